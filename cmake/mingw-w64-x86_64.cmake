@@ -1,0 +1,13 @@
+# Cross-build for 64-bit Windows with Debian's mingw-w64 (POSIX-threads flavour not needed: the driver and Tessel use no C++ threads).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(OSTREL_MINGW_TRIPLE x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${OSTREL_MINGW_TRIPLE}-gcc)
+set(CMAKE_CXX_COMPILER ${OSTREL_MINGW_TRIPLE}-g++)
+set(CMAKE_RC_COMPILER ${OSTREL_MINGW_TRIPLE}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${OSTREL_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(OSTREL_MINGW_DDK_INCLUDE /usr/share/mingw-w64/include/ddk)
+set(OSTREL_OBJDUMP ${OSTREL_MINGW_TRIPLE}-objdump)

@@ -1,0 +1,13 @@
+// The binding list's own operations, used by the driver entry and the forwarding callbacks.
+#pragma once
+
+#include <ntddk.h>
+#include <ks.h>
+
+namespace dispatch {
+
+void InitializeBoardBindings();
+// The dispatch table of the family `device` is bound to, or NULL. The list lock is held only for the walk.
+const KSDEVICE_DISPATCH* FindBoundFamily(PKSDEVICE device);
+
+}  // namespace dispatch

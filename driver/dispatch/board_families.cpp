@@ -1,0 +1,20 @@
+// The board-family table: which dispatch table serves each family.
+#include "driver/core/device/family1_device.h"
+#include "driver/dispatch/board_dispatch.h"
+
+namespace dispatch {
+
+// Families without a driver in this build have no table: their boards fail Add with STATUS_NO_SUCH_DEVICE.
+constinit const BoardFamilyEntry kBoardFamilies[kBoardFamilyCount] = {
+    {1, &family1::DeviceDispatch},
+    {2, nullptr},
+    {3, nullptr},
+    {4, nullptr},
+    {5, nullptr},
+    {6, nullptr},
+    {7, nullptr},
+    {8, nullptr},
+    {9, nullptr},
+};
+
+}  // namespace dispatch

@@ -1,0 +1,136 @@
+// Add through the real driver: which boards bind, and every refusal leaving the pool as it found it.
+#include <gtest/gtest.h>
+
+#include <ntddk.h>
+
+#include "driver/common/pool_tag.h"
+#include "driver/dispatch/board_dispatch.h"
+#include "platform/kernel/pnp_manager.h"
+#include "platform/kernel/pool.h"
+#include "platform/ks/ks_device.h"
+#include "sim/board.h"
+
+namespace {
+
+std::vector<uint8_t> Utf16Bytes(const std::u16string& text) {
+  std::vector<uint8_t> bytes;
+  for (char16_t c : text) {
+    bytes.push_back(static_cast<uint8_t>(c));
+    bytes.push_back(static_cast<uint8_t>(c >> 8));
+  }
+  return bytes;
+}
+
+// A REG_MULTI_SZ written out by hand: each string with its NUL, then the closing NUL.
+std::vector<uint8_t> MultiSz(std::initializer_list<std::u16string> strings) {
+  std::u16string all;
+  for (const auto& s : strings) all += s + u'\0';
+  return Utf16Bytes(all + u'\0');
+}
+
+const std::u16string kFamily1 = u"PCI\\VEN_1E7B&DEV_1106&SUBSYS_00011E7B&REV_01";
+const std::u16string kUnsupported = u"PCI\\VEN_0B0E&DEV_1234&SUBSYS_00000000&REV_00";
+
+struct AddCase {
+  const char* name;
+  std::vector<uint8_t> property;
+  NTSTATUS status;
+};
+
+class DispatchAdd : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    platform::ClearPoolFaults();
+    platform::FailNextObjectBagAdds(0);
+  }
+
+  NTSTATUS AddWith(sim::Board& board) {
+    platform::Machine machine(DriverEntry);
+    EXPECT_EQ(machine.DriverEntryStatus(), STATUS_SUCCESS);
+    platform::DeviceNode* node = machine.Plug(board);
+    NTSTATUS status = machine.AddStatus(node);
+    if (!NT_SUCCESS(status)) {
+      EXPECT_TRUE(platform::OutstandingPool().empty()) << platform::DescribePool(platform::OutstandingPool());
+    }
+    return status;  // the machine's teardown stops the run if anything leaked
+  }
+};
+
+TEST_F(DispatchAdd, HardwareIdListsAndTheirResults) {
+  std::vector<uint8_t> oddSized = MultiSz({kFamily1});
+  oddSized.push_back(0);
+  std::vector<uint8_t> unterminated = Utf16Bytes(kFamily1);
+  const AddCase cases[] = {
+      {"the board's own list", sim::MultiStringBytes(sim::HardwareIds(sim::PciIdentity{0x1E7B, 0x1106, 7, 1})), STATUS_SUCCESS},
+      {"unsupported first, supported later", MultiSz({kUnsupported, kFamily1}), STATUS_SUCCESS},
+      {"lower case", MultiSz({u"pci\\ven_1e7b&dev_1106&subsys_00011e7b"}), STATUS_SUCCESS},
+      {"only unsupported", MultiSz({kUnsupported, u"PCI\\VEN_0B0E&DEV_1234"}), STATUS_NO_SUCH_DEVICE},
+      {"empty property", {}, STATUS_NO_SUCH_DEVICE},
+      {"two bytes", {0, 0}, STATUS_INVALID_DEVICE_STATE},
+      {"odd size", oddSized, STATUS_INVALID_DEVICE_STATE},
+      {"unterminated last string", unterminated, STATUS_NO_SUCH_DEVICE},
+      {"empty first string ends the list", MultiSz({u"", kFamily1}), STATUS_NO_SUCH_DEVICE},
+      {"22nd character not '&'", MultiSz({u"PCI\\VEN_1E7B&DEV_1106_SUBSYS"}), STATUS_NO_SUCH_DEVICE},
+      {"non-hexadecimal digit", MultiSz({u"PCI\\VEN_1E7B&DEV_11O6"}), STATUS_NO_SUCH_DEVICE},
+      {"family without a driver", MultiSz({u"PCI\\VEN_1E7B&DEV_1201"}), STATUS_NO_SUCH_DEVICE},
+  };
+  for (const AddCase& c : cases) {
+    sim::Board board(sim::PciIdentity{0x1E7B, 0x1106, 0, 1});
+    board.hardwareIdFaults().replaceWith = c.property;
+    EXPECT_EQ(AddWith(board), c.status) << c.name;
+  }
+}
+
+TEST_F(DispatchAdd, ListThatGrowsBetweenTheTwoQueries) {
+  sim::Board board(sim::PciIdentity{0x1E7B, 0x1106, 0, 1});
+  board.hardwareIdFaults().appendAfterFirstQuery = Utf16Bytes(u"PCI\\VEN_1E7B&DEV_1106");
+  EXPECT_EQ(AddWith(board), STATUS_BUFFER_TOO_SMALL);  // the read's own failure, unchanged
+
+  sim::Board lying(sim::PciIdentity{0x1E7B, 0x1106, 0, 1});
+  lying.hardwareIdFaults().appendAfterFirstQuery = Utf16Bytes(u"PCI\\VEN_1E7B&DEV_1106");
+  lying.hardwareIdFaults().reportFullLengthWhenCut = true;
+  EXPECT_EQ(AddWith(lying), STATUS_INVALID_DEVICE_STATE);  // success with a length beyond the buffer
+}
+
+TEST_F(DispatchAdd, AllocationAndBagFailures) {
+  sim::Board board(sim::PciIdentity{0x1E7B, 0x1106, 0, 1});
+  platform::FailNextPoolAllocations(PoolTag("VyCi"), 1);
+  EXPECT_EQ(AddWith(board), STATUS_INSUFFICIENT_RESOURCES);
+  platform::FailNextPoolAllocations(PoolTag("VyCr"), 1);
+  EXPECT_EQ(AddWith(board), STATUS_INSUFFICIENT_RESOURCES);
+  platform::FailNextObjectBagAdds(1);
+  EXPECT_EQ(AddWith(board), STATUS_INSUFFICIENT_RESOURCES);
+  EXPECT_EQ(AddWith(board), STATUS_SUCCESS);
+}
+
+TEST_F(DispatchAdd, TheHardwareIdBufferIsPagedAndFreedAndTheBindingLivesInTheBag) {
+  platform::Machine machine(DriverEntry);
+  sim::Board board(sim::FirstIdentityOfFamily(1));
+  platform::DeviceNode* node = machine.Plug(board);
+  ASSERT_EQ(machine.AddStatus(node), STATUS_SUCCESS);
+  std::vector<platform::PoolBlock> held = platform::OutstandingPool();
+  ASSERT_EQ(held.size(), 1u) << platform::DescribePool(held);
+  EXPECT_EQ(held[0].tag, PoolTag("VyCr"));
+  EXPECT_EQ(held[0].poolType, NonPagedPool);
+  machine.Remove(node);
+  EXPECT_TRUE(platform::OutstandingPool().empty());
+}
+
+TEST(FindFamilyDispatch, EmptyReferenceOrMissingAddOrStartIsRefused) {
+  static const KSDEVICE_DISPATCH full = {.Add = [](PKSDEVICE) { return STATUS_SUCCESS; },
+                                         .Start = [](PKSDEVICE, PIRP, PCM_RESOURCE_LIST, PCM_RESOURCE_LIST) {
+                                           return STATUS_SUCCESS;
+                                         }};
+  static const KSDEVICE_DISPATCH noStart = {.Add = full.Add};
+  static const KSDEVICE_DISPATCH noAdd = {.Start = full.Start};
+  const dispatch::BoardFamilyEntry rows[] = {{1, &full}, {2, nullptr}, {3, &noStart}, {4, &noAdd}, {1, nullptr}};
+  EXPECT_EQ(dispatch::FindFamilyDispatch(1, rows, 5), &full);
+  EXPECT_EQ(dispatch::FindFamilyDispatch(2, rows, 5), nullptr);
+  EXPECT_EQ(dispatch::FindFamilyDispatch(3, rows, 5), nullptr);
+  EXPECT_EQ(dispatch::FindFamilyDispatch(4, rows, 5), nullptr);
+  EXPECT_EQ(dispatch::FindFamilyDispatch(5, rows, 5), nullptr);
+  EXPECT_EQ(dispatch::FindFamilyDispatch(4, rows, 3), nullptr);  // the count bounds the search
+  EXPECT_EQ(dispatch::FindFamilyDispatch(1, dispatch::kBoardFamilies, dispatch::kBoardFamilyCount) != nullptr, true);
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+// The PnP manager and the class driver: callback order, the Started flag, resources, power, and the leak checks.
+#include <gtest/gtest.h>
+
+#include <ntddk.h>
+#include <ks.h>
+
+#include "platform/kernel/pnp_manager.h"
+#include "sim/board.h"
+#include "tests/support/recording_dispatch.h"
+
+namespace {
+
+using testing_support::Recorded;
+
+const KSDEVICE_DESCRIPTOR kDescriptor = {.Dispatch = &testing_support::kRecordingDispatch,
+                                         .Version = KSDEVICE_DESCRIPTOR_VERSION};
+
+NTSTATUS RecordingDriverEntry(PDRIVER_OBJECT driver, PUNICODE_STRING path) {
+  return KsInitializeDriver(driver, path, &kDescriptor);
+}
+
+class PnpMachine : public ::testing::Test {
+ protected:
+  void SetUp() override { testing_support::ResetRecorded(); }
+  sim::Board board_{sim::PciIdentity{0x1E7B, 0x1106, 0, 1}};
+};
+
+TEST_F(PnpMachine, DeliversTheLifeCycleInPnpOrder) {
+  platform::Machine machine(RecordingDriverEntry);
+  platform::DeviceNode* node = machine.Plug(board_);
+  ASSERT_EQ(machine.AddStatus(node), STATUS_SUCCESS);
+  PKSDEVICE device = machine.KsDeviceOf(node);
+  ASSERT_NE(device, nullptr);
+  EXPECT_EQ(device->PhysicalDeviceObject, machine.PhysicalDeviceOf(node));
+  EXPECT_EQ(*static_cast<PVOID*>(device->FunctionalDeviceObject->DeviceExtension) != nullptr, true);
+
+  ASSERT_EQ(machine.Start(node), STATUS_SUCCESS);
+  EXPECT_FALSE(Recorded().startedDuringStart);
+  EXPECT_TRUE(device->Started);
+  EXPECT_EQ(machine.QueryRemove(node), STATUS_SUCCESS);
+  machine.SetPower(node, PowerDeviceD3);
+  machine.SetPower(node, PowerDeviceD0);
+  EXPECT_EQ(machine.Stop(node), STATUS_SUCCESS);
+  EXPECT_FALSE(device->Started);
+  ASSERT_EQ(machine.Start(node), STATUS_SUCCESS);
+  machine.SurpriseRemove(node);
+  machine.Remove(node);
+  EXPECT_EQ(machine.KsDeviceOf(node), nullptr);
+  EXPECT_EQ(Recorded().calls, (std::vector<std::string>{"Add", "Start", "QueryRemove", "SetPower 4<-1", "SetPower 1<-4",
+                                                        "Stop", "Start", "SurpriseRemoval", "Remove"}));
+}
+
+TEST_F(PnpMachine, StartReceivesTranslatedAndRawResourcesInTheBoardsOrder) {
+  board_.resources().interruptListedFirst = false;
+  board_.resources().interruptLatched = true;
+  platform::Machine machine(RecordingDriverEntry);
+  platform::DeviceNode* node = machine.Plug(board_);
+  ASSERT_EQ(machine.Start(node), STATUS_SUCCESS);
+  const CM_PARTIAL_RESOURCE_LIST& translated = Recorded().translated->List[0].PartialResourceList;
+  const CM_PARTIAL_RESOURCE_LIST& raw = Recorded().untranslated->List[0].PartialResourceList;
+  ASSERT_EQ(translated.Count, 2u);
+  EXPECT_EQ(translated.PartialDescriptors[0].Type, CmResourceTypeMemory);
+  EXPECT_EQ(translated.PartialDescriptors[0].u.Memory.Start.QuadPart, static_cast<LONGLONG>(board_.Resources().barAddress));
+  EXPECT_EQ(translated.PartialDescriptors[0].u.Memory.Length, board_.Resources().barLength);
+  EXPECT_EQ(translated.PartialDescriptors[1].Type, CmResourceTypeInterrupt);
+  EXPECT_EQ(translated.PartialDescriptors[1].Flags, CM_RESOURCE_INTERRUPT_LATCHED);
+  EXPECT_NE(translated.PartialDescriptors[1].u.Interrupt.Vector, raw.PartialDescriptors[1].u.Interrupt.Vector);
+}
+
+TEST_F(PnpMachine, FailedStartIsFollowedByRemove) {
+  Recorded().startStatus = STATUS_DEVICE_CONFIGURATION_ERROR;
+  platform::Machine machine(RecordingDriverEntry);
+  platform::DeviceNode* node = machine.Plug(board_);
+  EXPECT_EQ(machine.Start(node), STATUS_DEVICE_CONFIGURATION_ERROR);
+  EXPECT_FALSE(machine.IsPresent(node));
+  EXPECT_EQ(Recorded().calls, (std::vector<std::string>{"Add", "Start", "Remove"}));
+}
+
+TEST_F(PnpMachine, FailedAddLeavesNoDeviceAndNoStart) {
+  Recorded().addStatus = STATUS_NO_SUCH_DEVICE;
+  platform::Machine machine(RecordingDriverEntry);
+  platform::DeviceNode* node = machine.Plug(board_);
+  EXPECT_EQ(machine.AddStatus(node), STATUS_NO_SUCH_DEVICE);
+  EXPECT_EQ(machine.KsDeviceOf(node), nullptr);
+  EXPECT_EQ(machine.Start(node), STATUS_NO_SUCH_DEVICE);
+  EXPECT_EQ(Recorded().calls, (std::vector<std::string>{"Add"}));
+}
+
+TEST_F(PnpMachine, BagItemsAreFreedWithTheDevice) {
+  platform::Machine machine(RecordingDriverEntry);
+  platform::DeviceNode* node = machine.Plug(board_);
+  PKSDEVICE device = machine.KsDeviceOf(node);
+  void* item = ExAllocatePoolWithTag(NonPagedPool, 16, 'maeT');
+  KsAcquireDevice(device);
+  ASSERT_EQ(KsAddItemToObjectBag(device->Bag, item, nullptr), STATUS_SUCCESS);
+  KsReleaseDevice(device);
+  machine.Remove(node);  // would stop the run if the item were still held
+}
+
+TEST_F(PnpMachine, DeathOnLeakAtRemoveAndOnUnlockedBagEdits) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        Recorded().poolTagToLeakInAdd = 'kaeL';
+        platform::Machine machine(RecordingDriverEntry);
+        machine.Remove(machine.Plug(board_));
+      },
+      "still held after Remove: tag 'Leak' 32 bytes");
+  EXPECT_DEATH(
+      {
+        platform::Machine machine(RecordingDriverEntry);
+        PKSDEVICE device = machine.KsDeviceOf(machine.Plug(board_));
+        KsAddItemToObjectBag(device->Bag, nullptr, nullptr);
+      },
+      "mutex must be held");
+  EXPECT_DEATH(
+      {
+        platform::Machine machine(RecordingDriverEntry);
+        PKSDEVICE device = machine.KsDeviceOf(machine.Plug(board_));
+        KsAcquireDevice(device);
+        KsAcquireDevice(device);
+      },
+      "not recursive");
+}
+
+}  // namespace

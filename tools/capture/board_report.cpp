@@ -1,0 +1,79 @@
+// Plugging boards into the machine and describing what the driver made of each.
+#include "tools/capture/board_report.h"
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "driver/dispatch/board_dispatch.h"
+#include "driver/dispatch/hardware_id_table.h"
+#include "platform/kernel/debug_log.h"
+#include "platform/kernel/pnp_manager.h"
+#include "sim/board.h"
+
+namespace capture_tool {
+
+std::string StatusText(NTSTATUS status) {
+  struct Name {
+    NTSTATUS status;
+    const char* name;
+  };
+  static const Name names[] = {
+      {STATUS_SUCCESS, "STATUS_SUCCESS"},
+      {STATUS_NO_SUCH_DEVICE, "STATUS_NO_SUCH_DEVICE"},
+      {STATUS_INVALID_DEVICE_STATE, "STATUS_INVALID_DEVICE_STATE"},
+      {STATUS_INSUFFICIENT_RESOURCES, "STATUS_INSUFFICIENT_RESOURCES"},
+      {STATUS_BUFFER_TOO_SMALL, "STATUS_BUFFER_TOO_SMALL"},
+      {STATUS_DEVICE_CONFIGURATION_ERROR, "STATUS_DEVICE_CONFIGURATION_ERROR"},
+      {STATUS_DEVICE_NOT_READY, "STATUS_DEVICE_NOT_READY"},
+      {STATUS_UNSUCCESSFUL, "STATUS_UNSUCCESSFUL"},
+  };
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(status));
+  for (const Name& n : names)
+    if (n.status == status) return std::string(n.name) + " (" + code + ")";
+  return code;
+}
+
+std::string RefusalReason(NTSTATUS status, ULONG tableFamily) {
+  if (status == STATUS_NO_SUCH_DEVICE && tableFamily == 0) return "no hardware ID names a supported board";
+  if (status == STATUS_NO_SUCH_DEVICE) return "board family " + std::to_string(tableFamily) + " has no driver in this build";
+  return "Add failed";
+}
+
+int ReportBindings(bool showDriverLog) {
+  std::vector<std::unique_ptr<sim::Board>> boards;
+  for (const dispatch::HardwareIdEntry& row : dispatch::kHardwareIdTable)
+    boards.push_back(std::make_unique<sim::Board>(sim::PciIdentity{row.VendorId, row.DeviceId, 0x00011E7B, 0x01}));
+  boards.push_back(std::make_unique<sim::Board>(sim::PciIdentity{0x0B0E, 0x1234, 0, 0}));
+
+  platform::ClearDebugLog();
+  platform::Machine machine(DriverEntry);
+  std::printf("driver loaded: DriverEntry returned %s\n\n", StatusText(machine.DriverEntryStatus()).c_str());
+  int surprises = 0;
+  for (const auto& board : boards) {
+    const sim::PciIdentity& id = board->Identity();
+    ULONG tableFamily = dispatch::LookupBoardFamily(id.vendorId, id.deviceId);
+    platform::DeviceNode* node = machine.Plug(*board);
+    NTSTATUS add = machine.AddStatus(node);
+    const std::u16string longestId = sim::HardwareIds(id).front();
+    const std::string hardwareId(longestId.begin(), longestId.end());
+    if (NT_SUCCESS(add)) {
+      NTSTATUS start = machine.Start(node);
+      std::printf("%-46s bound to board family %lu, start %s\n", hardwareId.c_str(), static_cast<unsigned long>(tableFamily),
+                  StatusText(start).c_str());
+    } else {
+      std::printf("%-46s refused: %s, %s\n", hardwareId.c_str(), RefusalReason(add, tableFamily).c_str(),
+                  StatusText(add).c_str());
+    }
+    bool hasDriver = dispatch::FindFamilyDispatch(tableFamily, dispatch::kBoardFamilies, dispatch::kBoardFamilyCount) != nullptr;
+    if (NT_SUCCESS(add) != hasDriver) ++surprises;
+  }
+  if (showDriverLog) {
+    std::printf("\ndriver log:\n");
+    for (const std::string& line : platform::DebugLogLines()) std::printf("  %s\n", line.c_str());
+  }
+  return surprises;
+}
+
+}  // namespace capture_tool
