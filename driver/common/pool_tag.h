@@ -1,7 +1,7 @@
 // Pool tags written as they read in pool tools (memory order), so "VyCr" shows as "VyCr".
 #pragma once
 
-#include <ntddk.h>
+#include "driver/common/kernel.h"
 
 constexpr ULONG PoolTag(const char (&text)[5]) {
   return static_cast<ULONG>(static_cast<unsigned char>(text[0])) |

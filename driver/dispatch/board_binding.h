@@ -1,8 +1,7 @@
 // The binding list's own operations, used by the driver entry and the forwarding callbacks.
 #pragma once
 
-#include <ntddk.h>
-#include <ks.h>
+#include "driver/common/kernel.h"
 
 namespace dispatch {
 

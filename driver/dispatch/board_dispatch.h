@@ -1,8 +1,7 @@
 // The driver's entry and the switchboard that binds each device to its board family and forwards its callbacks.
 #pragma once
 
-#include <ntddk.h>
-#include <ks.h>
+#include "driver/common/kernel.h"
 
 namespace dispatch {
 

@@ -1,7 +1,7 @@
 // The PCI IDs of every supported board and the board family that serves each; the simulated boards use the same rows.
 #pragma once
 
-#include <ntddk.h>
+#include "driver/common/kernel.h"
 
 namespace dispatch {
 

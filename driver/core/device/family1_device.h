@@ -1,8 +1,7 @@
 // Board family 1: the device callbacks the dispatcher forwards to.
 #pragma once
 
-#include <ntddk.h>
-#include <ks.h>
+#include "driver/common/kernel.h"
 
 namespace family1 {
 
