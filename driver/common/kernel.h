@@ -2,6 +2,22 @@
 #pragma once
 
 #include <ntddk.h>
+
+#if defined(_WIN32)
+// ksmedia.h describes formats with the user-mode base types (BYTE, WORD, RECT, TCHAR, ...), and ks.h declares the
+// reference-clock interface only once IUnknown is known.
+#include <windef.h>
+#include <tchar.h>
+// punknown.h uses two declaration attributes that only the user-mode SDK headers define.
+#ifndef DECLSPEC_NOVTABLE
+#define DECLSPEC_NOVTABLE
+#endif
+#ifndef DECLSPEC_NOTHROW
+#define DECLSPEC_NOTHROW
+#endif
+#include <punknown.h>
+#endif
+
 #include <ks.h>
 
 #if defined(_WIN32)
