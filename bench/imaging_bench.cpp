@@ -1,0 +1,207 @@
+// Benchmarks of the video processing library at 1080p and 4K, each against a memcpy of its larger frame.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "driver/core/imaging/area_scale.h"
+#include "driver/core/imaging/colour_convert.h"
+#include "driver/core/imaging/fixed_scalers.h"
+#include "driver/core/imaging/picture_adjust.h"
+#include "driver/core/imaging/row_path.h"
+#include "driver/core/imaging/scaler.h"
+#include "driver/core/imaging/transport_decode.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+Bytes RandomFrame(size_t bytes) {
+  std::mt19937 random(static_cast<uint32_t>(bytes));
+  Bytes frame(bytes);
+  for (auto& b : frame) b = static_cast<uint8_t>(random());
+  return frame;
+}
+
+// Seconds per memcpy of `bytes` between two buffers of that size, warm, averaged over about 0.2 s.
+double MemcpySeconds(size_t bytes) {
+  Bytes from = RandomFrame(bytes), to(bytes);
+  for (int i = 0; i < 3; ++i) memcpy(to.data(), from.data(), bytes);
+  int64_t copies = 0;
+  const auto start = Clock::now();
+  std::chrono::duration<double> elapsed{};
+  do {
+    memcpy(to.data(), from.data(), bytes);
+    benchmark::ClobberMemory();
+    ++copies;
+    elapsed = Clock::now() - start;
+  } while (elapsed.count() < 0.2);
+  return elapsed.count() / static_cast<double>(copies);
+}
+
+// One case: a routine from an input frame into an output frame. Reports the larger frame's bytes per second and,
+// as "x_memcpy", its time per frame over that of a memcpy of the larger frame.
+struct Case {
+  std::string name;
+  size_t inputBytes;
+  size_t outputBytes;
+  std::function<void(const uint8_t* in, uint8_t* out)> run;
+};
+
+void RunCase(benchmark::State& state, const Case& c) {
+  const size_t larger = std::max(c.inputBytes, c.outputBytes);
+  const Bytes input = RandomFrame(c.inputBytes);
+  Bytes output(c.outputBytes);
+  const double memcpySeconds = MemcpySeconds(larger);
+  c.run(input.data(), output.data());  // warm
+  int64_t frames = 0;
+  const auto start = Clock::now();
+  for (auto _ : state) {
+    c.run(input.data(), output.data());
+    benchmark::ClobberMemory();
+    ++frames;
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  state.SetBytesProcessed(static_cast<int64_t>(larger) * state.iterations());
+  state.counters["x_memcpy"] = seconds / static_cast<double>(frames) / memcpySeconds;
+}
+
+void RunMemcpy(benchmark::State& state, size_t bytes) {
+  const Bytes from = RandomFrame(bytes);
+  Bytes to(bytes);
+  for (auto _ : state) {
+    memcpy(to.data(), from.data(), bytes);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+}
+
+struct Size {
+  int width, height;
+  std::string Name() const { return std::to_string(width) + "x" + std::to_string(height); }
+};
+
+constexpr Size kSizes[] = {{1920, 1080}, {3840, 2160}, {4096, 2160}};
+
+size_t Yuy2Bytes(Size s) { return 2 * static_cast<size_t>(s.width) * s.height; }
+
+std::vector<Case> Cases() {
+  std::vector<Case> cases;
+  for (const Size s : kSizes) {
+    const int w = s.width, h = s.height;
+    const size_t yuy2 = Yuy2Bytes(s), packed = static_cast<size_t>(w) * h * 3 / 2;
+    cases.push_back({"decode/yuy2/" + s.Name(), yuy2, yuy2,
+                     [=](const uint8_t* in, uint8_t* out) { imaging::SetDeInterlace(in, out, w, h, false, 0); }});
+    cases.push_back({"decode/transport1-reference/" + s.Name(), packed, yuy2, [=](const uint8_t* in, uint8_t* out) {
+                       imaging::DecodeTransportMode1(true, in, out, w, h, false, 0);
+                     }});
+    cases.push_back({"decode/transport1-groups/" + s.Name(), packed, yuy2, [=](const uint8_t* in, uint8_t* out) {
+                       imaging::DecodeTransportMode1(false, in, out, w, h, false, 0);
+                     }});
+    cases.push_back({"decode/transport2/" + s.Name(), static_cast<size_t>(w) * h * 5 / 4, yuy2,
+                     [=](const uint8_t* in, uint8_t* out) { imaging::DecodeTransportMode2(in, out, w, h, false, 0); }});
+    cases.push_back({"deinterlace/" + s.Name(), yuy2 / 2, yuy2,
+                     [=](const uint8_t* in, uint8_t* out) { imaging::SetDeInterlace(in, out, w, h, true, 0); }});
+    // In place: the output frame is adjusted over and over; the input is not used.
+    cases.push_back({"adjust/" + s.Name(), 0, yuy2, [=](const uint8_t*, uint8_t* out) {
+                       imaging::VideoAdjustBuffer(out, w, h, 2 * 140, 150 - 128, 2 * 100);
+                     }});
+    cases.push_back({"convert/rgb24/" + s.Name(), yuy2, yuy2 * 3 / 2, [=](const uint8_t* in, uint8_t* out) {
+                       imaging::VideoConvertYUY2ToRGB(24, true, in, out, w, h, 0);
+                     }});
+    cases.push_back({"convert/rgb32/" + s.Name(), yuy2, yuy2 * 2, [=](const uint8_t* in, uint8_t* out) {
+                       imaging::VideoConvertYUY2ToRGB(32, true, in, out, w, h, 0);
+                     }});
+    cases.push_back({"convert/nv12/" + s.Name(), yuy2, yuy2 * 3 / 4,
+                     [=](const uint8_t* in, uint8_t* out) { imaging::VideoConvertYUY2ToNV12(in, out, w, h, w); }});
+    cases.push_back({"transpose/" + s.Name(), yuy2, yuy2,
+                     [=](const uint8_t* in, uint8_t* out) { imaging::TransposeYUY2(in, out, w, h, 0); }});
+  }
+
+  auto scale = [&](const std::string& kind, Size in, Size out, int pitch,
+                   std::function<void(const uint8_t*, uint8_t*)> run) {
+    const size_t outBytes = static_cast<size_t>(pitch > 0 ? pitch : 2 * out.width) * out.height;
+    cases.push_back({kind + "/" + in.Name() + "-" + out.Name(), Yuy2Bytes(in), outBytes, std::move(run)});
+  };
+  auto area = [&](Size in, Size out) {
+    // Each case owns its tables, as a pin does.
+    auto state = std::make_shared<imaging::AreaScaleState>();
+    scale("area", in, out, 0, [=](const uint8_t* s, uint8_t* d) {
+      imaging::VideoDownscalerYUY2(state.get(), s, d, in.width, in.height, out.width, out.height, 0);
+    });
+  };
+  area({1920, 1080}, {1280, 720});
+  area({1920, 1080}, {960, 540});
+  area({1440, 1080}, {1080, 810});
+  area({1280, 720}, {1024, 576});
+  area({1920, 1080}, {640, 360});
+  area({1920, 1080}, {1600, 900});
+  area({3840, 2160}, {1920, 1080});
+  area({4096, 2160}, {1920, 1080});
+
+  auto nearest = [&](Size in, Size out, int pitch) {
+    scale("nearest", in, out, pitch, [=](const uint8_t* s, uint8_t* d) {
+      imaging::VideoScaleNearest(s, d, in.width, in.height, out.width, out.height, pitch);
+    });
+  };
+  nearest({1280, 720}, {1920, 1080}, 4096);
+  nearest({640, 480}, {1920, 1080}, 0);
+  nearest({1920, 1080}, {1280, 720}, 2816);
+  nearest({4096, 2160}, {1920, 1080}, 3848);
+  nearest({1920, 1080}, {3840, 2160}, 7688);
+
+  using Fixed = void (*)(const uint8_t*, uint8_t*);
+  auto fixed = [&](Size in, Size out, Fixed routine) {
+    scale("fixed", in, out, 0, [=](const uint8_t* s, uint8_t* d) { routine(s, d); });
+  };
+  fixed({1280, 720}, {1920, 1080}, imaging::Scale720pTo1080p);
+  fixed({1920, 1080}, {1280, 720}, imaging::Scale1080pTo720p);
+  fixed({3840, 2160}, {1920, 1080}, imaging::Scale2160pTo1080p);
+  fixed({3840, 2160}, {2560, 1440}, imaging::Scale2160pTo1440p);
+  fixed({3840, 2160}, {1280, 720}, imaging::Scale2160pTo720p);
+  fixed({4096, 2160}, {1920, 1080}, imaging::Scale4096To1080p);
+  fixed({4096, 2160}, {2560, 1440}, imaging::Scale4096To1440p);
+  fixed({4096, 2160}, {1280, 720}, imaging::Scale4096To720p);
+  fixed({2560, 1440}, {1920, 1080}, imaging::Scale1440pTo1080p);
+  fixed({2560, 1440}, {1280, 720}, imaging::Scale1440pTo720p);
+  fixed({1920, 1080}, {800, 600}, imaging::Scale1080pTo800x600);
+  fixed({720, 480}, {720, 576}, imaging::LetterboxYUY2);
+  scale("fixed", {960, 540}, {1920, 1080}, 0, [](const uint8_t* s, uint8_t* d) { imaging::Upscale2x(s, d, 960, 540); });
+  return cases;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // OSTREL_IMAGING_REFERENCE=1 runs the reference rows instead of the SSE2 ones.
+  const char* reference = getenv("OSTREL_IMAGING_REFERENCE");
+  imaging::ImagingUseReferenceRows(reference != nullptr && strcmp(reference, "1") == 0);
+
+  std::vector<size_t> yardsticks;
+  for (const Case& c : Cases()) {
+    benchmark::RegisterBenchmark(c.name.c_str(), [c](benchmark::State& state) {
+      RunCase(state, c);
+    })->Unit(benchmark::kMillisecond);
+    yardsticks.push_back(std::max(c.inputBytes, c.outputBytes));
+  }
+  std::sort(yardsticks.begin(), yardsticks.end());
+  yardsticks.erase(std::unique(yardsticks.begin(), yardsticks.end()), yardsticks.end());
+  for (size_t bytes : yardsticks) {
+    benchmark::RegisterBenchmark(("memcpy/" + std::to_string(bytes)).c_str(), [bytes](benchmark::State& state) {
+      RunMemcpy(state, bytes);
+    })->Unit(benchmark::kMillisecond);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

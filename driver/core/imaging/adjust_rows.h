@@ -1,0 +1,22 @@
+// Row functions of the picture adjustment: one run of YUY2 macropixels adjusted in place.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+namespace imaging {
+
+struct AdjustGains {
+  int32_t contrastGain;
+  int32_t brightnessOffset;
+  int32_t saturationGain;
+};
+
+void AdjustRow_C(uint8_t* pixels, size_t macropixels, const AdjustGains& gains);
+
+// Exact for gains of 0..65535 and a brightness offset of -127..127 (every value a video pin derives except
+// brightness 0); AdjustRowFitsSSE2 says whether `gains` are within that range.
+bool AdjustRowFitsSSE2(const AdjustGains& gains);
+void AdjustRow_SSE2(uint8_t* pixels, size_t macropixels, const AdjustGains& gains);
+
+}  // namespace imaging

@@ -1,0 +1,21 @@
+// Row functions of the colour conversions: one YUY2 row into RGB or into an NV12 luma or chroma row.
+#pragma once
+
+#include <stdint.h>
+
+namespace imaging {
+
+// `macropixels` YUY2 macropixels into 2 x macropixels pixels of B, G, R (RGB24) or B, G, R, 0xFF (RGB32).
+void Yuy2ToRgb24Row_C(const uint8_t* yuy2, uint8_t* rgb, int32_t macropixels);
+void Yuy2ToRgb24Row_SSE2(const uint8_t* yuy2, uint8_t* rgb, int32_t macropixels);
+void Yuy2ToRgb32Row_C(const uint8_t* yuy2, uint8_t* rgb, int32_t macropixels);
+void Yuy2ToRgb32Row_SSE2(const uint8_t* yuy2, uint8_t* rgb, int32_t macropixels);
+
+// The `width` luma bytes (bytes 0, 2, 4, ...) or the `width` chroma bytes (bytes 1, 3, 5, ...: U, V pairs) of a
+// YUY2 row of `width` pixels; an odd width ends on the Y0 or U of its last, half macropixel.
+void Yuy2LumaRow_C(const uint8_t* yuy2, uint8_t* out, int32_t width);
+void Yuy2LumaRow_SSE2(const uint8_t* yuy2, uint8_t* out, int32_t width);
+void Yuy2ChromaRow_C(const uint8_t* yuy2, uint8_t* out, int32_t width);
+void Yuy2ChromaRow_SSE2(const uint8_t* yuy2, uint8_t* out, int32_t width);
+
+}  // namespace imaging

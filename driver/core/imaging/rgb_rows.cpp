@@ -1,0 +1,143 @@
+// Reference and SSE2 rows of the YUY2 to RGB24 and RGB32 conversion (BT.601 limited range, integer).
+#include <emmintrin.h>
+
+#include "driver/core/imaging/colour_rows.h"
+#include "driver/core/imaging/simd_inline.h"
+
+namespace imaging {
+
+namespace {
+
+uint8_t Clamp(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+
+// One pixel as B, G, R; arithmetic right shifts of negative sums are intended.
+void ConvertPixel(int32_t y, int32_t d, int32_t e, uint8_t* bgr) {
+  const int32_t c = 298 * (y > 16 ? y - 16 : 0);
+  bgr[0] = Clamp((c + 516 * d + 128) >> 8);
+  bgr[1] = Clamp((c - 100 * d - 208 * e + 128) >> 8);
+  bgr[2] = Clamp((c + 409 * e + 128) >> 8);
+}
+
+template <int BytesPerPixel>
+void ConvertRow_C(const uint8_t* yuy2, uint8_t* rgb, int32_t macropixels) {
+  for (int32_t m = 0; m < macropixels; ++m) {
+    const uint8_t* in = yuy2 + 4 * m;
+    uint8_t* out = rgb + 2 * BytesPerPixel * m;
+    const int32_t d = in[1] - 128;
+    const int32_t e = in[3] - 128;
+    ConvertPixel(in[0], d, e, out);
+    ConvertPixel(in[2], d, e, out + BytesPerPixel);
+    if (BytesPerPixel == 4) out[3] = out[7] = 0xFF;
+  }
+}
+
+// Eight pixels (four macropixels) as three vectors of 16-bit B, G and R, before clamping.
+// The products are split so that every intermediate fits 16 bits and the result is exact:
+// 298 = 256 + 42, 409 = 512 - 103, -208 = -256 + 48, 516 = 512 + 4, so for instance
+// (298Y' + 409E + 128) >> 8 = Y' + 2E + ((42Y' - 103E + 128) >> 8).
+struct Bgr16 {
+  __m128i b, g, r;
+};
+
+// The multipliers of the split formula, one vector each.
+struct Coefficients {
+  __m128i c42, c103, c100, c48;
+};
+
+IMAGING_INLINE Coefficients LoadCoefficients() {
+  return {OpaqueConstant(_mm_set1_epi16(42)), OpaqueConstant(_mm_set1_epi16(103)), OpaqueConstant(_mm_set1_epi16(100)),
+          OpaqueConstant(_mm_set1_epi16(48))};
+}
+
+IMAGING_INLINE Bgr16 ConvertEight(__m128i yuy2, const Coefficients& k) {
+  const __m128i luma = _mm_subs_epu16(_mm_and_si128(yuy2, _mm_set1_epi16(0x00FF)), _mm_set1_epi16(16));
+  const __m128i chroma = _mm_sub_epi16(_mm_srli_epi16(yuy2, 8), _mm_set1_epi16(128));  // D0 E0 D1 E1 ...
+  const __m128i d = _mm_shufflehi_epi16(_mm_shufflelo_epi16(chroma, _MM_SHUFFLE(2, 2, 0, 0)), _MM_SHUFFLE(2, 2, 0, 0));
+  const __m128i e = _mm_shufflehi_epi16(_mm_shufflelo_epi16(chroma, _MM_SHUFFLE(3, 3, 1, 1)), _MM_SHUFFLE(3, 3, 1, 1));
+  const __m128i luma42 = _mm_add_epi16(_mm_mullo_epi16(luma, k.c42), _mm_set1_epi16(128));
+
+  Bgr16 out;
+  out.r = _mm_add_epi16(_mm_add_epi16(luma, _mm_add_epi16(e, e)),
+                        _mm_srai_epi16(_mm_sub_epi16(luma42, _mm_mullo_epi16(e, k.c103)), 8));
+  const __m128i gFine = _mm_add_epi16(_mm_sub_epi16(luma42, _mm_mullo_epi16(d, k.c100)), _mm_mullo_epi16(e, k.c48));
+  out.g = _mm_add_epi16(_mm_sub_epi16(luma, e), _mm_srai_epi16(gFine, 8));
+  out.b = _mm_add_epi16(_mm_add_epi16(luma, _mm_add_epi16(d, d)),
+                        _mm_srai_epi16(_mm_add_epi16(luma42, _mm_slli_epi16(d, 2)), 8));
+  return out;
+}
+
+// Sixteen pixels as four vectors of B, G, R, A dwords, pixels 0..3, 4..7, 8..11 and 12..15.
+IMAGING_INLINE void ConvertSixteen(const uint8_t* yuy2, __m128i alpha, const Coefficients& k, __m128i& px0,
+                                   __m128i& px1, __m128i& px2, __m128i& px3) {
+  const Bgr16 a = ConvertEight(_mm_loadu_si128(reinterpret_cast<const __m128i*>(yuy2)), k);
+  const Bgr16 b = ConvertEight(_mm_loadu_si128(reinterpret_cast<const __m128i*>(yuy2 + 16)), k);
+  const __m128i b8 = _mm_packus_epi16(a.b, b.b);
+  const __m128i g8 = _mm_packus_epi16(a.g, b.g);
+  const __m128i r8 = _mm_packus_epi16(a.r, b.r);
+  const __m128i bgLo = _mm_unpacklo_epi8(b8, g8);
+  const __m128i bgHi = _mm_unpackhi_epi8(b8, g8);
+  const __m128i raLo = _mm_unpacklo_epi8(r8, alpha);
+  const __m128i raHi = _mm_unpackhi_epi8(r8, alpha);
+  px0 = _mm_unpacklo_epi16(bgLo, raLo);
+  px1 = _mm_unpackhi_epi16(bgLo, raLo);
+  px2 = _mm_unpacklo_epi16(bgHi, raHi);
+  px3 = _mm_unpackhi_epi16(bgHi, raHi);
+}
+
+// Four B, G, R, 0 dwords as two qwords of six bytes each: pixel 1 moved down beside pixel 0, pixel 3 beside 2.
+IMAGING_INLINE __m128i PairBgr(__m128i bgr0) {
+  const __m128i lowDwords = _mm_set_epi32(0, -1, 0, -1);
+  return _mm_or_si128(_mm_and_si128(bgr0, lowDwords), _mm_srli_epi64(_mm_andnot_si128(lowDwords, bgr0), 8));
+}
+
+// Two pixel pairs at out and out + 6. Each store writes 8 bytes: the 2 beyond a pair are overwritten by the next.
+IMAGING_INLINE void StorePairs(__m128i pairs, uint8_t* out) {
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), pairs);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 6), _mm_unpackhi_epi64(pairs, pairs));
+}
+
+}  // namespace
+
+void Yuy2ToRgb24Row_C(const uint8_t* yuy2, uint8_t* rgb, int32_t macropixels) {
+  ConvertRow_C<3>(yuy2, rgb, macropixels);
+}
+
+void Yuy2ToRgb32Row_C(const uint8_t* yuy2, uint8_t* rgb, int32_t macropixels) {
+  ConvertRow_C<4>(yuy2, rgb, macropixels);
+}
+
+void Yuy2ToRgb32Row_SSE2(const uint8_t* yuy2, uint8_t* rgb, int32_t macropixels) {
+  const __m128i alpha = _mm_set1_epi8(static_cast<char>(0xFF));
+  const Coefficients k = LoadCoefficients();
+  int32_t m = 0;
+  for (; m + 8 <= macropixels; m += 8) {
+    __m128i px0, px1, px2, px3;
+    ConvertSixteen(yuy2 + 4 * m, alpha, k, px0, px1, px2, px3);
+    __m128i* out = reinterpret_cast<__m128i*>(rgb + 8 * m);
+    _mm_storeu_si128(out, px0);
+    _mm_storeu_si128(out + 1, px1);
+    _mm_storeu_si128(out + 2, px2);
+    _mm_storeu_si128(out + 3, px3);
+  }
+  if (m < macropixels) ConvertRow_C<4>(yuy2 + 4 * m, rgb + 8 * m, macropixels - m);
+}
+
+void Yuy2ToRgb24Row_SSE2(const uint8_t* yuy2, uint8_t* rgb, int32_t macropixels) {
+  const __m128i zero = _mm_setzero_si128();
+  const Coefficients k = LoadCoefficients();
+  // The stores of a block of 16 pixels reach 2 bytes into the next block, so the last block of the row is left to
+  // the reference row.
+  int32_t m = 0;
+  for (; m + 8 < macropixels; m += 8) {
+    __m128i px0, px1, px2, px3;
+    ConvertSixteen(yuy2 + 4 * m, zero, k, px0, px1, px2, px3);
+    uint8_t* out = rgb + 6 * m;
+    StorePairs(PairBgr(px0), out);
+    StorePairs(PairBgr(px1), out + 12);
+    StorePairs(PairBgr(px2), out + 24);
+    StorePairs(PairBgr(px3), out + 36);
+  }
+  ConvertRow_C<3>(yuy2 + 4 * m, rgb + 6 * m, macropixels - m);
+}
+
+}  // namespace imaging

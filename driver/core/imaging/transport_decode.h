@@ -1,0 +1,26 @@
+// Turns a captured frame in one of the board's three transports into a YUY2 frame of the full frame height.
+#pragma once
+
+#include <stdint.h>
+
+namespace imaging {
+
+// All three take the frame width w in pixels and the full frame height h (twice the field's line count when
+// `interlaced`); field lines are doubled. The destination row pitch is in bytes, 0 or less meaning 2 x w.
+// A routine that refuses its arguments writes nothing.
+
+// YUY2 transport: copies rows (shortened when the pitch is below 2 x w) and logs its refusals.
+void SetDeInterlace(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height, bool interlaced,
+                    int32_t pitch);
+
+// Transport 1, 12-bit packed 4:2:0. `referenceLayout` selects the 12-byte group layout of the boards whose
+// device reports the reference NV12 transport (widths in multiples of 8); otherwise the 24-byte group layout
+// (widths in multiples of 16).
+void DecodeTransportMode1(bool referenceLayout, const uint8_t* source, uint8_t* destination, int32_t width,
+                          int32_t height, bool interlaced, int32_t pitch);
+
+// Transport 2, 10-bit packed 4:2:0 in cycles of four lines (widths in multiples of 16).
+void DecodeTransportMode2(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height, bool interlaced,
+                          int32_t pitch);
+
+}  // namespace imaging

@@ -1,0 +1,188 @@
+// The fast (SSE2) rows give the same bytes as the reference rows, for every plane function that has both.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "driver/core/imaging/area_scale.h"
+#include "driver/core/imaging/colour_convert.h"
+#include "driver/core/imaging/picture_adjust.h"
+#include "driver/core/imaging/scaler.h"
+#include "driver/core/imaging/transport_decode.h"
+#include "tests/imaging/imaging_test_support.h"
+
+namespace {
+
+using imaging_test::GuardedBuffer;
+using imaging_test::RowPath;
+using Bytes = std::vector<uint8_t>;
+
+// One call of a plane function: sizes of its source and destination, and the call.
+struct Operation {
+  std::string name;
+  size_t sourceBytes;
+  size_t destinationBytes;
+  std::function<void(const uint8_t* source, uint8_t* destination)> run;
+};
+
+// Sources of three kinds: random, all 0 and all 255 (the extremes of every sum and clamp).
+Bytes SourceFor(size_t bytes, int kind, uint32_t seed) {
+  if (kind == 0) return imaging_test::RandomBytes(bytes, seed);
+  return Bytes(bytes, kind == 1 ? 0 : 255);
+}
+
+// Runs `op` on one row path: source and destination end at guard pages; the destination starts pre-filled, so
+// bytes a path writes out of place differ from the other path's.
+Bytes RunOn(RowPath path, const Operation& op, const Bytes& source) {
+  imaging_test::UseRowPath(path);
+  GuardedBuffer in(source.size()), out(op.destinationBytes);
+  in.CopyFrom(source);
+  imaging_test::FillPattern(out.data(), out.size(), 0x5A);
+  op.run(in.data(), out.data());
+  imaging_test::UseRowPath(RowPath::Fast);
+  return out.Bytes();
+}
+
+void ExpectPathsAgree(const std::vector<Operation>& operations) {
+  uint32_t seed = 1;
+  for (const Operation& op : operations) {
+    for (int kind = 0; kind < 3; ++kind) {
+      const Bytes source = SourceFor(op.sourceBytes, kind, seed++);
+      const Bytes reference = RunOn(RowPath::Reference, op, source);
+      const Bytes fast = RunOn(RowPath::Fast, op, source);
+      ASSERT_TRUE(reference == fast) << op.name << " source kind " << kind;
+    }
+  }
+}
+
+std::string Name(const char* what, int w, int h, int pitch, const char* more = "") {
+  return std::string(what) + " " + std::to_string(w) + "x" + std::to_string(h) + " pitch " + std::to_string(pitch) +
+         more;
+}
+
+TEST(FastRowsMatchReference, TransportDecoders) {
+  std::vector<Operation> ops;
+  for (int mode = 0; mode < 3; ++mode) {
+    const int step = mode == 0 ? 8 : 16;
+    for (int w = step; w <= 10 * step; w += step) {
+      for (int h : {1, 2, 3, 4, 5, 6, 7, 9}) {
+        for (bool interlaced : {false, true}) {
+          for (int padding : {0, 3}) {
+            const int pitch = 2 * w + padding;
+            const int lines = interlaced ? h / 2 : h;
+            const size_t sourceBytes = static_cast<size_t>(mode == 2 ? (5 * w * (lines + 3) / 4) : 3 * w / 2 * lines);
+            ops.push_back({Name(mode == 0 ? "reference layout" : (mode == 1 ? "group layout" : "transport 2"), w, h,
+                                pitch, interlaced ? " interlaced" : ""),
+                           sourceBytes + 1, static_cast<size_t>(pitch) * h, [=](const uint8_t* s, uint8_t* d) {
+                             if (mode == 2) {
+                               imaging::DecodeTransportMode2(s, d, w, h, interlaced, pitch);
+                             } else {
+                               imaging::DecodeTransportMode1(mode == 0, s, d, w, h, interlaced, pitch);
+                             }
+                           }});
+          }
+        }
+      }
+    }
+  }
+  ExpectPathsAgree(ops);
+}
+
+TEST(FastRowsMatchReference, PictureAdjustment) {
+  struct Values {
+    uint32_t brightness, contrast, saturation;
+  };
+  const Values settings[] = {{200, 60, 250}, {255, 255, 255}, {1, 0, 0}, {0, 200, 100}, {128, 128, 129}, {90, 140, 30}};
+  std::vector<Operation> ops;
+  for (const Values& v : settings) {
+    const auto adjustment = imaging::MakePictureAdjustment(v.brightness, v.contrast, v.saturation);
+    for (int w = 1; w <= 37; w += 3) {
+      for (int h : {1, 3}) {
+        for (int padding : {0, 1, 6}) {
+          const int pitch = 2 * w + padding;
+          ops.push_back(
+              {Name("adjust", w, h, pitch), 0, static_cast<size_t>(pitch) * h,
+               [=](const uint8_t*, uint8_t* d) { imaging::VideoAdjustParamsSSE(adjustment, d, w, h, pitch); }});
+        }
+      }
+    }
+  }
+  ExpectPathsAgree(ops);
+}
+
+TEST(FastRowsMatchReference, ColourConversions) {
+  std::vector<Operation> ops;
+  for (int w = 2; w <= 42; w += 2) {
+    for (int h : {1, 2, 5}) {
+      for (int bitCount : {24, 32}) {
+        for (int extra : {0, 3}) {
+          const int aligned = (bitCount / 8 * w + 3) / 4 * 4;
+          const int pitch = aligned + extra;
+          for (bool bottomUp : {false, true}) {
+            ops.push_back({Name(bitCount == 24 ? "RGB24" : "RGB32", w, h, pitch, bottomUp ? " bottom-up" : ""),
+                           static_cast<size_t>(2 * w * h), static_cast<size_t>(pitch) * h,
+                           [=](const uint8_t* s, uint8_t* d) {
+                             imaging::VideoConvertYUY2ToRGB(bitCount, bottomUp, s, d, w, h, extra ? pitch : 0);
+                           }});
+          }
+        }
+      }
+    }
+  }
+  for (int w = 1; w <= 41; w += 2) {
+    for (int h : {1, 2, 5}) {
+      for (int pitch : {w, w + 3}) {
+        ops.push_back({Name("NV12", w, h, pitch), static_cast<size_t>(2 * w * h),
+                       static_cast<size_t>(pitch) * (h + h / 2),
+                       [=](const uint8_t* s, uint8_t* d) { imaging::VideoConvertYUY2ToNV12(s, d, w, h, pitch); }});
+      }
+    }
+  }
+  ExpectPathsAgree(ops);
+}
+
+TEST(FastRowsMatchReference, Transpose) {
+  std::vector<Operation> ops;
+  for (int w = 1; w <= 21; w += 2) {
+    for (int h = 1; h <= 19; h += 3) {
+      for (int padding : {0, 2}) {
+        const int pitch = 2 * h + padding;
+        ops.push_back({Name("transpose", w, h, pitch), static_cast<size_t>(2 * w * h), static_cast<size_t>(pitch) * w,
+                       [=](const uint8_t* s, uint8_t* d) { imaging::TransposeYUY2(s, d, w, h, padding ? pitch : 0); }});
+      }
+    }
+  }
+  ExpectPathsAgree(ops);
+}
+
+TEST(FastRowsMatchReference, AreaKernels) {
+  struct Ratio {
+    int in, out, widthStep;
+  };
+  // Widths step by whole kernel periods, long enough to leave short last chunks.
+  const Ratio ratios[] = {{3, 2, 6}, {2, 1, 4}, {4, 3, 8}, {5, 4, 10}, {3, 1, 6}};
+  std::vector<Operation> ops;
+  for (const Ratio& r : ratios) {
+    for (int W = r.widthStep; W <= 70 * r.widthStep; W += 23 * r.widthStep) {
+      for (int rows : {1, 3}) {
+        const int H = rows * r.in, w = W / r.in * r.out, h = rows * r.out;
+        for (int padding : {0, 2}) {
+          const int pitch = 2 * w + padding;
+          ops.push_back(
+              {Name("area", W, H, pitch), static_cast<size_t>(2 * W * H), static_cast<size_t>(pitch) * h,
+               [=](const uint8_t* s, uint8_t* d) { imaging::VideoDownscalerYUY2(nullptr, s, d, W, H, w, h, pitch); }});
+        }
+      }
+    }
+  }
+  for (int W : {3840, 4096}) {
+    ops.push_back({Name("4K", W, 2160, 3848), static_cast<size_t>(2 * W * 2160), static_cast<size_t>(3848) * 1080,
+                   [=](const uint8_t* s, uint8_t* d) {
+                     imaging::VideoDownscalerYUY2(nullptr, s, d, W, 2160, 1920, 1080, 3848);
+                   }});
+  }
+  ExpectPathsAgree(ops);
+}
+
+}  // namespace
