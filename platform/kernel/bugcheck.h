@@ -8,12 +8,18 @@ namespace platform {
 // Codes the checks raise (the values Windows uses for the same faults).
 enum BugCheckCode : uint32_t {
   kIrqlNotLessOrEqual = 0x0A,
+  kMaximumWaitObjectsExceeded = 0x0C,
   kSpinLockAlreadyOwned = 0x0F,
   kSpinLockNotOwned = 0x10,
   kInvalidProcessAttachAttempt = 0x05,
+  kInvalidKernelHandle = 0x93,
   kBadPoolCaller = 0xC2,
   kDriverVerifierDetectedViolation = 0xC4,
+  kTimerOrDpcInvalid = 0xC7,
+  kIrqlUnexpectedValue = 0xC8,
   kDriverUnloadedWithoutCancellingPendingOperations = 0xCE,
+  kWorkerThreadReturnedAtBadIrql = 0xE1,
+  kWorkerInvalid = 0xE4,
   kPlatformMisuse = 0xDEADDEAD,
 };
 

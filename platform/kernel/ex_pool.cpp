@@ -1,4 +1,4 @@
-// Ex: pool allocation with tags, poison fill, double-free and wrong-tag checks, and leak accounting.
+// Ex: pool allocation with tags, poison fill, the checks of every free, and leak accounting.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +8,7 @@
 #include "nt/ex.h"
 #include "platform/kernel/bugcheck.h"
 #include "platform/kernel/irql.h"
+#include "platform/kernel/pending_checks.h"
 #include "platform/kernel/pool.h"
 
 namespace platform {
@@ -67,7 +68,13 @@ void Free(void* block, bool checkTag, uint32_t tag, const char* call) {
                reinterpret_cast<uintptr_t>(block), tag, found.tag);
     if (found.poolType == PagedPool) RequireIrqlAtMost(APC_LEVEL, call);
     else RequireIrqlAtMost(DISPATCH_LEVEL, call);
-    pool.live.erase(it);
+  }
+  // Outside the pool lock: the queues it asks take their own locks, and their owners allocate pool.
+  CheckNoActiveObjectsIn(block, found.bytes, call);
+  {
+    std::lock_guard<std::mutex> guard(pool.lock);
+    if (pool.live.erase(block) == 0)
+      BugCheck(kBadPoolCaller, call, "the block was freed twice at the same time", reinterpret_cast<uintptr_t>(block));
   }
   std::memset(block, 0xDD, found.bytes);  // freed memory reads as garbage if anyone still uses it
   std::free(block);

@@ -8,6 +8,7 @@
 
 #include "nt/io.h"
 #include "platform/kernel/bugcheck.h"
+#include "platform/kernel/fault_knobs.h"
 #include "platform/kernel/io.h"
 #include "platform/kernel/irql.h"
 #include "platform/kernel/pnp_manager.h"
@@ -33,6 +34,21 @@ NTSTATUS SignalCompletion(PDEVICE_OBJECT, PIRP, PVOID context) {
   completion->completed = true;
   completion->done.notify_all();
   return STATUS_MORE_PROCESSING_REQUIRED;
+}
+
+PIRP AllocateIrp(CCHAR stackSize) {
+  if (stackSize < 1) BugCheck(kPlatformMisuse, "IoAllocateIrp", "an IRP needs a stack location");
+  size_t bytes = sizeof(IRP) + static_cast<size_t>(stackSize) * sizeof(IO_STACK_LOCATION);
+  auto* irp = static_cast<PIRP>(std::calloc(1, bytes));
+  auto* stack = reinterpret_cast<PIO_STACK_LOCATION>(irp + 1);
+  irp->Type = 6;
+  irp->Size = static_cast<USHORT>(bytes);
+  irp->StackCount = stackSize;
+  irp->CurrentLocation = static_cast<CHAR>(stackSize + 1);
+  irp->Tail.Overlay.CurrentStackLocation = stack + stackSize;  // no location is current until the first call
+  std::lock_guard<std::mutex> guard(g_irpLock);
+  LiveIrps().insert(irp);
+  return irp;
 }
 
 NTSTATUS CallAndWait(PDEVICE_OBJECT device, PIRP irp) {
@@ -69,7 +85,7 @@ PDEVICE_OBJECT AttachDevice(PDEVICE_OBJECT device, PDEVICE_OBJECT target) {
 void DetachDevice(PDEVICE_OBJECT lower) { lower->AttachedDevice = nullptr; }
 
 NTSTATUS SendIrpAndWait(PDEVICE_OBJECT device, const IrpRequest& request, ULONG_PTR* information) {
-  PIRP irp = IoAllocateIrp(device->StackSize, FALSE);
+  PIRP irp = AllocateIrp(device->StackSize);
   irp->IoStatus.Status = STATUS_NOT_SUPPORTED;
   PIO_STACK_LOCATION next = IoGetNextIrpStackLocation(irp);
   next->Parameters = request.parameters.Parameters;
@@ -99,18 +115,8 @@ size_t OutstandingIrps() {
 
 EXTERN_C PIRP IoAllocateIrp(CCHAR stackSize, BOOLEAN chargeQuota) {
   platform::RequireIrqlAtMost(DISPATCH_LEVEL, "IoAllocateIrp");
-  if (stackSize < 1) platform::BugCheck(platform::kPlatformMisuse, "IoAllocateIrp", "an IRP needs a stack location");
-  size_t bytes = sizeof(IRP) + static_cast<size_t>(stackSize) * sizeof(IO_STACK_LOCATION);
-  auto* irp = static_cast<PIRP>(std::calloc(1, bytes));
-  auto* stack = reinterpret_cast<PIO_STACK_LOCATION>(irp + 1);
-  irp->Type = 6;
-  irp->Size = static_cast<USHORT>(bytes);
-  irp->StackCount = stackSize;
-  irp->CurrentLocation = static_cast<CHAR>(stackSize + 1);
-  irp->Tail.Overlay.CurrentStackLocation = stack + stackSize;  // no location is current until the first call
-  std::lock_guard<std::mutex> guard(platform::g_irpLock);
-  platform::LiveIrps().insert(irp);
-  return irp;
+  if (platform::TakeIrpAllocationFault()) return nullptr;
+  return platform::AllocateIrp(stackSize);
 }
 
 EXTERN_C void IoFreeIrp(PIRP irp) {
@@ -152,11 +158,14 @@ EXTERN_C void IofCompleteRequest(PIRP irp, CCHAR) {
     UCHAR wanted = NT_SUCCESS(irp->IoStatus.Status) ? SL_INVOKE_ON_SUCCESS
                    : irp->Cancel                    ? SL_INVOKE_ON_CANCEL
                                                     : SL_INVOKE_ON_ERROR;
+    // The caller above learns whether a driver below returned STATUS_PENDING for the IRP.
+    irp->PendingReturned = (stack->Control & SL_PENDING_RETURNED) != 0;
+    bool upper = irp->Tail.Overlay.CurrentStackLocation < top;
     if (routine != nullptr && (stack->Control & wanted) != 0) {
-      PDEVICE_OBJECT caller = irp->Tail.Overlay.CurrentStackLocation < top
-                                  ? irp->Tail.Overlay.CurrentStackLocation->DeviceObject
-                                  : nullptr;
+      PDEVICE_OBJECT caller = upper ? irp->Tail.Overlay.CurrentStackLocation->DeviceObject : nullptr;
       if (routine(caller, irp, stack->Context) == STATUS_MORE_PROCESSING_REQUIRED) return;
+    } else if (irp->PendingReturned && upper) {
+      IoMarkIrpPending(irp);
     }
   }
 }

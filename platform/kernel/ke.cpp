@@ -5,6 +5,7 @@
 #include "nt/ke.h"
 #include "platform/kernel/bugcheck.h"
 #include "platform/kernel/irql.h"
+#include "platform/kernel/spin_lock.h"
 
 namespace {
 
@@ -16,7 +17,11 @@ uintptr_t ThreadToken() {
   return reinterpret_cast<uintptr_t>(&marker) | 1;
 }
 
-void SpinAcquire(PKSPIN_LOCK lock, const char* call) {
+}  // namespace
+
+namespace platform {
+
+void AcquireSpinLockWord(PKSPIN_LOCK lock, const char* call) {
   std::atomic_ref<uintptr_t> word(*lock);
   uintptr_t self = ThreadToken();
   if (word.load(std::memory_order_relaxed) == self)
@@ -30,7 +35,7 @@ void SpinAcquire(PKSPIN_LOCK lock, const char* call) {
   }
 }
 
-void SpinRelease(PKSPIN_LOCK lock, const char* call) {
+void ReleaseSpinLockWord(PKSPIN_LOCK lock, const char* call) {
   std::atomic_ref<uintptr_t> word(*lock);
   uintptr_t self = ThreadToken();
   uintptr_t expected = self;
@@ -38,10 +43,6 @@ void SpinRelease(PKSPIN_LOCK lock, const char* call) {
     platform::BugCheck(platform::kSpinLockNotOwned, call, "releasing a spin lock this thread does not hold",
                        reinterpret_cast<uintptr_t>(lock), expected);
 }
-
-}  // namespace
-
-namespace platform {
 
 void RequireIrqlAtMost(KIRQL highest, const char* call) {
   if (t_irql > highest)
@@ -72,32 +73,32 @@ EXTERN_C void KeInitializeSpinLock(PKSPIN_LOCK lock) { *lock = 0; }
 EXTERN_C KIRQL KeAcquireSpinLockRaiseToDpc(PKSPIN_LOCK lock) {
   platform::RequireIrqlAtMost(DISPATCH_LEVEL, "KeAcquireSpinLockRaiseToDpc");
   KIRQL old = KfRaiseIrql(DISPATCH_LEVEL);
-  SpinAcquire(lock, "KeAcquireSpinLockRaiseToDpc");
+  platform::AcquireSpinLockWord(lock, "KeAcquireSpinLockRaiseToDpc");
   return old;
 }
 
 EXTERN_C void KeReleaseSpinLock(PKSPIN_LOCK lock, KIRQL newIrql) {
-  SpinRelease(lock, "KeReleaseSpinLock");
+  platform::ReleaseSpinLockWord(lock, "KeReleaseSpinLock");
   KeLowerIrql(newIrql);
 }
 
 EXTERN_C void KeAcquireSpinLockAtDpcLevel(PKSPIN_LOCK lock) {
   if (t_irql < DISPATCH_LEVEL)
     platform::BugCheck(platform::kIrqlNotLessOrEqual, "KeAcquireSpinLockAtDpcLevel", "called below DISPATCH_LEVEL", t_irql);
-  SpinAcquire(lock, "KeAcquireSpinLockAtDpcLevel");
+  platform::AcquireSpinLockWord(lock, "KeAcquireSpinLockAtDpcLevel");
 }
 
-EXTERN_C void KeReleaseSpinLockFromDpcLevel(PKSPIN_LOCK lock) { SpinRelease(lock, "KeReleaseSpinLockFromDpcLevel"); }
+EXTERN_C void KeReleaseSpinLockFromDpcLevel(PKSPIN_LOCK lock) { platform::ReleaseSpinLockWord(lock, "KeReleaseSpinLockFromDpcLevel"); }
 
 EXTERN_C void KeAcquireInStackQueuedSpinLock(PKSPIN_LOCK lock, PKLOCK_QUEUE_HANDLE handle) {
   platform::RequireIrqlAtMost(DISPATCH_LEVEL, "KeAcquireInStackQueuedSpinLock");
   handle->LockQueue.Lock = lock;
   handle->LockQueue.Next = nullptr;
   handle->OldIrql = KfRaiseIrql(DISPATCH_LEVEL);
-  SpinAcquire(lock, "KeAcquireInStackQueuedSpinLock");
+  platform::AcquireSpinLockWord(lock, "KeAcquireInStackQueuedSpinLock");
 }
 
 EXTERN_C void KeReleaseInStackQueuedSpinLock(PKLOCK_QUEUE_HANDLE handle) {
-  SpinRelease(handle->LockQueue.Lock, "KeReleaseInStackQueuedSpinLock");
+  platform::ReleaseSpinLockWord(handle->LockQueue.Lock, "KeReleaseInStackQueuedSpinLock");
   KeLowerIrql(handle->OldIrql);
 }

@@ -6,14 +6,22 @@
 
 #include "ks.h"
 #include "platform/kernel/bugcheck.h"
+#include "platform/kernel/dma_memory.h"
+#include "platform/kernel/fault_knobs.h"
+#include "platform/kernel/interrupt_lines.h"
 #include "platform/kernel/io.h"
+#include "platform/kernel/pci_slot.h"
+#include "platform/kernel/pending_checks.h"
 #include "platform/kernel/pool.h"
+#include "platform/kernel/system_threads.h"
+#include "platform/kernel/work_queue.h"
 #include "platform/ks/ks_device.h"
 
 namespace platform {
 
 struct DeviceNode {
   PciFunction* board = nullptr;
+  std::unique_ptr<PciSlot> bus;  // the bus services the board is connected to
   PDEVICE_OBJECT pdo = nullptr;
   NTSTATUS addStatus = STATUS_UNSUCCESSFUL;
   bool started = false;
@@ -31,22 +39,36 @@ Machine* g_machine = nullptr;
 // The PCI bus driver owns every physical device object.
 DRIVER_OBJECT g_pciBusDriver{};
 
+// Copies configuration space into the request's buffer; the IRP's status and information say how it went.
+NTSTATUS ReadConfiguration(PciFunction& board, PIRP irp) {
+  auto& read = IoGetCurrentIrpStackLocation(irp)->Parameters.ReadWriteConfig;
+  if (read.WhichSpace != PCI_WHICHSPACE_CONFIG || read.Buffer == nullptr || read.Offset > 256 ||
+      read.Length > 256 - read.Offset)
+    return STATUS_INVALID_PARAMETER;
+  auto* out = static_cast<uint8_t*>(read.Buffer);
+  for (ULONG i = 0; i < read.Length; ++i) {
+    ULONG offset = read.Offset + i;
+    out[i] = static_cast<uint8_t>(board.ReadConfigDword(offset & ~3u) >> (8 * (offset & 3)));
+  }
+  irp->IoStatus.Information = read.Length;
+  return STATUS_SUCCESS;
+}
+
 NTSTATUS PciBusDispatchPnp(PDEVICE_OBJECT device, PIRP irp) {
   PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
   NTSTATUS status = STATUS_SUCCESS;
   if (stack->MinorFunction == IRP_MN_READ_CONFIG) {
-    auto& read = stack->Parameters.ReadWriteConfig;
-    if (read.WhichSpace != PCI_WHICHSPACE_CONFIG || read.Buffer == nullptr || read.Offset + read.Length > 256) {
-      status = STATUS_INVALID_PARAMETER;
-    } else {
-      PciFunction& board = BoardOf(static_cast<DeviceNode*>(device->PlatformNode));
-      auto* out = static_cast<uint8_t*>(read.Buffer);
-      for (ULONG i = 0; i < read.Length; ++i) {
-        ULONG offset = read.Offset + i;
-        out[i] = static_cast<uint8_t>(board.ReadConfigDword(offset & ~3u) >> (8 * (offset & 3)));
-      }
-      irp->IoStatus.Information = read.Length;
+    PciFunction& board = BoardOf(static_cast<DeviceNode*>(device->PlatformNode));
+    if (ConfigurationReadsPend()) {
+      // Answered later from a worker thread, so callers take their wait-for-completion path.
+      IoMarkIrpPending(irp);
+      QueueSystemWork(nullptr, nullptr, [&board, irp] {
+        irp->IoStatus.Status = ReadConfiguration(board, irp);
+        IofCompleteRequest(irp, IO_NO_INCREMENT);
+      }, "IRP_MN_READ_CONFIG");
+      return STATUS_PENDING;
     }
+    status = ReadConfiguration(board, irp);
   } else if (stack->MinorFunction != IRP_MN_START_DEVICE && stack->MinorFunction != IRP_MN_STOP_DEVICE &&
              stack->MinorFunction != IRP_MN_QUERY_STOP_DEVICE && stack->MinorFunction != IRP_MN_QUERY_REMOVE_DEVICE &&
              stack->MinorFunction != IRP_MN_REMOVE_DEVICE && stack->MinorFunction != IRP_MN_SURPRISE_REMOVAL &&
@@ -58,7 +80,12 @@ NTSTATUS PciBusDispatchPnp(PDEVICE_OBJECT device, PIRP irp) {
   return status;
 }
 
-NTSTATUS PciBusDispatchPower(PDEVICE_OBJECT, PIRP irp) {
+// The bus puts the board into the device power state the function driver passed down.
+NTSTATUS PciBusDispatchPower(PDEVICE_OBJECT device, PIRP irp) {
+  PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
+  if (stack->MinorFunction == IRP_MN_SET_POWER && stack->Parameters.Power.Type == DevicePowerState)
+    BoardOf(static_cast<DeviceNode*>(device->PlatformNode))
+        .PowerStateChanged(stack->Parameters.Power.State.DeviceState);
   irp->IoStatus.Status = STATUS_SUCCESS;
   IofCompleteRequest(irp, IO_NO_INCREMENT);
   return STATUS_SUCCESS;
@@ -78,7 +105,7 @@ std::vector<uint8_t> BuildResourceList(const PciResources& r, bool translated, u
   interrupt.Flags = r.interruptLatched ? CM_RESOURCE_INTERRUPT_LATCHED : CM_RESOURCE_INTERRUPT_LEVEL_SENSITIVE;
   // The raw list names the bus interrupt line; the translated one the system vector and its device IRQL.
   interrupt.u.Interrupt.Level = translated ? static_cast<USHORT>(r.interruptLevel) : static_cast<USHORT>(r.interruptVector);
-  interrupt.u.Interrupt.Vector = translated ? r.interruptVector + 0x50 : r.interruptVector;
+  interrupt.u.Interrupt.Vector = translated ? SystemVectorOfLine(r.interruptVector) : r.interruptVector;
   interrupt.u.Interrupt.Affinity = 1;
 
   std::vector<uint8_t> bytes(sizeof(CM_RESOURCE_LIST) + sizeof(CM_PARTIAL_RESOURCE_DESCRIPTOR));
@@ -126,6 +153,10 @@ Machine::~Machine() {
   for (auto& node : nodes_) {
     if (IsPresent(node.get())) Remove(node.get());
   }
+  CheckNothingPendingFor(&driver_, "the driver unloads");
+  if (RunningSystemThreads() != 0)
+    BugCheck(kDriverUnloadedWithoutCancellingPendingOperations, "DriverUnload",
+             "system threads of the driver are still running", RunningSystemThreads());
   std::vector<PoolBlock> left = OutstandingPool();
   if (!left.empty()) {
     std::string what = "the driver unloads still holding pool: " + DescribePool(left);
@@ -134,7 +165,15 @@ Machine::~Machine() {
   if (OutstandingIrps() != 0)
     BugCheck(kDriverUnloadedWithoutCancellingPendingOperations, "DriverUnload", "IRPs were allocated and never freed",
              OutstandingIrps());
-  for (auto& node : nodes_) DeleteDeviceObject(node->pdo);
+  for (auto& node : nodes_) {
+    node->board->Connect(nullptr);
+    node->bus.reset();
+    ResetInterruptCounters(node.get());
+    DeleteDeviceObject(node->pdo);
+  }
+  // Quarantined DMA memory is legitimate until here; what is left is listed, not a stop.
+  ReportAndReleaseDmaLeftovers();
+  ClearFaultKnobs();
   g_machine = nullptr;
 }
 
@@ -146,6 +185,10 @@ DeviceNode* Machine::Plug(PciFunction& board) {
   node->pdo->PlatformNode = node.get();
   DeviceNode* raw = node.get();
   nodes_.push_back(std::move(node));
+  ResetInterruptCounters(raw);
+  raw->bus = std::make_unique<PciSlot>(raw, board);
+  raw->bus->AssignResources(board.Resources());
+  board.Connect(raw->bus.get());
   if (driverEntryStatus_ < 0 || driverExtension_.AddDevice == nullptr) {
     raw->addStatus = STATUS_NO_SUCH_DEVICE;
     return raw;
@@ -173,6 +216,7 @@ NTSTATUS Machine::SendPnp(DeviceNode* node, UCHAR minor, const IO_STACK_LOCATION
 NTSTATUS Machine::Start(DeviceNode* node) {
   if (!IsPresent(node) || !NT_SUCCESS(node->addStatus)) return STATUS_NO_SUCH_DEVICE;
   PciResources resources = node->board->Resources();
+  node->bus->AssignResources(resources);
   node->rawResources = BuildResourceList(resources, false, node->slot);
   node->translatedResources = BuildResourceList(resources, true, node->slot);
   IO_STACK_LOCATION parameters{};
@@ -208,6 +252,8 @@ void Machine::Remove(DeviceNode* node) {
   if (NT_SUCCESS(node->addStatus)) SendPnp(node, IRP_MN_REMOVE_DEVICE);
   node->started = false;
   node->removed = true;
+  node->bus->Release();
+  CheckNothingPendingFor(node, "Remove");
   CheckNodePoolReturned(node, "Remove");
 }
 

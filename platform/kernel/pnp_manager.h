@@ -19,7 +19,9 @@ PciFunction& BoardOf(DeviceNode* node);
 unsigned NextHardwareIdQuery(DeviceNode* node);
 
 // One machine at a time. Constructing it loads the driver (DriverEntry); destroying it removes every device still
-// present and stops the run if the driver still holds pool or IRPs, as a verifying kernel does at unload.
+// present and stops the run if the driver still holds pool, IRPs, queued DPCs, set timers, queued work items or
+// running system threads, as a verifying kernel does at unload. Common buffers still allocated then (quarantined
+// memory) are listed in the debug log and freed, and every fault knob is turned off.
 class Machine {
  public:
   explicit Machine(PDRIVER_INITIALIZE driverEntry);
@@ -29,7 +31,8 @@ class Machine {
 
   NTSTATUS DriverEntryStatus() const { return driverEntryStatus_; }
 
-  // Plugs a board into a new slot and runs AddDevice. The node stays (failed) when Add fails.
+  // Plugs a board into a new slot, connects it to the bus (PciFunction::Connect) and runs AddDevice. The node stays
+  // (failed) when Add fails. The board must outlive the machine, which disconnects it when it shuts down.
   DeviceNode* Plug(PciFunction& board);
   NTSTATUS AddStatus(DeviceNode* node) const;
   // IRP_MN_START_DEVICE with the board's resources; a failed start is followed by a remove, as PnP does.

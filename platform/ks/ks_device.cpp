@@ -1,23 +1,19 @@
-// The stand-in class driver's devices: AddDevice, the PnP and power IRPs mapped onto a minidriver's KSDEVICE_DISPATCH.
+// The stand-in class driver's devices: AddDevice, the PnP and power IRPs mapped onto a minidriver's KSDEVICE_DISPATCH,
+// and the publication of the device's filter factories along its life cycle.
 #include "platform/ks/ks_device.h"
 
 #include <map>
 #include <mutex>
 
 #include "platform/kernel/bugcheck.h"
+#include "platform/kernel/device_interface.h"
 #include "platform/kernel/io.h"
 #include "platform/kernel/irql.h"
+#include "platform/kernel/pnp_manager.h"
+#include "platform/ks/filter_factory.h"
 
 namespace platform {
 namespace {
-
-// Everything the class driver keeps per device; the KSDEVICE comes first so the two convert.
-struct KsDeviceRecord {
-  KSDEVICE device{};
-  DeviceMutex mutex;
-  ObjectBag bag{mutex};
-  PDEVICE_OBJECT lower = nullptr;
-};
 
 std::mutex g_descriptorsLock;
 std::map<PDRIVER_OBJECT, const KSDEVICE_DESCRIPTOR*>& Descriptors() {
@@ -25,19 +21,19 @@ std::map<PDRIVER_OBJECT, const KSDEVICE_DESCRIPTOR*>& Descriptors() {
   return *descriptors;
 }
 
-KsDeviceRecord* RecordOf(PKSDEVICE device) { return reinterpret_cast<KsDeviceRecord*>(device); }
-
 const KSDEVICE_DISPATCH* DispatchOf(PKSDEVICE device) {
   return device->Descriptor != nullptr ? device->Descriptor->Dispatch : nullptr;
 }
 
-// The device extension's first pointer is the device header, as minidriver macros expect.
-void DestroyDevice(KsDeviceRecord* record) {
-  PDEVICE_OBJECT fdo = record->device.FunctionalDeviceObject;
+void DestroyDevice(DeviceRecord* record) {
+  PDEVICE_OBJECT fdo = record->ks.object.FunctionalDeviceObject;
+  RetireAllFactories(record);
+  EndDeviceInstance(record->ks.object.PhysicalDeviceObject);
   record->mutex.Acquire("KsDevice teardown");
   record->bag.FreeAll();
   record->mutex.Release("KsDevice teardown");
   DetachDevice(record->lower);
+  record->ks.header.magic = 0;
   delete record;
   DeleteDeviceObject(fdo);
 }
@@ -48,11 +44,14 @@ NTSTATUS KsAddDevice(PDRIVER_OBJECT driver, PDEVICE_OBJECT pdo) {
     std::lock_guard<std::mutex> guard(g_descriptorsLock);
     descriptor = Descriptors()[driver];
   }
+  BeginDeviceInstance(pdo);
   PDEVICE_OBJECT fdo = CreateDeviceObject(driver, sizeof(PVOID), 1);
-  auto* record = new KsDeviceRecord;
+  auto* record = new DeviceRecord;
+  InitKsObject(record->ks, KsObjectKind::kDevice, nullptr, &record->mutex, record);
+  // The extension's first pointer is the device header, as minidriver macros expect.
   *static_cast<PVOID*>(fdo->DeviceExtension) = record;
   record->lower = AttachDevice(fdo, pdo);
-  PKSDEVICE device = &record->device;
+  PKSDEVICE device = &record->ks.object;
   device->Descriptor = descriptor;
   device->Bag = &record->bag;
   device->FunctionalDeviceObject = fdo;
@@ -75,7 +74,7 @@ NTSTATUS Complete(PIRP irp, NTSTATUS status) {
 
 NTSTATUS KsDispatchPnp(PDEVICE_OBJECT fdo, PIRP irp) {
   PKSDEVICE device = KsDeviceOfFunctionalDevice(fdo);
-  KsDeviceRecord* record = RecordOf(device);
+  DeviceRecord* record = DeviceRecordOf(device);
   const KSDEVICE_DISPATCH* dispatch = DispatchOf(device);
   PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
   switch (stack->MinorFunction) {
@@ -87,6 +86,7 @@ NTSTATUS KsDispatchPnp(PDEVICE_OBJECT fdo, PIRP irp) {
                                  stack->Parameters.StartDevice.AllocatedResources);
       if (NT_SUCCESS(status) && dispatch != nullptr && dispatch->PostStart != nullptr) status = dispatch->PostStart(device);
       device->Started = NT_SUCCESS(status) ? TRUE : FALSE;
+      ApplyInterfaceStates(record);
       return Complete(irp, status);
     }
     case IRP_MN_QUERY_STOP_DEVICE:
@@ -98,6 +98,8 @@ NTSTATUS KsDispatchPnp(PDEVICE_OBJECT fdo, PIRP irp) {
     case IRP_MN_STOP_DEVICE:
       if (dispatch != nullptr && dispatch->Stop != nullptr) dispatch->Stop(device, irp);
       device->Started = FALSE;
+      RetireFactoriesOnStop(record);
+      ApplyInterfaceStates(record);
       return Complete(irp, ForwardIrpAndWait(record->lower, irp));
     case IRP_MN_QUERY_REMOVE_DEVICE:
       return Complete(irp, dispatch != nullptr && dispatch->QueryRemove != nullptr ? dispatch->QueryRemove(device, irp)
@@ -106,10 +108,19 @@ NTSTATUS KsDispatchPnp(PDEVICE_OBJECT fdo, PIRP irp) {
       if (dispatch != nullptr && dispatch->CancelRemove != nullptr) dispatch->CancelRemove(device, irp);
       return Complete(irp, STATUS_SUCCESS);
     case IRP_MN_SURPRISE_REMOVAL:
+      record->present = false;
+      ApplyInterfaceStates(record);
       if (dispatch != nullptr && dispatch->SurpriseRemoval != nullptr) dispatch->SurpriseRemoval(device, irp);
       device->Started = FALSE;
       return Complete(irp, ForwardIrpAndWait(record->lower, irp));
     case IRP_MN_REMOVE_DEVICE: {
+      // Windows holds the remove back until the last handle is closed; the stand-in's PnP manager cannot wait.
+      if (record->openFiles != 0)
+        BugCheck(kPlatformMisuse, "IRP_MN_REMOVE_DEVICE",
+                 "the device is removed while applications still hold filter, pin or clock handles on it",
+                 static_cast<uintptr_t>(record->openFiles.load()));
+      record->present = false;
+      ApplyInterfaceStates(record);
       if (dispatch != nullptr && dispatch->Remove != nullptr) dispatch->Remove(device, irp);
       device->Started = FALSE;
       NTSTATUS status = ForwardIrpAndWait(record->lower, irp);
@@ -121,17 +132,24 @@ NTSTATUS KsDispatchPnp(PDEVICE_OBJECT fdo, PIRP irp) {
   }
 }
 
+// A device power IRP reaches the minidriver before the bus powers the board down and after the bus powered it up,
+// so the minidriver always finds its board powered. Other power IRPs go down the stack unchanged.
 NTSTATUS KsDispatchPower(PDEVICE_OBJECT fdo, PIRP irp) {
   PKSDEVICE device = KsDeviceOfFunctionalDevice(fdo);
+  DeviceRecord* record = DeviceRecordOf(device);
   PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-  if (stack->MinorFunction == IRP_MN_SET_POWER && stack->Parameters.Power.Type == DevicePowerState) {
-    DEVICE_POWER_STATE to = stack->Parameters.Power.State.DeviceState;
-    DEVICE_POWER_STATE from = device->DevicePowerState;
-    const KSDEVICE_DISPATCH* dispatch = DispatchOf(device);
-    if (dispatch != nullptr && dispatch->SetPower != nullptr) dispatch->SetPower(device, irp, to, from);
-    device->DevicePowerState = to;
-  }
-  return Complete(irp, STATUS_SUCCESS);
+  if (stack->MinorFunction != IRP_MN_SET_POWER || stack->Parameters.Power.Type != DevicePowerState)
+    return Complete(irp, ForwardIrpAndWait(record->lower, irp));
+  DEVICE_POWER_STATE to = stack->Parameters.Power.State.DeviceState;
+  DEVICE_POWER_STATE from = device->DevicePowerState;
+  const KSDEVICE_DISPATCH* dispatch = DispatchOf(device);
+  const bool poweringDown = to > from;
+  NTSTATUS status = STATUS_SUCCESS;
+  if (!poweringDown) status = ForwardIrpAndWait(record->lower, irp);
+  if (dispatch != nullptr && dispatch->SetPower != nullptr) dispatch->SetPower(device, irp, to, from);
+  device->DevicePowerState = to;
+  if (poweringDown) status = ForwardIrpAndWait(record->lower, irp);
+  return Complete(irp, status);
 }
 
 }  // namespace
@@ -147,10 +165,23 @@ void InstallKsDriver(PDRIVER_OBJECT driver, const KSDEVICE_DESCRIPTOR* descripto
 }
 
 PKSDEVICE KsDeviceOfFunctionalDevice(PDEVICE_OBJECT fdo) {
-  return &static_cast<KsDeviceRecord*>(*static_cast<PVOID*>(fdo->DeviceExtension))->device;
+  return &DeviceRecordOfHeader(*static_cast<PVOID*>(fdo->DeviceExtension), "KsDeviceOfFunctionalDevice")->ks.object;
 }
 
-DeviceMutex& DeviceMutexOf(PKSDEVICE device) { return RecordOf(device)->mutex; }
+DeviceRecord* DeviceRecordOf(PKSDEVICE device) {
+  return KsRecordOf<DeviceRecord>(device, KsObjectKind::kDevice, "KSDEVICE");
+}
+
+DeviceRecord* DeviceRecordOfHeader(KSDEVICE_HEADER header, const char* call) {
+  auto* record = static_cast<DeviceRecord*>(header);
+  if (record == nullptr || record->ks.header.magic != kKsObjectMagic || record->ks.header.kind != KsObjectKind::kDevice)
+    BugCheck(kPlatformMisuse, call, "not a device header", reinterpret_cast<uintptr_t>(header));
+  return record;
+}
+
+const void* PoolOwnerOfDevice(DeviceRecord* device) {
+  return NodeOfPhysicalDevice(device->ks.object.PhysicalDeviceObject);
+}
 
 }  // namespace platform
 
@@ -163,6 +194,6 @@ EXTERN_C NTSTATUS KsInitializeDriver(PDRIVER_OBJECT driver, PUNICODE_STRING regi
   return STATUS_SUCCESS;
 }
 
-EXTERN_C void KsAcquireDevice(PKSDEVICE device) { platform::DeviceMutexOf(device).Acquire("KsAcquireDevice"); }
+EXTERN_C void KsAcquireDevice(PKSDEVICE device) { platform::DeviceRecordOf(device)->mutex.Acquire("KsAcquireDevice"); }
 
-EXTERN_C void KsReleaseDevice(PKSDEVICE device) { platform::DeviceMutexOf(device).Release("KsReleaseDevice"); }
+EXTERN_C void KsReleaseDevice(PKSDEVICE device) { platform::DeviceRecordOf(device)->mutex.Release("KsReleaseDevice"); }

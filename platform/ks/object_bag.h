@@ -1,6 +1,7 @@
 // Object bags: items freed with the object that owns the bag, edited only under the owner's mutex.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -9,8 +10,8 @@
 
 namespace platform {
 
-// A non-recursive mutex that knows its owner, so misuse is a bug check rather than a hang.
-class DeviceMutex {
+// The device mutex and the filter control mutex: non-recursive, owner-aware, so misuse is a bug check, not a hang.
+class ControlMutex {
  public:
   void Acquire(const char* call);
   void Release(const char* call);
@@ -18,24 +19,33 @@ class DeviceMutex {
 
  private:
   std::mutex mutex_;
-  std::thread::id owner_;
+  std::atomic<std::thread::id> owner_;
 };
 
 class ObjectBag {
  public:
-  explicit ObjectBag(DeviceMutex& mutex) : mutex_(mutex) {}
-  NTSTATUS Add(PVOID item, PFNKSFREE free);
+  explicit ObjectBag(ControlMutex& mutex) : mutex_(mutex) {}
+  ObjectBag(const ObjectBag&) = delete;
+  ObjectBag& operator=(const ObjectBag&) = delete;
+
+  // `bytes` is the item's size when the class driver allocated it (KsEdit), else 0.
+  NTSTATUS Add(PVOID item, PFNKSFREE free, ULONG bytes = 0);
   ULONG Remove(PVOID item, BOOLEAN free);
-  // Runs every item's free callback, newest first (the owner is being destroyed).
+  // Whether `item` is in the bag, and the size it was added with.
+  bool Contains(PVOID item, ULONG* bytes) const;
+  // Runs every item's free callback, newest first (the owner is being destroyed). The owner's mutex is held.
   void FreeAll();
-  DeviceMutex& Mutex() { return mutex_; }
+  ControlMutex& Mutex() { return mutex_; }
 
  private:
   struct Item {
     PVOID item;
     PFNKSFREE free;
+    ULONG bytes;
   };
-  DeviceMutex& mutex_;
+  void RequireMutex(const char* call) const;
+
+  ControlMutex& mutex_;
   std::vector<Item> items_;
 };
 

@@ -6,6 +6,7 @@
 
 #include "platform/kernel/pnp_manager.h"
 #include "sim/board.h"
+#include "tests/platform/test_board.h"
 #include "tests/support/recording_dispatch.h"
 
 namespace {
@@ -121,6 +122,36 @@ TEST_F(PnpMachine, DeathOnLeakAtRemoveAndOnUnlockedBagEdits) {
         KsAcquireDevice(device);
       },
       "not recursive");
+}
+
+// Device power IRPs pass the minidriver and reach the bus: powering down after the minidriver saw it, powering up
+// before, so that the minidriver always finds its board powered.
+platform_test::TestBoard* g_poweredBoard = nullptr;
+std::vector<std::string> g_powerCalls;
+
+void RecordBoardPower(PKSDEVICE, PIRP, DEVICE_POWER_STATE to, DEVICE_POWER_STATE from) {
+  g_powerCalls.push_back(std::to_string(from) + "->" + std::to_string(to) + " with the board in " +
+                         std::to_string(g_poweredBoard->PowerState()));
+}
+
+const KSDEVICE_DISPATCH kPowerDispatch = {.SetPower = RecordBoardPower};
+const KSDEVICE_DESCRIPTOR kPowerDescriptor = {.Dispatch = &kPowerDispatch, .Version = KSDEVICE_DESCRIPTOR_VERSION};
+
+NTSTATUS PowerDriverEntry(PDRIVER_OBJECT driver, PUNICODE_STRING path) {
+  return KsInitializeDriver(driver, path, &kPowerDescriptor);
+}
+
+TEST(PowerIrp, ReachesTheBoardWhileTheMinidriverCanStillUseIt) {
+  platform_test::TestBoard board({});
+  g_poweredBoard = &board;
+  g_powerCalls.clear();
+  platform::Machine machine(PowerDriverEntry);
+  platform::DeviceNode* node = machine.Plug(board);
+  machine.SetPower(node, PowerDeviceD3);
+  EXPECT_EQ(board.PowerState(), PowerDeviceD3);
+  machine.SetPower(node, PowerDeviceD0);
+  EXPECT_EQ(board.PowerState(), PowerDeviceD0);
+  EXPECT_EQ(g_powerCalls, (std::vector<std::string>{"1->4 with the board in 1", "4->1 with the board in 1"}));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
-// Io: driver and device objects, IRPs, resource lists, power states and device properties.
+// Io: driver and device objects, IRPs, resource lists, power states, device properties, interrupts and work items.
 #pragma once
 
 #include "nt/ntdef.h"
+#include "nt/ke.h"
+#include "nt/ex.h"
 
 struct _DEVICE_OBJECT;
 struct _DRIVER_OBJECT;
@@ -127,6 +129,7 @@ typedef NTSTATUS DRIVER_INITIALIZE(struct _DRIVER_OBJECT* driver, PUNICODE_STRIN
 
 #define PCI_WHICHSPACE_CONFIG 0x0
 
+#define SL_PENDING_RETURNED 0x01
 #define SL_INVOKE_ON_CANCEL 0x20
 #define SL_INVOKE_ON_SUCCESS 0x40
 #define SL_INVOKE_ON_ERROR 0x80
@@ -226,6 +229,7 @@ typedef struct _DRIVER_OBJECT {
 
 inline PIO_STACK_LOCATION IoGetCurrentIrpStackLocation(PIRP irp) { return irp->Tail.Overlay.CurrentStackLocation; }
 inline PIO_STACK_LOCATION IoGetNextIrpStackLocation(PIRP irp) { return irp->Tail.Overlay.CurrentStackLocation - 1; }
+inline void IoMarkIrpPending(PIRP irp) { IoGetCurrentIrpStackLocation(irp)->Control |= SL_PENDING_RETURNED; }
 inline void IoSetCompletionRoutine(PIRP irp, PIO_COMPLETION_ROUTINE routine, PVOID context, BOOLEAN onSuccess,
                                    BOOLEAN onError, BOOLEAN onCancel) {
   PIO_STACK_LOCATION next = IoGetNextIrpStackLocation(irp);
@@ -249,3 +253,20 @@ EXTERN_C NTSTATUS IofCallDriver(PDEVICE_OBJECT device, PIRP irp);
 #define IoCallDriver(d, i) IofCallDriver((d), (i))
 EXTERN_C void IofCompleteRequest(PIRP irp, CCHAR priorityBoost);
 #define IoCompleteRequest(i, b) IofCompleteRequest((i), (b))
+
+// Interrupts: the service routine runs on the interrupt's own thread at `synchronizeIrql` under the interrupt's lock.
+EXTERN_C NTSTATUS IoConnectInterrupt(PKINTERRUPT* interruptObject, PKSERVICE_ROUTINE serviceRoutine,
+                                     PVOID serviceContext, PKSPIN_LOCK spinLock, ULONG vector, KIRQL irql,
+                                     KIRQL synchronizeIrql, KINTERRUPT_MODE interruptMode, BOOLEAN shareVector,
+                                     KAFFINITY processorEnableMask, BOOLEAN floatingSave);
+// Returns when the service routine is not running and will not be called again.
+EXTERN_C void IoDisconnectInterrupt(PKINTERRUPT interruptObject);
+
+// I/O work items: a system work item tied to a device object.
+typedef struct _IO_WORKITEM* PIO_WORKITEM;
+typedef void IO_WORKITEM_ROUTINE(PDEVICE_OBJECT deviceObject, PVOID context);
+typedef IO_WORKITEM_ROUTINE* PIO_WORKITEM_ROUTINE;
+EXTERN_C PIO_WORKITEM IoAllocateWorkItem(PDEVICE_OBJECT deviceObject);
+EXTERN_C void IoQueueWorkItem(PIO_WORKITEM ioWorkItem, PIO_WORKITEM_ROUTINE workerRoutine, WORK_QUEUE_TYPE queueType,
+                              PVOID context);
+EXTERN_C void IoFreeWorkItem(PIO_WORKITEM ioWorkItem);

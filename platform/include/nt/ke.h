@@ -1,4 +1,4 @@
-// Ke: IRQL, spin locks and interlocked operations.
+// Ke: IRQL, spin locks, interlocked operations, events and waits, DPCs, timers, time, interrupt synchronisation.
 #pragma once
 
 #include "nt/ntdef.h"
@@ -48,3 +48,97 @@ inline PVOID InterlockedExchangePointer(PVOID volatile* target, PVOID value) {
 }
 inline void KeMemoryBarrier(void) { __atomic_thread_fence(__ATOMIC_SEQ_CST); }
 #define MemoryBarrier KeMemoryBarrier
+
+// Dispatcher objects: events and timers start with this header; waits and signals go through the calls below only.
+typedef LONG KPRIORITY;
+typedef enum _MODE { KernelMode, UserMode, MaximumMode } MODE;
+typedef enum _KWAIT_REASON {
+  Executive,
+  FreePage,
+  PageIn,
+  PoolAllocation,
+  DelayExecution,
+  Suspended,
+  UserRequest,
+} KWAIT_REASON;
+typedef enum _EVENT_TYPE { NotificationEvent, SynchronizationEvent } EVENT_TYPE;
+typedef enum _TIMER_TYPE { NotificationTimer, SynchronizationTimer } TIMER_TYPE;
+typedef enum _WAIT_TYPE { WaitAll, WaitAny } WAIT_TYPE;
+
+typedef struct _DISPATCHER_HEADER {
+  UCHAR Type;
+  UCHAR Reserved[3];
+  LONG SignalState;
+} DISPATCHER_HEADER;
+
+typedef struct _KEVENT {
+  DISPATCHER_HEADER Header;
+} KEVENT, *PKEVENT, *PRKEVENT;
+
+typedef struct _KTIMER {
+  DISPATCHER_HEADER Header;
+  PVOID PlatformOwner;  // the stand-in's own bookkeeping: not a Windows field, never used by driver code
+} KTIMER, *PKTIMER, *PRKTIMER;
+
+// Storage a caller lends KeWaitForMultipleObjects for more than THREAD_WAIT_OBJECTS objects.
+typedef struct _KWAIT_BLOCK {
+  PVOID Reserved[6];
+} KWAIT_BLOCK, *PKWAIT_BLOCK;
+#define THREAD_WAIT_OBJECTS 3
+#define MAXIMUM_WAIT_OBJECTS 64
+
+EXTERN_C void KeInitializeEvent(PRKEVENT event, EVENT_TYPE type, BOOLEAN state);
+EXTERN_C LONG KeSetEvent(PRKEVENT event, KPRIORITY increment, BOOLEAN wait);
+EXTERN_C LONG KeResetEvent(PRKEVENT event);
+EXTERN_C void KeClearEvent(PRKEVENT event);
+EXTERN_C LONG KeReadStateEvent(PRKEVENT event);
+// Timeouts in 100 ns units: negative is relative to now, positive an absolute system time; NULL waits for ever.
+EXTERN_C NTSTATUS KeWaitForSingleObject(PVOID object, KWAIT_REASON waitReason, KPROCESSOR_MODE waitMode,
+                                        BOOLEAN alertable, PLARGE_INTEGER timeout);
+EXTERN_C NTSTATUS KeWaitForMultipleObjects(ULONG count, PVOID object[], WAIT_TYPE waitType, KWAIT_REASON waitReason,
+                                           KPROCESSOR_MODE waitMode, BOOLEAN alertable, PLARGE_INTEGER timeout,
+                                           PKWAIT_BLOCK waitBlockArray);
+EXTERN_C NTSTATUS KeDelayExecutionThread(KPROCESSOR_MODE waitMode, BOOLEAN alertable, PLARGE_INTEGER interval);
+
+// Deferred procedure calls, run at DISPATCH_LEVEL.
+typedef void KDEFERRED_ROUTINE(struct _KDPC* dpc, PVOID deferredContext, PVOID systemArgument1, PVOID systemArgument2);
+typedef KDEFERRED_ROUTINE* PKDEFERRED_ROUTINE;
+
+typedef struct _KDPC {
+  UCHAR Type;
+  UCHAR Importance;
+  USHORT Number;
+  PKDEFERRED_ROUTINE DeferredRoutine;
+  PVOID DeferredContext;
+  PVOID SystemArgument1;
+  PVOID SystemArgument2;
+  PVOID PlatformOwner;  // the stand-in's own bookkeeping: not a Windows field, never used by driver code
+} KDPC, *PKDPC, *PRKDPC;
+
+EXTERN_C void KeInitializeDpc(PRKDPC dpc, PKDEFERRED_ROUTINE deferredRoutine, PVOID deferredContext);
+EXTERN_C BOOLEAN KeInsertQueueDpc(PRKDPC dpc, PVOID systemArgument1, PVOID systemArgument2);
+EXTERN_C BOOLEAN KeRemoveQueueDpc(PRKDPC dpc);
+EXTERN_C void KeFlushQueuedDpcs(void);
+
+// Timers: a due time as for waits; a period in milliseconds.
+EXTERN_C void KeInitializeTimer(PKTIMER timer);
+EXTERN_C void KeInitializeTimerEx(PKTIMER timer, TIMER_TYPE type);
+EXTERN_C BOOLEAN KeSetTimer(PKTIMER timer, LARGE_INTEGER dueTime, PKDPC dpc);
+EXTERN_C BOOLEAN KeSetTimerEx(PKTIMER timer, LARGE_INTEGER dueTime, LONG period, PKDPC dpc);
+EXTERN_C BOOLEAN KeCancelTimer(PKTIMER timer);
+EXTERN_C BOOLEAN KeReadStateTimer(PKTIMER timer);
+
+// System time: 100 ns units since 1601-01-01 UTC. Interrupt time: 100 ns units since the machine started.
+EXTERN_C void KeQuerySystemTime(PLARGE_INTEGER currentTime);
+EXTERN_C ULONGLONG KeQueryInterruptTime(void);
+
+// Interrupt objects (IoConnectInterrupt) and running code under an interrupt's lock at its synchronize IRQL.
+typedef struct _KINTERRUPT* PKINTERRUPT;
+typedef PKINTERRUPT PRKINTERRUPT;
+typedef enum _KINTERRUPT_MODE { LevelSensitive, Latched } KINTERRUPT_MODE;
+typedef BOOLEAN KSERVICE_ROUTINE(struct _KINTERRUPT* interrupt, PVOID serviceContext);
+typedef KSERVICE_ROUTINE* PKSERVICE_ROUTINE;
+typedef BOOLEAN KSYNCHRONIZE_ROUTINE(PVOID synchronizeContext);
+typedef KSYNCHRONIZE_ROUTINE* PKSYNCHRONIZE_ROUTINE;
+EXTERN_C BOOLEAN KeSynchronizeExecution(PKINTERRUPT interrupt, PKSYNCHRONIZE_ROUTINE synchronizeRoutine,
+                                        PVOID synchronizeContext);

@@ -1,0 +1,13 @@
+// The DPC queue as the rest of the stand-in sees it: what is queued, for whom, and where it lives.
+#pragma once
+
+#include <cstddef>
+
+namespace platform {
+
+// A queued KDPC lying in [block, block + bytes), or nullptr.
+const void* QueuedDpcIn(const void* block, size_t bytes);
+// A queued KDPC that was initialised on behalf of `owner` (the pool owner at KeInitializeDpc), or nullptr.
+const void* QueuedDpcOf(const void* owner);
+
+}  // namespace platform

@@ -1,0 +1,140 @@
+// Filter processing: one pass at a time with attempts remembered, asynchronous attempts on the work item, the
+// processing mutex, the IRQL of Process, and pin removal waiting for a running pass.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include "platform/kernel/clock.h"
+#include "platform/kernel/irql.h"
+#include "tests/ks/ks_session.h"
+#include "tests/ks/test_driver_control.h"
+#include "tests/ks/test_rig.h"
+
+namespace {
+
+// Waits with a generous deadline for a condition another thread makes true.
+template <class Condition>
+bool Eventually(Condition condition) {
+  const int64_t deadline = platform::Now100ns() + 100'000'000;  // 10 s
+  while (!condition()) {
+    if (platform::Now100ns() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+bool Called(const std::string& call) {
+  std::vector<std::string> calls = ks_test::DriverCalls();
+  return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+class Processing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(session_.CreateCapturePin(), STATUS_SUCCESS);
+    ASSERT_EQ(session_.SetState(KSSTATE_RUN), STATUS_SUCCESS);
+    // Entering RUN attempts processing on the work item: let that pass end before each test starts counting.
+    ASSERT_TRUE(Eventually([] { return ks_test::ProcessPasses() >= 1; }));
+    KsFilterAcquireProcessingMutex(session_.Filter());
+    KsFilterReleaseProcessingMutex(session_.Filter());
+    passesBefore_ = ks_test::ProcessPasses();
+  }
+  void TearDown() override { ks_test::Knobs().insideProcess = nullptr; }
+
+  // The next pass stops inside Process until Release(); Entered() tells when it got there.
+  void BlockNextPass() {
+    ks_test::Knobs().insideProcess = [this] {
+      if (blocked_.exchange(true)) return;
+      entered_.set_value();
+      release_.get_future().wait();
+    };
+  }
+  void WaitEntered() { entered_.get_future().wait(); }
+  void Release() { release_.set_value(); }
+
+  ks_test::Rig rig_{1};
+  ks_test::Session session_;
+  int passesBefore_ = 0;
+  std::atomic<bool> blocked_{false};
+  std::promise<void> entered_;
+  std::promise<void> release_;
+};
+
+TEST_F(Processing, AttemptsDuringAPassAreRememberedAndRunOnceAfterIt) {
+  BlockNextPass();
+  PKSFILTER filter = session_.Filter();
+  std::thread runner([filter] { KsFilterAttemptProcessing(filter, FALSE); });
+  const std::thread::id runnerId = runner.get_id();
+  WaitEntered();
+  KsFilterAttemptProcessing(filter, FALSE);  // returns at once: a pass is running
+  KsFilterAttemptProcessing(filter, FALSE);
+  EXPECT_EQ(ks_test::ProcessPasses(), passesBefore_);
+  Release();
+  runner.join();
+  EXPECT_EQ(ks_test::ProcessPasses(), passesBefore_ + 2) << "the blocked pass and one pass for both attempts";
+  EXPECT_EQ(ks_test::LastProcessThread(), runnerId) << "the re-run happens on the thread of the pass";
+}
+
+TEST_F(Processing, DispatchLevelFiltersProcessAtDispatchLevelWhereverTheAttemptComesFrom) {
+  KsFilterAttemptProcessing(session_.Filter(), FALSE);
+  EXPECT_EQ(ks_test::ProcessPasses(), passesBefore_ + 1);
+  EXPECT_EQ(ks_test::LastProcessThread(), std::this_thread::get_id());
+  EXPECT_EQ(ks_test::LastProcessIrql(), DISPATCH_LEVEL);
+  EXPECT_EQ(KeGetCurrentIrql(), PASSIVE_LEVEL);
+
+  KIRQL old;
+  KeRaiseIrql(DISPATCH_LEVEL, &old);
+  KsFilterAttemptProcessing(session_.Filter(), FALSE);  // from a DPC, say: runs right here
+  KeLowerIrql(old);
+  EXPECT_EQ(ks_test::ProcessPasses(), passesBefore_ + 2);
+
+  KsFilterAttemptProcessing(session_.Filter(), TRUE);
+  ASSERT_TRUE(Eventually([&] { return ks_test::ProcessPasses() == passesBefore_ + 3; }));
+  EXPECT_NE(ks_test::LastProcessThread(), std::this_thread::get_id()) << "asynchronous attempts run on the work item";
+  EXPECT_EQ(ks_test::LastProcessIrql(), DISPATCH_LEVEL);
+}
+
+TEST_F(Processing, TheProcessingMutexHoldsPassesBackUntilItIsReleased) {
+  KsFilterAcquireProcessingMutex(session_.Filter());
+  KsFilterAttemptProcessing(session_.Filter(), FALSE);
+  EXPECT_EQ(ks_test::ProcessPasses(), passesBefore_);
+  KsFilterReleaseProcessingMutex(session_.Filter());
+  EXPECT_TRUE(Eventually([&] { return ks_test::ProcessPasses() == passesBefore_ + 1; }));
+}
+
+TEST_F(Processing, ClosingAPinWaitsForThePassThatUsesIt) {
+  BlockNextPass();
+  PKSFILTER filter = session_.Filter();
+  std::thread runner([filter] { KsFilterAttemptProcessing(filter, FALSE); });
+  WaitEntered();
+  std::atomic<bool> closed{false};
+  std::thread closer([&] {
+    session_.ClosePin();
+    closed = true;
+  });
+  ASSERT_TRUE(Eventually([] { return Called("pin 0 state 3->2"); }));
+  EXPECT_FALSE(closed.load()) << "the pin left the pass before the pass ended";
+  Release();
+  runner.join();
+  closer.join();
+  EXPECT_TRUE(Called("pin 0 close"));
+}
+
+// Inside a DISPATCH_LEVEL pass the wait is refused for its IRQL already.
+TEST(ProcessingDeathTest, TakingTheProcessingMutexInsideProcessStops) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        ks_test::Rig rig(1);
+        ks_test::Session session;
+        session.CreateCapturePin();
+        session.SetState(KSSTATE_RUN);
+        PKSFILTER filter = session.Filter();
+        ks_test::Knobs().insideProcess = [filter] { KsFilterAcquireProcessingMutex(filter); };
+        KsFilterAttemptProcessing(filter, FALSE);
+      },
+      "KsFilterAcquireProcessingMutex");
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// Application-side helpers for the tests: enumeration, property requests, pins, states and reads.
+#include "tests/user/ks_app.h"
+
+#include <cstring>
+
+namespace ks_app {
+
+std::vector<Interface> Interfaces(const GUID& category) {
+  std::vector<Interface> found;
+  HDEVINFO set = SetupDiGetClassDevsW(&category, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+  if (set == INVALID_HANDLE_VALUE) return found;
+  SP_DEVICE_INTERFACE_DATA data{};
+  data.cbSize = sizeof data;
+  for (DWORD index = 0; SetupDiEnumDeviceInterfaces(set, nullptr, &category, index, &data); ++index) {
+    DWORD required = 0;
+    SetupDiGetDeviceInterfaceDetailW(set, &data, nullptr, 0, &required, nullptr);
+    std::vector<uint64_t> storage((required + 7) / 8);
+    auto* detail = reinterpret_cast<PSP_DEVICE_INTERFACE_DETAIL_DATA_W>(storage.data());
+    detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
+    SP_DEVINFO_DATA device{};
+    device.cbSize = sizeof device;
+    if (SetupDiGetDeviceInterfaceDetailW(set, &data, detail, required, nullptr, &device))
+      found.push_back(Interface{detail->DevicePath, device.DevInst});
+  }
+  SetupDiDestroyDeviceInfoList(set);
+  return found;
+}
+
+HANDLE OpenFilter(const std::wstring& path) {
+  return CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                     OPEN_EXISTING, 0, nullptr);
+}
+
+BOOL Property(HANDLE object, const GUID& set, ULONG id, ULONG flags, void* value, ULONG valueBytes, DWORD* returned) {
+  KSPROPERTY property{};
+  property.Set = set;
+  property.Id = id;
+  property.Flags = flags;
+  return DeviceIoControl(object, IOCTL_KS_PROPERTY, &property, sizeof property, value, valueBytes, returned, nullptr);
+}
+
+BOOL PinProperty(HANDLE filter, ULONG pinId, ULONG id, void* value, ULONG valueBytes, DWORD* returned) {
+  KSP_PIN property{};
+  property.Property.Set = KSPROPSETID_Pin;
+  property.Property.Id = id;
+  property.Property.Flags = KSPROPERTY_TYPE_GET;
+  property.PinId = pinId;
+  return DeviceIoControl(filter, IOCTL_KS_PROPERTY, &property, sizeof property, value, valueBytes, returned, nullptr);
+}
+
+KS_DATARANGE_VIDEO VideoRange(LONG width, LONG height) {
+  KS_DATARANGE_VIDEO range{};
+  range.DataRange.FormatSize = sizeof range;
+  range.DataRange.MajorFormat = KSDATAFORMAT_TYPE_VIDEO;
+  range.DataRange.SubFormat = KSDATAFORMAT_SUBTYPE_WILDCARD;
+  range.DataRange.Specifier = KSDATAFORMAT_SPECIFIER_VIDEOINFO;
+  range.VideoInfoHeader.bmiHeader.biSize = sizeof(KS_BITMAPINFOHEADER);
+  range.VideoInfoHeader.bmiHeader.biWidth = width;
+  range.VideoInfoHeader.bmiHeader.biHeight = height;
+  return range;
+}
+
+std::vector<uint64_t> Intersect(HANDLE filter, ULONG pinId, const KS_DATARANGE_VIDEO& range) {
+  struct {
+    KSP_PIN pin;
+    KSMULTIPLE_ITEM ranges;
+    KS_DATARANGE_VIDEO range;
+  } request{};
+  request.pin.Property.Set = KSPROPSETID_Pin;
+  request.pin.Property.Id = KSPROPERTY_PIN_DATAINTERSECTION;
+  request.pin.Property.Flags = KSPROPERTY_TYPE_GET;
+  request.pin.PinId = pinId;
+  request.ranges = KSMULTIPLE_ITEM{sizeof(KSMULTIPLE_ITEM) + sizeof range, 1};
+  request.range = range;
+  DWORD size = 0;
+  DeviceIoControl(filter, IOCTL_KS_PROPERTY, &request, sizeof request, nullptr, 0, &size, nullptr);
+  std::vector<uint64_t> format((size + 7) / 8);
+  DWORD returned = 0;
+  if (size == 0 || !DeviceIoControl(filter, IOCTL_KS_PROPERTY, &request, sizeof request, format.data(), size,
+                                    &returned, nullptr))
+    format.clear();
+  return format;
+}
+
+DWORD CreatePin(HANDLE filter, ULONG pinId, const KSDATAFORMAT* format, HANDLE* pin) {
+  std::vector<uint64_t> request((sizeof(KSPIN_CONNECT) + format->FormatSize + 7) / 8);
+  auto* connect = reinterpret_cast<KSPIN_CONNECT*>(request.data());
+  connect->Interface.Set = KSINTERFACESETID_Standard;
+  connect->Interface.Id = KSINTERFACE_STANDARD_STREAMING;
+  connect->Medium.Set = KSMEDIUMSETID_Standard;
+  connect->Medium.Id = KSMEDIUM_TYPE_ANYINSTANCE;
+  connect->PinId = pinId;
+  connect->Priority = KSPRIORITY{KSPRIORITY_NORMAL, 1};
+  std::memcpy(connect + 1, format, format->FormatSize);
+  return KsCreatePin(filter, connect, GENERIC_READ, pin);
+}
+
+BOOL SetState(HANDLE pin, KSSTATE state) {
+  DWORD returned = 0;
+  return Property(pin, KSPROPSETID_Connection, KSPROPERTY_CONNECTION_STATE, KSPROPERTY_TYPE_SET, &state, sizeof state,
+                  &returned);
+}
+
+KSSTATE GetState(HANDLE pin) {
+  KSSTATE state = KSSTATE_STOP;
+  DWORD returned = 0;
+  Property(pin, KSPROPSETID_Connection, KSPROPERTY_CONNECTION_STATE, KSPROPERTY_TYPE_GET, &state, sizeof state,
+           &returned);
+  return state;
+}
+
+Frame::Frame(ULONG bytes, ULONG headerSize) : header_((headerSize + 7) / 8, 0), data_(bytes, 0xEE) {
+  Header().Size = headerSize;
+  Header().FrameExtent = bytes;
+  Header().Data = data_.data();
+  overlapped_.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+}
+
+Frame::~Frame() { CloseHandle(overlapped_.hEvent); }
+
+BOOL Frame::Read(HANDLE pin) {
+  return DeviceIoControl(pin, IOCTL_KS_READ_STREAM, nullptr, 0, header_.data(), Header().Size, nullptr, &overlapped_);
+}
+
+BOOL Frame::Wait(HANDLE pin, DWORD* bytes) { return GetOverlappedResult(pin, &overlapped_, bytes, TRUE); }
+
+}  // namespace ks_app
