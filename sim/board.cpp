@@ -36,9 +36,13 @@ uint32_t Board::ReadConfigDword(uint32_t offset) {
   }
 }
 
+PciIdentity ProductIdentity(uint16_t vendorId, uint16_t deviceId) {
+  return PciIdentity{vendorId, deviceId, 0x00011E7B, 0x01};
+}
+
 PciIdentity FirstIdentityOfFamily(uint32_t boardFamily) {
   for (const dispatch::HardwareIdEntry& row : dispatch::kHardwareIdTable) {
-    if (row.BoardFamily == boardFamily) return PciIdentity{row.VendorId, row.DeviceId, 0x00011E7B, 0x01};
+    if (row.BoardFamily == boardFamily) return ProductIdentity(row.VendorId, row.DeviceId);
   }
   return PciIdentity{};
 }

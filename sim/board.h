@@ -36,6 +36,9 @@ class Board : public platform::PciFunction {
   platform::PciResources resources_;
 };
 
+// A board of the product line with this vendor and device ID: the product's subsystem and revision.
+PciIdentity ProductIdentity(uint16_t vendorId, uint16_t deviceId);
+
 // A board of the product line with its first hardware-ID row for `boardFamily` (1 to 9).
 PciIdentity FirstIdentityOfFamily(uint32_t boardFamily);
 

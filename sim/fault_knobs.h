@@ -1,0 +1,42 @@
+// Named faults a simulated board can inject, with one switch that turns them all off.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "sim/input_state.h"
+
+namespace sim {
+
+// Faults of one video channel's frame parts. The counts apply to the next parts the channel produces and run down.
+struct VideoFaults {
+  uint32_t staleFirstParts = 0;    // first parts signalled (status latched, interrupt raised) but not written
+  uint32_t staleSecondParts = 0;   // second parts signalled but not written
+  uint32_t missingFirstParts = 0;  // first parts neither written nor signalled: the second part comes alone
+  uint32_t missingSecondParts = 0;
+  uint32_t mismatchedSequences = 0;  // frames whose second part latches the next frame's sequence number
+  // The input changes to this right after the next first part: that frame's second part already has the new
+  // geometry (a frame torn by a mid-frame change); the split stays the one the frame began with.
+  std::optional<InputState> changeAfterFirstPart;
+};
+
+struct FaultKnobs {
+  // The one switch: false turns every knob below off at once (their settings are kept for when it is turned on).
+  bool active = true;
+
+  std::array<VideoFaults, 4> video{};
+  // A channel without signal raises no interrupts. Off, its enable bit keeps the status bit coming at the frame rate
+  // (no data written), so a driver waiting for the channel's next interrupt always gets one.
+  bool silentWithoutSignal = false;
+  // After Vanish() the engine keeps writing frames and audio into the addresses it was last given (no interrupts).
+  bool dmaAfterRemoval = false;
+  // An idle request leaves the DMA-busy bit set until the next reset or run (the engine never drains).
+  bool idleNeverCompletes = false;
+  // On the way back to D0 the board has lost its run and enable bits and its status ...
+  bool forgetsEngineStateInD3 = false;
+  // ... and its address windows, DMA addresses and part lengths.
+  bool forgetsAddressesInD3 = false;
+};
+
+}  // namespace sim

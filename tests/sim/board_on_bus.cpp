@@ -1,0 +1,60 @@
+// A family-1 board on a fake bus with its DMA blocks programmed.
+#include "tests/sim/board_on_bus.h"
+
+#include <chrono>
+#include <thread>
+
+#include "sim/family1/registers.h"
+
+namespace sim_test {
+
+namespace reg = sim::family1::reg;
+
+sim::family1::BoardConfig SmallBoard(uint16_t deviceId) {
+  sim::family1::BoardConfig config;
+  config.deviceId = deviceId;
+  for (sim::InputState& input : config.inputs) {
+    input.width = 320;
+    input.height = 240;
+    input.rate = 100;
+  }
+  return config;
+}
+
+BoardOnBus::BoardOnBus(const sim::family1::BoardConfig& config) : board(config) {
+  for (unsigned k = 0; k < 4; ++k) bus.AddMemory(BlockBusAddress(k), kBlockBytes);
+  board.Connect(&bus);
+}
+
+BoardOnBus::~BoardOnBus() {
+  bus.ReleaseTransfers();  // a test that failed while holding them must not leave the board's thread waiting
+  board.Connect(nullptr);
+}
+
+bool BoardOnBus::WaitUntilIdle() {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while ((Read(reg::kControl) & reg::kControlDmaBusy) != 0) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+void BoardOnBus::ProgramAndRun(uint32_t partLength) {
+  Write(reg::kControl, 0);
+  for (unsigned k = 0; k < 4; ++k) {
+    const uint64_t block = BlockBusAddress(k);
+    Write(reg::WindowHigh(k), static_cast<uint32_t>(block >> 32));
+    Write(reg::WindowLow(k), static_cast<uint32_t>(block) & 0xE0000000u);
+    Write(reg::VideoDmaAddr(k), DeviceAddress(k, block));
+    Write(reg::PartLength(k), partLength);
+    Write(reg::AudioDmaAddr(k), DeviceAddress(k, block + kAudioAreaOffset));
+  }
+  Write(reg::AudioDmaAddr(reg::kLineIn), DeviceAddress(0, BlockBusAddress(0) + kLineInAreaOffset));
+  Write(reg::kIntEnable, 0x3FFFF);
+  Write(reg::kControl, reg::kControlReset);
+  Write(reg::kControl, 0x80FFFFFF);
+  Write(reg::kControl, 0x13);
+}
+
+}  // namespace sim_test

@@ -1,0 +1,32 @@
+// Reads a fake bus's event log as the parts and halves one channel delivered, each with the data that preceded it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "tests/sim/fake_bus.h"
+
+namespace sim_test {
+
+struct VideoPart {
+  bool first;         // bit 0 of the part status the interrupt routine read
+  uint32_t sequence;  // bits 1-16
+  bool written;       // data landed in the channel's frame area since its previous interrupt
+  uint64_t offset;    // where the data began, from the start of the block
+  uint64_t bytes;
+  std::vector<uint8_t> data;  // when the bus kept data
+};
+
+struct AudioHalf {
+  uint32_t latch;  // the half status the interrupt routine read
+  bool written;
+  uint64_t offset;  // from the start of the audio area
+  std::vector<uint8_t> data;
+};
+
+// Video channel ch's parts in the order of their interrupts; its frame area is the start of block ch.
+std::vector<VideoPart> VideoParts(const std::vector<BusEvent>& events, unsigned ch);
+// Audio index a's halves (4: the line-in, whose area lies in block 0).
+std::vector<AudioHalf> AudioHalves(const std::vector<BusEvent>& events, unsigned a);
+
+}  // namespace sim_test
