@@ -104,14 +104,19 @@ TEST_F(DispatchAdd, AllocationAndBagFailures) {
 }
 
 TEST_F(DispatchAdd, TheHardwareIdBufferIsPagedAndFreedAndTheBindingLivesInTheBag) {
-  platform::Machine machine(DriverEntry);
   sim::Board board(sim::FirstIdentityOfFamily(1));
+  platform::Machine machine(DriverEntry);
   platform::DeviceNode* node = machine.Plug(board);
   ASSERT_EQ(machine.AddStatus(node), STATUS_SUCCESS);
-  std::vector<platform::PoolBlock> held = platform::OutstandingPool();
-  ASSERT_EQ(held.size(), 1u) << platform::DescribePool(held);
-  EXPECT_EQ(held[0].tag, PoolTag("VyCr"));
-  EXPECT_EQ(held[0].poolType, NonPagedPool);
+  // The binding stays, in non-paged pool; the hardware-ID buffer is gone.
+  int bindings = 0;
+  for (const platform::PoolBlock& block : platform::OutstandingPool()) {
+    EXPECT_NE(block.tag, PoolTag("VyCi"));
+    if (block.tag != PoolTag("VyCr")) continue;
+    ++bindings;
+    EXPECT_EQ(block.poolType, NonPagedPool);
+  }
+  EXPECT_EQ(bindings, 1);
   machine.Remove(node);
   EXPECT_TRUE(platform::OutstandingPool().empty());
 }

@@ -41,9 +41,9 @@ class Forwarding : public ::testing::Test {
 };
 
 TEST_F(Forwarding, EveryCallbackReachesTheBoundFamilyWithItsArguments) {
-  platform::Machine machine(ForwardingDriverEntry);
   sim::Board first(sim::FirstIdentityOfFamily(1));
   sim::Board second(sim::FirstIdentityOfFamily(1));
+  platform::Machine machine(ForwardingDriverEntry);
   platform::DeviceNode* a = machine.Plug(first);
   platform::DeviceNode* b = machine.Plug(second);
   Recorded().queryRemoveStatus = STATUS_ACCESS_DENIED;
@@ -71,8 +71,8 @@ TEST_F(Forwarding, EveryCallbackReachesTheBoundFamilyWithItsArguments) {
 
 TEST_F(Forwarding, AFailedFamilyAddTakesTheBindingBackOutOfTheBag) {
   Recorded().addStatus = STATUS_DEVICE_CONFIGURATION_ERROR;
-  platform::Machine machine(ForwardingDriverEntry);
   sim::Board board(sim::FirstIdentityOfFamily(1));
+  platform::Machine machine(ForwardingDriverEntry);
   platform::DeviceNode* node = machine.Plug(board);
   EXPECT_EQ(machine.AddStatus(node), STATUS_DEVICE_CONFIGURATION_ERROR);
   EXPECT_TRUE(platform::OutstandingPool().empty());
@@ -112,8 +112,8 @@ NTSTATUS MinimalDriverEntry(PDRIVER_OBJECT driver, PUNICODE_STRING path) {
 
 TEST_F(Forwarding, EntriesAFamilyLeavesEmptyAreAnsweredByTheDispatcher) {
   Recorded().queryRemoveStatus = STATUS_ACCESS_DENIED;  // would show if QueryRemove reached the recorder
-  platform::Machine machine(MinimalDriverEntry);
   sim::Board board(sim::FirstIdentityOfFamily(1));
+  platform::Machine machine(MinimalDriverEntry);
   platform::DeviceNode* node = machine.Plug(board);
   ASSERT_EQ(machine.Start(node), STATUS_SUCCESS);
   EXPECT_EQ(machine.QueryRemove(node), STATUS_SUCCESS);

@@ -1,0 +1,252 @@
+// Board family 1's per-board context and the operations of its device side.
+#pragma once
+
+#include "driver/common/kernel.h"
+
+namespace family1 {
+
+constexpr ULONG kMaxVideoChannels = 4;
+constexpr ULONG kAudioChannels = 5;  // four embedded-audio channels and the line-in
+constexpr ULONG kLineInIndex = 4;
+constexpr ULONG kSlotsPerChannel = 16;
+constexpr ULONG kNoSlot = 16;
+constexpr ULONG kCaptureBuffersPerSlot = 3;
+constexpr ULONG kAudioBuffersPerSlot = 16;
+constexpr ULONG kDmaBlocks = 4;
+constexpr ULONG kDmaBlockSize = 0x500000;
+constexpr ULONG kAudioAreaSize = 0xA000;   // the last bytes of each block
+constexpr ULONG kLineInAreaSize = 0x5000;  // the last bytes of block 0
+constexpr ULONG kAudioChunkSize = 4096;    // one half of an audio area
+constexpr ULONG kCaptureBufferSize = 4608000;  // 1920 x 1200 x 2: the largest accepted input in YUY2
+constexpr ULONG kFrameSentinel = 0x55AAAA55;
+constexpr ULONG kFormatCodeYuy2 = 2;
+constexpr ULONG kPowerD0 = 1;
+constexpr ULONG kPowerD3 = 4;
+
+// A video channel's input geometry and what its running pin published; the same layout, with the first word as
+// the full flag, describes each capture buffer (FrameBufferState).
+struct ChannelFormat {
+  ULONG Full;
+  ULONG Reserved[3];
+  ULONG FormatCode;
+  ULONG InputWidth;
+  ULONG InputHeight;  // lines per field for an interlaced input
+  ULONG InputRate;    // REG_INPUT_RATE as read
+  ULONG OutputWidth;
+  ULONG OutputHeight;
+  ULONG OutputRate;   // frames per second
+  ULONG Interlaced;
+  ULONG Hdcp;
+};
+static_assert(sizeof(ChannelFormat) == 13 * sizeof(ULONG), "thirteen 32-bit fields");
+using FrameBufferState = ChannelFormat;
+
+// How a video channel's frame is cut into the two DMA parts.
+struct FrameSplit {
+  ULONG Channel;
+  ULONG Width;
+  ULONG FirstLength;   // bytes: half the frame rounded down to a multiple of 2048
+  ULONG SecondLength;  // bytes: the rest
+};
+
+struct Device;
+struct ChannelWorkContext {
+  Device* Owner;
+  ULONG Channel;
+};
+
+// The 16 client slots of one video channel, as parallel arrays.
+struct VideoSlots {
+  PUCHAR Buffers[kSlotsPerChannel][kCaptureBuffersPerSlot];
+  FrameBufferState States[kSlotsPerChannel][kCaptureBuffersPerSlot];
+  KEVENT Events[kSlotsPerChannel];
+  LONG WriteIndex[kSlotsPerChannel];
+  ULONG Allocated[kSlotsPerChannel];
+  // Claimed by a pin that is allocating the slot's buffers: another filter of the channel cannot take it meanwhile.
+  ULONG Reserved[kSlotsPerChannel];
+  // Whether the first part of the frame now being written went into this slot's write buffer, and that frame's
+  // sequence number: a buffer is completed only by the second part of the same frame.
+  ULONG FirstPartWritten[kSlotsPerChannel];
+  ULONG FirstPartSequence[kSlotsPerChannel];
+};
+
+// The 16 client slots of one audio channel, as parallel arrays.
+struct AudioSlots {
+  PUCHAR Buffers[kSlotsPerChannel][kAudioBuffersPerSlot];
+  ULONG Lengths[kSlotsPerChannel][kAudioBuffersPerSlot];
+  ULONG Valid[kSlotsPerChannel][kAudioBuffersPerSlot];
+  KEVENT Events[kSlotsPerChannel];
+  LONG WriteIndex[kSlotsPerChannel];
+  ULONG Allocated[kSlotsPerChannel];
+};
+
+struct Device {
+  ULONG m_bReferenceNv12;
+  USHORT m_wDeviceId;
+  USHORT m_wVendorId;
+  ULONG m_nLinkWidth;
+  ULONG m_nLinkSpeed;
+  volatile LONG m_bDeviceLost;
+  volatile LONG m_bStopping;
+  UCHAR m_bStopComplete;
+  UCHAR m_bRundownWaited;
+  UCHAR m_bQuarantine;
+  ULONGLONG m_qwHotplugId;
+  EX_RUNDOWN_REF m_RundownRef;
+  volatile LONG m_dwPowerState;
+  ChannelWorkContext m_WorkContext[kMaxVideoChannels];
+  WORK_QUEUE_ITEM m_WorkItem[kMaxVideoChannels];
+  volatile LONG m_bWorkQueued[kMaxVideoChannels];
+  volatile LONG m_bWorkBusy[kMaxVideoChannels];
+  PDMA_ADAPTER m_pDmaAdapter;
+  ULONG m_nMapRegisters;
+  PKINTERRUPT m_pInterrupt;
+  KDPC m_VideoDpc[kMaxVideoChannels];
+  KDPC m_AudioDpc[kAudioChannels];
+  ChannelFormat m_ChannelFormat[kMaxVideoChannels][3];
+  PHYSICAL_ADDRESS m_DmaBlockPhys[kDmaBlocks];
+  PHYSICAL_ADDRESS m_AudioPhys[kAudioChannels];
+  FrameSplit m_FrameSplit[kMaxVideoChannels];
+  volatile LONG m_bVideoCopying[kMaxVideoChannels];
+  volatile LONG m_bAudioCopying[kAudioChannels];
+  volatile LONG m_bFirstPartSeen[kMaxVideoChannels];
+  volatile LONG m_nLatchedSequence[kMaxVideoChannels];
+  volatile LONG m_nFirstPartSequence[kMaxVideoChannels];
+  volatile LONG m_bResync[kMaxVideoChannels];
+  volatile LONG m_nLatchedAudioHalf[kAudioChannels];
+  ULONG m_nRegistersLength;
+  ULONG m_dwVideoBuffer[kDmaBlocks];
+  ULONG m_dwVideoHighBuffer[kDmaBlocks];
+  ULONG m_dwAudioBuffer[kAudioChannels];
+  ULONG m_dwAudioHighBuffer[kAudioChannels];
+  volatile LONG m_nLatchedPart[kMaxVideoChannels];
+  ULONG m_nAudioChunkSize;
+  PUCHAR m_pRegisters;
+  PUCHAR m_pbyVideoBuffer[kDmaBlocks];
+  PUCHAR m_pbyAudioBuffer[kAudioChannels];
+  ULONG m_bInterruptShared;
+  ULONG m_bRegistersMapped;
+  ULONG m_bDmaAllocated;
+  volatile LONG m_bVideoRunning[kMaxVideoChannels];
+  volatile LONG m_bAudioRunning[kAudioChannels];
+  ULONG m_nDmaBlocks;
+  ULONG m_nVideoChannels;
+  ULONG m_nLineIn;
+  volatile LONG m_bVideoArmed[kMaxVideoChannels];
+  volatile LONG m_bVideoStopAck[kMaxVideoChannels];
+  volatile LONG m_bAudioArmed[kAudioChannels];
+  volatile LONG m_bAudioStopAck[kAudioChannels];
+  volatile LONG m_bHardwareInitialized;
+  ULONG HW_VER;
+  ULONG m_bExtendedStatus;
+  UCHAR m_nHwMinor;
+  ULONG m_nTransport;
+  ULONG m_nDmaBlockSize;
+  ULONG m_bHwProcAmp;
+  ULONG m_nBoardIndex;
+  volatile LONG m_nContrast[kMaxVideoChannels];
+  volatile LONG m_nBrightness[kMaxVideoChannels];
+  volatile LONG m_nSaturation[kMaxVideoChannels];
+  volatile LONG m_nHue[kMaxVideoChannels];
+  volatile LONG m_nSharpness[kMaxVideoChannels];
+  LONGLONG m_llFrameRateValue[kMaxVideoChannels];
+  PKSFILTERFACTORY m_pVideoFactory[kMaxVideoChannels];
+  PKSFILTERFACTORY m_pAudioFactory[kAudioChannels];
+  KSPIN_LOCK m_VideoSlotLock[kMaxVideoChannels][kSlotsPerChannel];
+  KSPIN_LOCK m_AudioSlotLock[kAudioChannels][kSlotsPerChannel];
+  KSPIN_LOCK m_FormatLock[kMaxVideoChannels];
+  // Serialises the read-modify-write of REG_VIDEO_ENABLE and REG_AUDIO_ENABLE between channel starts and stops of
+  // different filters, the power path and teardown.
+  KSPIN_LOCK m_EnableLock;
+  VideoSlots m_VideoSlots[kMaxVideoChannels];
+  AudioSlots m_AudioSlots[kAudioChannels];
+  volatile LONG m_bNoSignal[kMaxVideoChannels];
+  ULONG m_nNoSignalTicks[kMaxVideoChannels];
+  ULONG m_bThreadStarted;
+  volatile LONG m_bThreadStopRequest;
+  HANDLE m_hThread;
+  KEVENT m_ThreadExitEvent;
+  PKSDEVICE m_pKsDevice;
+
+  // Register access and timing.
+  ULONG ReadRegister(ULONG offset);
+  void WriteRegister(ULONG offset, ULONG value);
+  // Sets or clears `bits` of an enable register under m_EnableLock; returns the value it read.
+  ULONG UpdateEnableBits(ULONG offset, ULONG bits, bool set);
+  void MarkDeviceLost();
+  bool IsLost() const;
+  void BusyWaitUs(ULONG microseconds);
+  ULONG ReadPciIdDword();
+  USHORT ReadPciDeviceId();
+
+  // Identification.
+  LONG GetHardWare();
+  void SetChannelCounts();
+  void ReportPcieLink();
+
+  // Start-up.
+  NTSTATUS StartDevice(PIRP irp);
+  NTSTATUS TakeResources(PCM_RESOURCE_LIST translated);
+  NTSTATUS StartKSThread();
+
+  // DMA memory and the capture engine.
+  NTSTATUS AllocDmaBuffers();
+  void FreeDmaBuffers();
+  void ProgramDmaAddresses();
+  void InitHardware(bool forced);
+  void EnsureHardwareRunning();
+  void StartVideoChannel(ULONG ch);
+  void StopVideoChannel(ULONG ch);
+  void StartAudioChannel(ULONG a);
+  void StopAudioChannel(ULONG a);
+
+  // Interrupt path.
+  LONG ProcessVideoInterrupt(ULONG ch);
+  LONG ProcessAudioInterrupt(ULONG a);
+
+  // Delivery into client slots.
+  LONG SetFrameSplit(ULONG ch, ULONG width, ULONG height);
+  LONG DeliverVideoFrame(ULONG ch);
+  LONG DeliverAudioChunk(ULONG a);
+  LONG AllocVideoBuffer(ULONG ch, ULONG slot);
+  void RleaseVideoBuffer(ULONG ch, ULONG slot);
+  LONG AllocAudioBuffer(ULONG a, ULONG slot);
+  void ReleaseAudioBuffer(ULONG a, ULONG slot);
+
+  // Input monitor.
+  void PollInputSignals();
+  LONG CheckInputSignal(ULONG ch);
+  void SetInputFormat(ULONG ch, ULONG width, ULONG height, ULONG interlaced);
+  void RefreshInputFormat(ULONG ch);
+
+  // Teardown and power.
+  void PnpStop();
+  void QuiesceHardware();
+  NTSTATUS CheckBusy();
+  void StopKSThread();
+  void HotplugLog(const char* event);
+  void PnpPowerSet(DEVICE_POWER_STATE to, DEVICE_POWER_STATE from);
+};
+
+// Performance-counter ticks to 100 ns units, by quotient and remainder so the result grows steadily with the counter
+// (no jump when its low 32 bits wrap).
+LONGLONG CounterTo100ns(LONGLONG counter, LONGLONG frequency);
+
+// The accepted input geometries (shared with the other board families).
+LONG IsSupportedInputFormat(ULONG width, ULONG height, ULONG interlaced);
+// Frame bytes and line bytes of a w x h frame in `transport` (line bytes only place the delivery sentinel).
+ULONG TransportFrameBytes(ULONG transport, ULONG width, ULONG height);
+ULONG TransportLineBytes(ULONG transport, ULONG width);
+// The two DMA parts of a w x h frame in `transport`: the first is half the frame rounded down to 2048 bytes.
+FrameSplit SplitFrame(ULONG transport, ULONG ch, ULONG width, ULONG height);
+
+// Thread, interrupt, DPC and work-item routines.
+void KSThread(PVOID context);
+BOOLEAN InterruptService(PKINTERRUPT interrupt, PVOID context);
+void VideoDpc(PKDPC dpc, PVOID context, PVOID channel, PVOID device);
+void AudioDpc(PKDPC dpc, PVOID context, PVOID channel, PVOID device);
+void VideoWorkItem(PVOID context);
+
+inline Device* DeviceOf(PKSDEVICE device) { return static_cast<Device*>(device->Context); }
+
+}  // namespace family1

@@ -1,0 +1,81 @@
+// Guarded register access with loss detection, busy waits on the performance counter, and PCI configuration reads.
+#include "driver/common/shared_word.h"
+#include "driver/core/device/device.h"
+
+namespace family1 {
+LONGLONG CounterTo100ns(LONGLONG counter, LONGLONG frequency) {
+  return counter / frequency * 10000000 + counter % frequency * 10000000 / frequency;
+}
+
+namespace {
+
+NTSTATUS ConfigIrpCompletion(PDEVICE_OBJECT device, PIRP irp, PVOID context) {
+  KeSetEvent(static_cast<PKEVENT>(context), IO_NO_INCREMENT, FALSE);
+  return STATUS_MORE_PROCESSING_REQUIRED;
+}
+
+}  // namespace
+
+bool Device::IsLost() const { return LoadShared(m_bDeviceLost) != 0; }
+
+void Device::MarkDeviceLost() { StoreShared(m_bDeviceLost, 1); }
+
+ULONG Device::ReadRegister(ULONG offset) {
+  if (IsLost()) return 0xFFFFFFFF;
+  if (m_pRegisters != nullptr) {
+    ULONG value = READ_REGISTER_ULONG(reinterpret_cast<volatile ULONG*>(m_pRegisters + offset));
+    if (value != 0xFFFFFFFF) return value;
+  }
+  // All ones, or no window: in D0 that is a board that has gone away.
+  if (LoadShared(m_dwPowerState) == static_cast<LONG>(kPowerD0)) MarkDeviceLost();
+  return 0xFFFFFFFF;
+}
+
+void Device::WriteRegister(ULONG offset, ULONG value) {
+  if (IsLost() || m_pRegisters == nullptr) return;
+  WRITE_REGISTER_ULONG(reinterpret_cast<volatile ULONG*>(m_pRegisters + offset), value);
+  KeMemoryBarrier();
+}
+
+ULONG Device::UpdateEnableBits(ULONG offset, ULONG bits, bool set) {
+  KIRQL irql = KeAcquireSpinLockRaiseToDpc(&m_EnableLock);
+  ULONG value = ReadRegister(offset);
+  WriteRegister(offset, set ? (value | bits) : (value & ~bits));
+  KeReleaseSpinLock(&m_EnableLock, irql);
+  return value;
+}
+
+void Device::BusyWaitUs(ULONG microseconds) {
+  LARGE_INTEGER frequency;
+  const LONGLONG startCount = KeQueryPerformanceCounter(&frequency).QuadPart;
+  if (microseconds == 0) return;
+  const LONGLONG start = CounterTo100ns(startCount, frequency.QuadPart);
+  const LONGLONG wait = 10LL * microseconds;
+  while (CounterTo100ns(KeQueryPerformanceCounter(nullptr).QuadPart, frequency.QuadPart) - start < wait) {
+  }
+}
+
+ULONG Device::ReadPciIdDword() {
+  ULONG dword = 0;
+  PDEVICE_OBJECT pdo = m_pKsDevice->PhysicalDeviceObject;
+  PIRP irp = IoAllocateIrp(pdo->StackSize, FALSE);
+  if (irp == nullptr) return 0;
+  irp->IoStatus.Status = STATUS_NOT_SUPPORTED;
+  KEVENT done;
+  KeInitializeEvent(&done, NotificationEvent, FALSE);
+  PIO_STACK_LOCATION next = IoGetNextIrpStackLocation(irp);
+  next->MajorFunction = IRP_MJ_PNP;
+  next->MinorFunction = IRP_MN_READ_CONFIG;
+  next->Parameters.ReadWriteConfig.WhichSpace = PCI_WHICHSPACE_CONFIG;
+  next->Parameters.ReadWriteConfig.Buffer = &dword;
+  next->Parameters.ReadWriteConfig.Offset = 0;
+  next->Parameters.ReadWriteConfig.Length = sizeof(dword);
+  IoSetCompletionRoutine(irp, ConfigIrpCompletion, &done, TRUE, TRUE, TRUE);
+  if (IoCallDriver(pdo, irp) == STATUS_PENDING) KeWaitForSingleObject(&done, Executive, KernelMode, FALSE, nullptr);
+  IoFreeIrp(irp);
+  return dword;  // the request's status is not looked at: a failed read leaves 0
+}
+
+USHORT Device::ReadPciDeviceId() { return static_cast<USHORT>(ReadPciIdDword() >> 16); }
+
+}  // namespace family1

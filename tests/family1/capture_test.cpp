@@ -1,0 +1,198 @@
+// Frames and audio from a simulated family-1 board reach client slots byte for byte, in every transport, for one to
+// sixteen clients, and faulty parts are never delivered.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "sim/pattern/audio_tone.h"
+#include "sim/pattern/pattern_renderer.h"
+#include "sim/pattern/test_picture.h"
+#include "tests/family1/family1_fixture.h"
+
+namespace {
+
+using family1_testing::Family1Board;
+using family1_testing::SlotClient;
+using family1_testing::WaitFor;
+using sim::pattern::Layout;
+
+struct TransportCase {
+  const char* name;
+  uint8_t transport;
+  bool choosesTransport;  // hardware 123.1 picking transport 1 itself (the reference layout)
+  Layout layout;
+  uint32_t width, height;
+};
+
+sim::family1::BoardConfig ConfigFor(const TransportCase& c) {
+  sim::family1::BoardConfig config;
+  config.deviceId = dispatch::family1_ids::kDual;
+  config.transport = c.transport;
+  if (c.choosesTransport) {
+    config.hwMinor = 1;
+    config.choosesTransport = true;
+    config.link5GTs = false;  // the board then picks transport 1
+  }
+  config.inputs[0] = sim::InputState{true, c.width, c.height, false, 60, false};
+  return config;
+}
+
+// The frame number whose rendering equals `bytes`: read from the picture's stamp in YUY2, searched forward from
+// `from` in the packed layouts.
+std::optional<uint32_t> MatchFrame(sim::pattern::PatternRenderer& renderer, Layout layout, uint32_t width,
+                                   uint32_t height, const std::vector<UCHAR>& bytes, uint32_t from) {
+  auto equals = [&](uint32_t frame) { return std::memcmp(renderer.Render(frame), bytes.data(), bytes.size()) == 0; };
+  if (layout == Layout::kYuy2) {
+    std::optional<sim::pattern::Stamp> stamp = sim::pattern::DecodeStamp(bytes.data(), width, height, 2 * width);
+    if (stamp && stamp->frame >= from && equals(stamp->frame)) return stamp->frame;
+    return std::nullopt;
+  }
+  for (uint32_t frame = from; frame < from + 4000; ++frame)
+    if (equals(frame)) return frame;
+  return std::nullopt;
+}
+
+class Capture : public ::testing::TestWithParam<TransportCase> {};
+
+TEST_P(Capture, FramesReachEverySlotByteForByteInOrder) {
+  const TransportCase& c = GetParam();
+  Family1Board machine(ConfigFor(c));
+  ASSERT_EQ(machine.Start(), STATUS_SUCCESS);
+  family1::Device* device = machine.Device();
+  ASSERT_EQ(device->m_nTransport, c.choosesTransport ? 1u : c.transport);
+  const ULONG frameBytes = family1::TransportFrameBytes(device->m_nTransport, c.width, c.height);
+
+  std::vector<std::unique_ptr<SlotClient>> clients;
+  for (ULONG slot : {0u, 3u, 15u}) clients.push_back(std::make_unique<SlotClient>(device, 0, slot));
+  device->StartVideoChannel(0);
+  ASSERT_TRUE(WaitFor([&] { return device->m_bNoSignal[0] == 0; })) << "the input never became stable";
+
+  sim::pattern::PatternRenderer renderer;
+  renderer.Configure(0, c.layout, c.width, c.height, frameBytes);
+  for (auto& client : clients) {
+    uint32_t next = 0;
+    for (int received = 0; received < 3; ++received) {
+      std::vector<UCHAR> bytes;
+      family1::FrameBufferState state{};
+      ASSERT_TRUE(WaitFor([&] { return client->TakeFrame(bytes, state, frameBytes); })) << c.name;
+      EXPECT_EQ(state.InputWidth, c.width);
+      EXPECT_EQ(state.InputHeight, c.height);
+      std::optional<uint32_t> frame = MatchFrame(renderer, c.layout, c.width, c.height, bytes, next);
+      ASSERT_TRUE(frame.has_value()) << c.name << ": a delivered frame is not a frame the board sent";
+      next = *frame + 1;  // frames come in order
+    }
+  }
+  device->StopVideoChannel(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transports, Capture,
+    ::testing::Values(TransportCase{"yuy2", 0, false, Layout::kYuy2, 640, 480},
+                      TransportCase{"packed12", 1, false, Layout::kPacked12, 640, 480},
+                      TransportCase{"packed12_reference", 0, true, Layout::kPacked12, 640, 480},
+                      TransportCase{"packed10", 2, false, Layout::kPacked10Cycles, 640, 480},
+                      TransportCase{"yuy2_1080p", 0, false, Layout::kYuy2, 1920, 1080}),
+    [](const ::testing::TestParamInfo<TransportCase>& info) { return std::string(info.param.name); });
+
+TEST(CaptureFaults, StaleMissingAndMismatchedPartsNeverReachAClient) {
+  sim::family1::BoardConfig config;
+  config.deviceId = dispatch::family1_ids::kSingle;
+  config.inputs[0] = sim::InputState{true, 640, 480, false, 60, false};
+  Family1Board machine(config);
+  ASSERT_EQ(machine.Start(), STATUS_SUCCESS);
+  family1::Device* device = machine.Device();
+  const ULONG frameBytes = family1::TransportFrameBytes(0, 640, 480);
+  SlotClient client(device, 0, 0);
+  device->StartVideoChannel(0);
+  ASSERT_TRUE(WaitFor([&] { return device->m_bNoSignal[0] == 0; }));
+
+  machine.Board().ChangeFaults([](sim::FaultKnobs& knobs) {
+    knobs.video[0].staleFirstParts = 2;
+    knobs.video[0].staleSecondParts = 2;
+    knobs.video[0].missingFirstParts = 2;
+    knobs.video[0].missingSecondParts = 2;
+    knobs.video[0].mismatchedSequences = 2;
+  });
+  sim::pattern::PatternRenderer renderer;
+  renderer.Configure(0, Layout::kYuy2, 640, 480, frameBytes);
+  uint32_t next = 0;
+  for (int received = 0; received < 30; ++received) {
+    std::vector<UCHAR> bytes;
+    family1::FrameBufferState state{};
+    ASSERT_TRUE(WaitFor([&] { return client.TakeFrame(bytes, state, frameBytes); }));
+    std::optional<uint32_t> frame = MatchFrame(renderer, Layout::kYuy2, 640, 480, bytes, next);
+    ASSERT_TRUE(frame.has_value()) << "frame " << received << " is torn or stale";
+    next = *frame + 1;
+  }
+  device->StopVideoChannel(0);
+}
+
+TEST(CaptureFaults, AGeometryChangeMidFrameDeliversOnlyWholeFramesOfOneGeometry) {
+  sim::family1::BoardConfig config;
+  config.deviceId = dispatch::family1_ids::kSingle;
+  config.inputs[0] = sim::InputState{true, 640, 480, false, 60, false};
+  Family1Board machine(config);
+  ASSERT_EQ(machine.Start(), STATUS_SUCCESS);
+  family1::Device* device = machine.Device();
+  SlotClient client(device, 0, 0);
+  device->StartVideoChannel(0);
+  ASSERT_TRUE(WaitFor([&] { return device->m_bNoSignal[0] == 0; }));
+
+  const sim::InputState larger{true, 800, 600, false, 60, false};
+  machine.Board().ChangeFaults([&](sim::FaultKnobs& knobs) { knobs.video[0].changeAfterFirstPart = larger; });
+  ASSERT_TRUE(WaitFor([&] { return device->m_ChannelFormat[0][0].InputWidth == 800 && device->m_bNoSignal[0] == 0; }));
+
+  sim::pattern::PatternRenderer renderer;
+  const ULONG frameBytes = family1::TransportFrameBytes(0, 800, 600);
+  renderer.Configure(0, Layout::kYuy2, 800, 600, frameBytes);
+  int checked = 0;
+  for (int seen = 0; seen < 60 && checked < 3; ++seen) {
+    std::vector<UCHAR> bytes;
+    family1::FrameBufferState state{};
+    ASSERT_TRUE(WaitFor([&] { return client.TakeFrame(bytes, state, frameBytes); }));
+    if (state.InputWidth != 800) continue;  // frames finished before the driver saw the change
+    EXPECT_EQ(state.InputHeight, 600u);
+    EXPECT_TRUE(MatchFrame(renderer, Layout::kYuy2, 800, 600, bytes, 0).has_value()) << "a torn frame was delivered";
+    ++checked;
+  }
+  EXPECT_EQ(checked, 3);
+  device->StopVideoChannel(0);
+}
+
+TEST(AudioCapture, HalvesReachEverySlotAsTheBoardsToneInOrder) {
+  sim::family1::BoardConfig config;
+  config.deviceId = dispatch::family1_ids::kDualLineIn;
+  Family1Board machine(config);
+  ASSERT_EQ(machine.Start(), STATUS_SUCCESS);
+  family1::Device* device = machine.Device();
+  for (ULONG a : {1u, family1::kLineInIndex}) {
+    for (ULONG slot = 0; slot < family1::kSlotsPerChannel; ++slot) ASSERT_EQ(device->AllocAudioBuffer(a, slot), 0);
+    device->StartAudioChannel(a);
+    const unsigned toneChannel = a;
+    for (ULONG slot : {0u, 15u}) {
+      family1::AudioSlots& slots = device->m_AudioSlots[a];
+      ASSERT_TRUE(WaitFor([&] { return slots.Valid[slot][3] != 0; }));
+      // The right channel counts samples: consecutive buffers continue each other without a gap.
+      int16_t first[2];
+      std::memcpy(first, slots.Buffers[slot][0], sizeof first);
+      // The run began with sample 0 just now, so the first buffers lie well inside the counter's 16 bits.
+      const uint64_t start = static_cast<uint16_t>(first[1]);
+      for (ULONG b = 0; b < 4; ++b) {
+        ASSERT_EQ(slots.Lengths[slot][b], family1::kAudioChunkSize);
+        for (ULONG i = 0; i < family1::kAudioChunkSize / 4; ++i) {
+          int16_t sample[2];
+          std::memcpy(sample, slots.Buffers[slot][b] + 4 * i, sizeof sample);
+          const uint64_t index = start + b * 1024 + i;
+          ASSERT_EQ(sample[1], sim::pattern::CounterSample(index)) << "buffer " << b << " sample " << i;
+          ASSERT_EQ(sample[0], sim::pattern::ToneSample(toneChannel, index)) << "buffer " << b << " sample " << i;
+        }
+      }
+    }
+    device->StopAudioChannel(a);
+    for (ULONG slot = 0; slot < family1::kSlotsPerChannel; ++slot) device->ReleaseAudioBuffer(a, slot);
+  }
+}
+
+}  // namespace
