@@ -15,7 +15,7 @@ Board::Board(PciIdentity identity) : identity_(identity) {
   uint32_t slot = g_nextSlot++;
   resources_.barAddress = 0xF0000000ull + static_cast<uint64_t>(slot) * 0x100000;
   resources_.barLength = 0x10000;
-  resources_.interruptVector = 16 + slot % 8;
+  resources_.interruptVector = 16 + slot;
   resources_.interruptLevel = 5;
 }
 

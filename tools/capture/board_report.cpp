@@ -10,6 +10,7 @@
 #include "platform/kernel/debug_log.h"
 #include "platform/kernel/pnp_manager.h"
 #include "sim/board.h"
+#include "sim/family1/board1.h"
 
 namespace capture_tool {
 
@@ -42,9 +43,17 @@ std::string RefusalReason(NTSTATUS status, ULONG tableFamily) {
 }
 
 int ReportBindings(bool showDriverLog) {
+  // Family 1's boards are simulated down to their registers; the others only answer on the bus.
   std::vector<std::unique_ptr<sim::Board>> boards;
-  for (const dispatch::HardwareIdEntry& row : dispatch::kHardwareIdTable)
-    boards.push_back(std::make_unique<sim::Board>(sim::PciIdentity{row.VendorId, row.DeviceId, 0x00011E7B, 0x01}));
+  for (const dispatch::HardwareIdEntry& row : dispatch::kHardwareIdTable) {
+    if (row.BoardFamily == 1) {
+      sim::family1::BoardConfig config;
+      config.deviceId = row.DeviceId;
+      boards.push_back(std::make_unique<sim::family1::Board1>(config));
+    } else {
+      boards.push_back(std::make_unique<sim::Board>(sim::PciIdentity{row.VendorId, row.DeviceId, 0x00011E7B, 0x01}));
+    }
+  }
   boards.push_back(std::make_unique<sim::Board>(sim::PciIdentity{0x0B0E, 0x1234, 0, 0}));
 
   platform::ClearDebugLog();
@@ -62,6 +71,7 @@ int ReportBindings(bool showDriverLog) {
       NTSTATUS start = machine.Start(node);
       std::printf("%-46s bound to board family %lu, start %s\n", hardwareId.c_str(), static_cast<unsigned long>(tableFamily),
                   StatusText(start).c_str());
+      if (!NT_SUCCESS(start)) ++surprises;
     } else {
       std::printf("%-46s refused: %s, %s\n", hardwareId.c_str(), RefusalReason(add, tableFamily).c_str(),
                   StatusText(add).c_str());
