@@ -5,12 +5,19 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "platform/kernel/device_interface_bridge.h"
 #include "platform/kernel/pnp_manager.h"
 
 namespace platform {
 namespace {
+
+struct DeviceInstance {
+  uint32_t devInst;
+  std::u16string id;  // "PCI\VEN_1E7B&DEV_1106&SUBSYS_00000000&REV_01\4&0&0&0001"
+  bool present;       // false once the device is removed
+};
 
 struct InterfaceEntry {
   GUID category;
@@ -162,12 +169,6 @@ std::vector<InterfaceRecord> InterfacesOfCategory(const GuidBytes& category) {
     records.push_back(record);
   }
   return records;
-}
-
-std::u16string DeviceInstanceIdOf(uint32_t devInst) {
-  Store& store = TheStore();
-  std::lock_guard<std::mutex> guard(store.lock);
-  return devInst >= 1 && devInst <= store.instances.size() ? store.instances[devInst - 1].id : std::u16string();
 }
 
 }  // namespace platform

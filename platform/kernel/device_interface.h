@@ -3,19 +3,13 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "nt/io.h"
 
 namespace platform {
 
-// A device instance: one per device stack (a fresh one at each AddDevice of a physical device object).
-struct DeviceInstance {
-  uint32_t devInst = 0;      // the number applications see in SP_DEVINFO_DATA.DevInst; never reused
-  std::u16string id;         // "PCI\VEN_1E7B&DEV_1106&SUBSYS_00000000&REV_01\4&7E1C&0&0001"
-  bool present = true;       // false once the device is removed
-};
-
+// A device instance is one device stack: a fresh one at each AddDevice of a physical device object. Its number
+// (SP_DEVINFO_DATA.DevInst) is never reused.
 // Starts a new instance for `physicalDevice` (called by the class driver's AddDevice); returns its DevInst.
 uint32_t BeginDeviceInstance(PDEVICE_OBJECT physicalDevice);
 // Marks the instance of `physicalDevice` removed: its interfaces disappear from enumerations.

@@ -23,7 +23,5 @@ struct InterfaceRecord {
 
 // Every registered interface of `category`, in registration order.
 std::vector<InterfaceRecord> InterfacesOfCategory(const GuidBytes& category);
-// The device instance id of a DevInst ("" when unknown).
-std::u16string DeviceInstanceIdOf(uint32_t devInst);
 
 }  // namespace platform

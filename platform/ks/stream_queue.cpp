@@ -51,11 +51,6 @@ bool StreamQueue::HasFrame() {
   return !frames_.empty();
 }
 
-size_t StreamQueue::QueuedFrames() {
-  std::lock_guard<std::mutex> guard(lock_);
-  return frames_.size();
-}
-
 void StreamQueue::PointAtFront() {
   Frame& front = frames_.front();
   edge_.Context = nullptr;

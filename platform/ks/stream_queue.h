@@ -31,7 +31,6 @@ class StreamQueue {
   bool HasFrame();
   // Completes every queued frame with STATUS_CANCELLED and nothing used. Processing is held.
   void CancelAll();
-  size_t QueuedFrames();
 
   // The process pin of a pass: the leading edge, locked, or no frame.
   void PrepareProcessPin(KSPROCESSPIN* processPin);

@@ -13,9 +13,7 @@ DWORD Win32ErrorOf(int32_t status);
 // Sets the last error from `status` and returns whether it is a success (warnings and errors are not).
 bool Succeeded(int32_t status);
 
-constexpr int32_t kStatusSuccess = 0;
 constexpr int32_t kStatusPending = 0x00000103;
-constexpr int32_t kStatusBufferOverflow = static_cast<int32_t>(0x80000005);
 
 std::u16string ToUtf16(const wchar_t* text);
 std::u16string ToUtf16(const wchar_t* text, size_t length);

@@ -40,7 +40,10 @@ class Processing : public ::testing::Test {
     KsFilterReleaseProcessingMutex(session_.Filter());
     passesBefore_ = ks_test::ProcessPasses();
   }
-  void TearDown() override { ks_test::Knobs().insideProcess = nullptr; }
+  void TearDown() override {
+    ks_test::Knobs().insideProcess = nullptr;
+    ks_test::Knobs().insideStateChange = nullptr;
+  }
 
   // The next pass stops inside Process until Release(); Entered() tells when it got there.
   void BlockNextPass() {
@@ -122,6 +125,25 @@ TEST_F(Processing, ClosingAPinWaitsForThePassThatUsesIt) {
 }
 
 // Inside a DISPATCH_LEVEL pass the wait is refused for its IRQL already.
+// An audio pin's Stop waits for its timer DPC, which may be attempting processing: the attempt must not need
+// anything the state change holds (the filter control mutex).
+TEST_F(Processing, AStateChangeMayWaitForADpcThatAttemptsProcessing) {
+  PKSFILTER filter = session_.Filter();
+  ks_test::Knobs().insideStateChange = [filter](int from, int to) {
+    std::thread dpc([filter] {
+      KIRQL old;
+      KeRaiseIrql(DISPATCH_LEVEL, &old);
+      KsFilterAttemptProcessing(filter, FALSE);
+      KeLowerIrql(old);
+    });
+    dpc.join();
+  };
+  EXPECT_EQ(session_.SetState(KSSTATE_PAUSE), STATUS_SUCCESS);
+  EXPECT_EQ(ks_test::ProcessPasses(), passesBefore_ + 1) << "the pin was still running when the DPC attempted";
+  EXPECT_EQ(session_.SetState(KSSTATE_ACQUIRE), STATUS_SUCCESS);
+  EXPECT_EQ(ks_test::ProcessPasses(), passesBefore_ + 1) << "a paused pin that processes in RUN only closes the gate";
+}
+
 TEST(ProcessingDeathTest, TakingTheProcessingMutexInsideProcessStops) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(

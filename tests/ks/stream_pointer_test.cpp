@@ -55,6 +55,23 @@ TEST_F(StreamPointers, TheLeadingEdgeWalksThroughFramesAndCompletesThem) {
   EXPECT_EQ(KsPinGetLeadingEdgeStreamPointer(session_.Pin(), KSSTREAM_POINTER_STATE_LOCKED), nullptr);
 }
 
+// A minidriver that stamps a frame it leaves queued (FrameExtent 0, as a "nothing new" pass may) does not shrink the
+// buffer the next pass is offered: the class driver keeps the frame's size as the application gave it.
+TEST_F(StreamPointers, HeaderFieldsWrittenOnAQueuedFrameDoNotChangeItsBuffer) {
+  ks_test::PendingRead read(1000);
+  ASSERT_EQ(session_.Queue(read), STATUS_PENDING);
+  PKSSTREAM_POINTER edge = KsPinGetLeadingEdgeStreamPointer(session_.Pin(), KSSTREAM_POINTER_STATE_LOCKED);
+  ASSERT_NE(edge, nullptr);
+  edge->StreamHeader->FrameExtent = 0;
+  edge->StreamHeader->DataUsed = 0;
+  KsStreamPointerUnlock(edge, FALSE);
+  edge = KsPinGetLeadingEdgeStreamPointer(session_.Pin(), KSSTREAM_POINTER_STATE_LOCKED);
+  ASSERT_NE(edge, nullptr);
+  EXPECT_EQ(edge->OffsetOut.Remaining, 1000u);
+  KsStreamPointerUnlock(edge, TRUE);
+  EXPECT_TRUE(read.done.load());
+}
+
 TEST_F(StreamPointers, AdvancingPastTheLastFrameReportsDeviceNotReady) {
   ks_test::PendingRead only(64);
   ASSERT_EQ(session_.Queue(only), STATUS_PENDING);

@@ -37,6 +37,7 @@ struct DriverKnobs {
   bool deleteFactoriesOnStop = false;  // the device's Stop calls KsDeleteFilterFactory itself
   bool holdClockAfterStop = false;     // a pin keeps its clock reference past STOP (a minidriver fault)
   std::function<void()> insideProcess;  // runs at the start of each Process dispatch
+  std::function<void(int from, int to)> insideStateChange;  // runs at the start of each SetDeviceState dispatch
 };
 
 DriverKnobs& Knobs();

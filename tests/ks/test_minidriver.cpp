@@ -243,6 +243,7 @@ NTSTATUS PinClose(PKSPIN pin, PIRP irp) {
 
 NTSTATUS PinSetDeviceState(PKSPIN pin, KSSTATE to, KSSTATE from) {
   Record("pin " + std::to_string(pin->Id) + " state " + std::to_string(from) + "->" + std::to_string(to));
+  if (g_knobs.insideStateChange) g_knobs.insideStateChange(from, to);
   if (static_cast<int>(to) == g_knobs.failTransitionTo) return STATUS_INSUFFICIENT_RESOURCES;
   auto* context = static_cast<PinContext*>(pin->Context);
   if (from == KSSTATE_STOP && to == KSSTATE_ACQUIRE &&
