@@ -71,10 +71,14 @@ TEST(FastRowsMatchReference, TransportDecoders) {
           for (int padding : {0, 3}) {
             const int pitch = 2 * w + padding;
             const int lines = interlaced ? h / 2 : h;
-            const size_t sourceBytes = static_cast<size_t>(mode == 2 ? (5 * w * (lines + 3) / 4) : 3 * w / 2 * lines);
+            // Exactly the frame's bytes, so that a read past them faults: transport 2 has cycles of
+            // 1.5w + w + 1.5w + w bytes.
+            const int cycleTail[] = {0, 3 * w / 2, 5 * w / 2, 4 * w};
+            const size_t sourceBytes =
+                static_cast<size_t>(mode == 2 ? lines / 4 * 5 * w + cycleTail[lines % 4] : 3 * w / 2 * lines);
             ops.push_back({Name(mode == 0 ? "reference layout" : (mode == 1 ? "group layout" : "transport 2"), w, h,
                                 pitch, interlaced ? " interlaced" : ""),
-                           sourceBytes + 1, static_cast<size_t>(pitch) * h, [=](const uint8_t* s, uint8_t* d) {
+                           sourceBytes, static_cast<size_t>(pitch) * h, [=](const uint8_t* s, uint8_t* d) {
                              if (mode == 2) {
                                imaging::DecodeTransportMode2(s, d, w, h, interlaced, pitch);
                              } else {

@@ -188,6 +188,8 @@ struct Device {
   NTSTATUS StartDevice(PIRP irp);
   NTSTATUS TakeResources(PCM_RESOURCE_LIST translated);
   NTSTATUS StartKSThread();
+  NTSTATUS CreateFilterFactories();
+  NTSTATUS CreateChannelFilters(ULONG ch);
 
   // DMA memory and the capture engine.
   NTSTATUS AllocDmaBuffers();
@@ -224,6 +226,7 @@ struct Device {
   void QuiesceHardware();
   NTSTATUS CheckBusy();
   void StopKSThread();
+  void FreeFilterFactories();
   void HotplugLog(const char* event);
   void PnpPowerSet(DEVICE_POWER_STATE to, DEVICE_POWER_STATE from);
 };

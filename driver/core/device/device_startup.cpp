@@ -150,6 +150,11 @@ NTSTATUS Device::StartDevice(PIRP irp) {
   if (!NT_SUCCESS(AllocDmaBuffers())) return STATUS_UNSUCCESSFUL;
   if (!LoadShared(m_bHardwareInitialized)) InitHardware(false);
   if (m_pKsDevice->Started) return STATUS_SUCCESS;  // the factories and the thread of the earlier start remain
+  status = CreateFilterFactories();
+  if (!NT_SUCCESS(status)) {
+    FreeFilterFactories();
+    return status;
+  }
   if (!m_bThreadStarted) {
     status = StartKSThread();
     if (!NT_SUCCESS(status)) {

@@ -94,6 +94,7 @@ void Device::PnpStop() {
   StoreShared(m_bHardwareInitialized, 0);
   if (IsLost() && m_bDmaAllocated) m_bQuarantine = 1;
   MarkDeviceLost();
+  FreeFilterFactories();
   if (!m_bQuarantine) {
     FreeDmaBuffers();
     if (m_pDmaAdapter != nullptr) {

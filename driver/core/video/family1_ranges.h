@@ -1,0 +1,13 @@
+// Board family 1's 111 video data ranges and the list both video pins offer.
+#pragma once
+
+#include "driver/core/video/video_range.h"
+
+namespace family1 {
+
+constexpr ULONG kVideoRangeCount = 111;
+// Writable, as the class driver's descriptors are: filters with Match Input point their pins at reordered copies.
+extern VideoRangeTable<kVideoRangeCount> VideoDataRanges;
+extern VideoRangeList<kVideoRangeCount> VideoDataRangeList;
+
+}  // namespace family1

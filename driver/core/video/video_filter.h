@@ -1,0 +1,59 @@
+// Board family 1's video filter context: creation with the settings value, Match Input, client-slot helpers and
+// frame pacing.
+#pragma once
+
+#include "driver/common/kernel.h"
+#include "driver/core/device/device.h"
+#include "driver/core/video/family1_ranges.h"
+
+namespace family1 {
+
+struct CVideoCaptureFilter {
+  ULONG m_nComponentVersion;
+  LONG m_nChannel;
+  volatile LONG Active;  // the client slot whose frame-ready event paces the worker; kNoSlot for none
+  Device* m_pDevice;
+  LONG m_nStreamState;   // -1 never started, 1 streaming, 0 stopped
+  volatile LONG m_bProcessThreadIdle;
+  HANDLE m_hProcessThread;
+  KEVENT m_ProcessThreadExit;
+  volatile LONG VideoPinRefCount;
+  volatile LONG m_bFilterStopping;
+  volatile LONG inProcess;
+  UCHAR m_bTimerMode;
+  PKSDATARANGE m_RangeCopy[kVideoRangeCount];
+  volatile LONG m_nTimerGuard;
+  LONGLONG m_qwNextDue;
+  PKSFILTER m_pKsFilter;
+  KDPC m_TimerDpc;
+  KTIMER m_Timer;
+  volatile LONG m_bStreamStopped;
+  ULONG m_nProcessCount;
+  LONGLONG m_qwStartTime;
+  LONGLONG m_qwFrameInterval;
+  // Pins of this filter in PAUSE or RUN: pacing stops only when the last of them steps down.
+  volatile LONG m_nStreamingPins;
+
+  void Construct(PKSFILTER filter);
+  static NTSTATUS DispatchCreate(PKSFILTER filter, PIRP irp);
+  static NTSTATUS DispatchProcess(PKSFILTER filter, PKSPROCESSPIN_INDEXENTRY index);
+  static void Free(PVOID context);
+
+  void PromoteInputDataRange(ULONG width, ULONG height);
+  ULONG FindFreeVideoSlot();
+  ULONG FindActiveVideoSlot();
+  void SelectActiveVideoSlot();
+
+  void StartStream(LONGLONG frameInterval);
+  void StopStream();
+  void Pause() {}
+  void TimerTick();
+  NTSTATUS StartProcessThread();
+  void StopProcessThread();
+  NTSTATUS ProcessPins(PKSPROCESSPIN_INDEXENTRY index);
+  void Drain();
+};
+
+extern KSFILTER_DESCRIPTOR VideoFilterDescriptors[kMaxVideoChannels];
+
+}  // namespace family1

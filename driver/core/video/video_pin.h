@@ -1,0 +1,95 @@
+// Board family 1's video pin object: the state machine that owns a client slot, format negotiation, and the
+// capture and preview pin descriptors.
+#pragma once
+
+#include "driver/common/kernel.h"
+#include "driver/common/pool_object.h"
+#include "driver/core/device/device.h"
+#include "driver/core/video/video_filter.h"
+
+#include <ksmedia.h>
+
+class CFrameCanvas;
+
+namespace family1 {
+
+constexpr ULONG kVideoPinCount = 2;  // capture pin, preview pin
+constexpr ULONG kWorkFrameSize = 4608000;  // 1920 x 1200 x 2
+
+class CCapturePinBase : public PoolObject {
+ public:
+  CCapturePinBase(PKSPIN pin, Device* device, CVideoCaptureFilter* filter);
+  virtual ~CCapturePinBase() = default;
+  virtual NTSTATUS Run(KSSTATE from) { return STATUS_SUCCESS; }
+  virtual NTSTATUS Pause(KSSTATE from) { return STATUS_SUCCESS; }
+  virtual NTSTATUS Acquire(KSSTATE from) { return STATUS_SUCCESS; }
+  virtual NTSTATUS Stop(KSSTATE from) { return STATUS_SUCCESS; }
+  virtual NTSTATUS Process(PKSPROCESSPIN processPin, ULONG passCount) { return 0; }
+
+  NTSTATUS SetDeviceState(KSSTATE to, KSSTATE from);
+  ULONG GetDropCount() const { return m_nDropCount; }
+  void SetFrameCounters(ULONG dropSnapshot, LONG frameMarker) {
+    m_nDropSnapshot = dropSnapshot;
+    m_nFrameMarker = frameMarker;
+  }
+
+  PIKSREFERENCECLOCK m_pClock = nullptr;
+  PKSPIN m_pKsPin;
+  Device* m_pDevice;
+  CVideoCaptureFilter* m_pFilterContext;
+  ULONG m_nDropCount = 0;
+  LONGLONG m_nPictureNumber = 0;
+  ULONG m_nDropSnapshot = 0;
+  LONG m_nFrameMarker = 0;
+  KSSTATE m_nState = KSSTATE_STOP;
+  UCHAR counted = 0;
+  UCHAR decDone = 0;
+  LONG VideoInfoIndex = kNoSlot;
+
+ private:
+  NTSTATUS ReserveClientSlot();
+  void ReleaseClientSlot();
+};
+
+class CVideoCapturePin : public CCapturePinBase {
+ public:
+  CVideoCapturePin(PKSPIN pin, Device* device, CVideoCaptureFilter* filter);
+  ~CVideoCapturePin() override;
+  NTSTATUS Run(KSSTATE from) override;
+  NTSTATUS Pause(KSSTATE from) override;
+  NTSTATUS Acquire(KSSTATE from) override;
+  NTSTATUS Stop(KSSTATE from) override;
+
+  static NTSTATUS DispatchCreate(PKSPIN pin, PIRP irp);
+  static NTSTATUS DispatchSetFormat(PKSPIN pin, PKSDATAFORMAT oldFormat, PKSMULTIPLE_ITEM oldAttributes,
+                                    const KSDATARANGE* dataRange, const KSATTRIBUTE_LIST* attributeRange);
+  static NTSTATUS DispatchSetDeviceState(PKSPIN pin, KSSTATE to, KSSTATE from);
+  static NTSTATUS IntersectHandler(PVOID context, PIRP irp, PKSP_PIN pin, PKSDATARANGE callerRange,
+                                   PKSDATARANGE descriptorRange, ULONG bufferSize, PVOID data, PULONG dataSize);
+  static void Free(PVOID object);
+
+  PKS_VIDEOINFOHEADER CaptureConnectionFormat();
+
+  ULONG m_nReadIndex = 0;
+  LONG m_nNoVideoFrames = 0;
+  PUCHAR m_pRotateBuffer = nullptr;
+  ULONG m_bHwProcAmp = 0;
+  ULONG m_nOutputFormat = 0;  // 0 RGB24 or RGB32, 1 YUY2, 2 NV12
+  ULONG m_bRgbBottomUp = 0;
+  PUCHAR m_pFrameBuffer = nullptr;
+  PKS_VIDEOINFOHEADER m_pVideoInfo = nullptr;
+  CFrameCanvas* m_pCanvas = nullptr;
+  PUCHAR m_pScaleBuffer = nullptr;
+  PUCHAR m_pDecodeBuffer = nullptr;
+
+ private:
+  // True while this pin counts in its filter's streaming pins (PAUSE or RUN).
+  bool m_bStreaming = false;
+};
+
+// For 'NV12': 1 plane, 12 bits per pixel and the planar image size.
+void FixNV12VideoInfo(PKS_VIDEOINFOHEADER info);
+
+extern const KSPIN_DESCRIPTOR_EX VideoPinDescriptors[kVideoPinCount];
+
+}  // namespace family1

@@ -1,0 +1,90 @@
+// The family-1 rig: the real driver on simulated boards in the emulated machine.
+#include "tests/video/family1_rig.h"
+
+#include <chrono>
+#include <thread>
+
+#include "driver/core/device/device.h"
+#include "driver/dispatch/board_dispatch.h"
+#include "platform/kernel/pnp_manager.h"
+#include "platform/kernel/registry.h"
+#include "sim/family1/board1.h"
+
+namespace video_test {
+
+struct Family1Rig::State {
+  std::vector<std::unique_ptr<sim::family1::Board1>> boards;  // declared first: boards outlive the machine
+  std::unique_ptr<platform::Machine> machine;
+  std::vector<platform::DeviceNode*> nodes;
+
+  family1::Device* Device(int board) const {
+    return family1::DeviceOf(machine->KsDeviceOf(nodes[static_cast<size_t>(board)]));
+  }
+};
+
+namespace {
+
+sim::InputState ToInput(const RigInput& input) {
+  return sim::InputState{input.signal, input.width, input.height, input.interlaced, 60, false};
+}
+
+}  // namespace
+
+Family1Rig::Family1Rig(const std::vector<RigBoard>& boards) : state_(std::make_unique<State>()) {
+  for (const RigBoard& board : boards) {
+    sim::family1::BoardConfig config;
+    config.deviceId = board.deviceId;
+    config.boardIndex = board.boardIndex;
+    for (size_t ch = 0; ch < board.inputs.size() && ch < config.inputs.size(); ++ch)
+      config.inputs[ch] = ToInput(board.inputs[ch]);
+    state_->boards.push_back(std::make_unique<sim::family1::Board1>(config));
+  }
+  state_->machine = std::make_unique<platform::Machine>(DriverEntry);
+  for (auto& board : state_->boards) {
+    state_->nodes.push_back(state_->machine->Plug(*board));
+    state_->machine->Start(state_->nodes.back());
+  }
+}
+
+Family1Rig::~Family1Rig() { state_->machine.reset(); }
+
+void Family1Rig::SetInput(int board, unsigned channel, const RigInput& input) {
+  state_->boards[static_cast<size_t>(board)]->SetInput(channel, ToInput(input));
+}
+
+void Family1Rig::SetSettingsValue(int board, uint32_t type, const std::vector<uint8_t>& bytes) {
+  platform::SetDeviceRegistryValue(state_->machine->PhysicalDeviceOf(state_->nodes[static_cast<size_t>(board)]),
+                                   u"TesselSettings", type, bytes);
+}
+
+void Family1Rig::SetSettings(int board, uint32_t value) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&value);
+  SetSettingsValue(board, kRegDword, std::vector<uint8_t>(bytes, bytes + sizeof value));
+}
+
+unsigned Family1Rig::AllocatedSlots(int board, unsigned channel) const {
+  const family1::Device* device = state_->Device(board);
+  unsigned count = 0;
+  for (ULONG allocated : device->m_VideoSlots[channel].Allocated) count += allocated != 0 ? 1 : 0;
+  return count;
+}
+
+bool Family1Rig::ChannelRunning(int board, unsigned channel) const {
+  return state_->Device(board)->m_bVideoRunning[channel] != 0;
+}
+
+bool Family1Rig::WaitForStableInput(int board, unsigned channel) const {
+  const family1::Device* device = state_->Device(board);
+  const sim::InputState wanted = state_->boards[static_cast<size_t>(board)]->Input(channel);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < end) {
+    const family1::ChannelFormat& format = device->m_ChannelFormat[channel][0];
+    if (__atomic_load_n(&device->m_bNoSignal[channel], __ATOMIC_ACQUIRE) == 0 && format.InputWidth == wanted.width &&
+        format.InputHeight == wanted.height)
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+}  // namespace video_test

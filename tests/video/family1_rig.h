@@ -1,0 +1,54 @@
+// A machine with the ostrel driver and simulated family-1 boards, for tests that act as applications.
+// Plain types only: application-side tests (native wchar_t) include it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace video_test {
+
+struct RigInput {
+  bool signal = true;
+  uint32_t width = 1920;
+  uint32_t height = 1080;  // lines per field when interlaced
+  bool interlaced = false;
+};
+
+struct RigBoard {
+  uint16_t deviceId;    // a family-1 device ID: it fixes the board's inputs
+  uint8_t boardIndex = 0;
+  std::vector<RigInput> inputs;  // per video input, from input 0; the others keep the board's default
+};
+
+class Family1Rig {
+ public:
+  // Loads the driver and plugs and starts the boards.
+  explicit Family1Rig(const std::vector<RigBoard>& boards);
+  // Removes the boards; pool, handles or threads left behind stop the run.
+  ~Family1Rig();
+  Family1Rig(const Family1Rig&) = delete;
+  Family1Rig& operator=(const Family1Rig&) = delete;
+
+  void SetInput(int board, unsigned channel, const RigInput& input);
+  // The board's "TesselSettings" value as an installer or Tessel would store it: any registry type and bytes.
+  void SetSettingsValue(int board, uint32_t type, const std::vector<uint8_t>& bytes);
+  void SetSettings(int board, uint32_t value);
+
+  // Client slots of the channel that a pin owns now.
+  unsigned AllocatedSlots(int board, unsigned channel) const;
+  bool ChannelRunning(int board, unsigned channel) const;
+  // Waits (generously) until the polling thread has taken the input's current geometry.
+  bool WaitForStableInput(int board, unsigned channel) const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Registry value types, as Windows numbers them.
+constexpr uint32_t kRegBinary = 3;
+constexpr uint32_t kRegDword = 4;
+constexpr uint32_t kRegQword = 11;
+
+}  // namespace video_test

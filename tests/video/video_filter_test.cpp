@@ -1,0 +1,279 @@
+// Board family 1's video filters as an application sees them: one per input under both categories, the 111 ranges
+// in the order the settings value asks for, pins that own a client slot from ACQUIRE to STOP, and formats refused.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/user/ks_app.h"
+#include "tests/video/family1_rig.h"
+
+namespace {
+
+using video_test::Family1Rig;
+using video_test::RigBoard;
+using video_test::RigInput;
+
+// Family-1 device IDs (the product table's): two inputs, and one input.
+constexpr uint16_t kDualBoard = 0x1101;
+constexpr uint16_t kSingleBoard = 0x1106;
+constexpr ULONG kCapturePin = 0;
+constexpr ULONG kPreviewPin = 1;
+
+std::vector<std::wstring> ReferenceStrings(const GUID& category) {
+  std::vector<std::wstring> names;
+  for (const ks_app::Interface& found : ks_app::Interfaces(category))
+    names.push_back(found.path.substr(found.path.rfind(L'\\') + 1));
+  return names;
+}
+
+HANDLE OpenVideoFilter(const std::wstring& reference) {
+  for (const ks_app::Interface& found : ks_app::Interfaces(KSCATEGORY_CAPTURE))
+    if (found.path.substr(found.path.rfind(L'\\') + 1) == reference) return ks_app::OpenFilter(found.path);
+  return INVALID_HANDLE_VALUE;
+}
+
+// The pin's ranges as the filter lists them.
+std::vector<KS_DATARANGE_VIDEO> Ranges(HANDLE filter, ULONG pin) {
+  DWORD returned = 0;
+  ULONG size = 0;
+  if (!ks_app::PinProperty(filter, pin, KSPROPERTY_PIN_DATARANGES, &size, sizeof size, &returned)) return {};
+  std::vector<uint64_t> list((size + 7) / 8);
+  if (!ks_app::PinProperty(filter, pin, KSPROPERTY_PIN_DATARANGES, list.data(), size, &returned)) return {};
+  const auto* header = reinterpret_cast<const KSMULTIPLE_ITEM*>(list.data());
+  const auto* first = reinterpret_cast<const KS_DATARANGE_VIDEO*>(header + 1);
+  return std::vector<KS_DATARANGE_VIDEO>(first, first + header->Count);
+}
+
+struct RowSummary {
+  LONG width, height;
+  ULONG compression;
+  LONGLONG interval;
+};
+RowSummary Summary(const KS_DATARANGE_VIDEO& range) {
+  const KS_BITMAPINFOHEADER& bmi = range.VideoInfoHeader.bmiHeader;
+  return {bmi.biWidth, bmi.biHeight, bmi.biCompression, range.VideoInfoHeader.AvgTimePerFrame};
+}
+bool SameRow(const KS_DATARANGE_VIDEO& a, const KS_DATARANGE_VIDEO& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+constexpr ULONG kYuy2 = 0x32595559;  // 'YUY2'
+
+TEST(VideoFilter, EachInputIsAFilterNumberedAcrossBoards) {
+  Family1Rig rig({RigBoard{kDualBoard, 0, {}}, RigBoard{kDualBoard, 1, {}}});
+  std::vector<std::wstring> capture = ReferenceStrings(KSCATEGORY_CAPTURE);
+  std::sort(capture.begin(), capture.end());
+  EXPECT_EQ(capture, (std::vector<std::wstring>{L"hdvideo1", L"hdvideo2", L"hdvideo3", L"hdvideo4"}));
+  EXPECT_EQ(ks_app::Interfaces(KSCATEGORY_VIDEO).size(), 4u);
+}
+
+TEST(VideoFilter, BothPinsOfferTheFamilysRangesInTheFixedOrder) {
+  Family1Rig rig({RigBoard{kSingleBoard, 0, {}}});
+  HANDLE filter = OpenVideoFilter(L"hdvideo1");
+  ASSERT_NE(filter, INVALID_HANDLE_VALUE);
+  std::vector<KS_DATARANGE_VIDEO> capture = Ranges(filter, kCapturePin);
+  std::vector<KS_DATARANGE_VIDEO> preview = Ranges(filter, kPreviewPin);
+  ASSERT_EQ(capture.size(), 111u);
+  ASSERT_EQ(preview.size(), 111u);
+  EXPECT_TRUE(SameRow(capture[60], preview[60]));
+
+  const KS_DATARANGE_VIDEO& row0 = capture[0];
+  EXPECT_EQ(row0.DataRange.FormatSize, 296u);
+  EXPECT_EQ(row0.DataRange.SampleSize, 4147200u);
+  EXPECT_EQ(row0.VideoInfoHeader.AvgTimePerFrame, 166666);
+  EXPECT_EQ(row0.VideoInfoHeader.dwBitRate, 1990656000u);
+  EXPECT_EQ(row0.ConfigCaps.MinBitsPerSecond, 1990656000);
+  EXPECT_EQ(row0.VideoInfoHeader.bmiHeader.biCompression, kYuy2);
+  EXPECT_TRUE(IsEqualGUID(row0.DataRange.MajorFormat, KSDATAFORMAT_TYPE_VIDEO));
+  EXPECT_EQ(capture[3].VideoInfoHeader.AvgTimePerFrame, 166833);
+  EXPECT_EQ(capture[3].VideoInfoHeader.dwBitRate, 1988665344u);
+  EXPECT_EQ(capture[37].VideoInfoHeader.bmiHeader.biBitCount, 12);
+  EXPECT_EQ(capture[37].VideoInfoHeader.bmiHeader.biSizeImage, 3110400u);
+  EXPECT_EQ(capture[78].VideoInfoHeader.bmiHeader.biSizeImage, 9216000u);
+  EXPECT_EQ(capture[78].VideoInfoHeader.dwBitRate, 0xFFFFFFFFu);
+  EXPECT_EQ(capture[110].VideoInfoHeader.bmiHeader.biBitCount, 24);
+  EXPECT_EQ(capture[110].VideoInfoHeader.bmiHeader.biWidth, 720);
+  EXPECT_EQ(capture[110].VideoInfoHeader.bmiHeader.biHeight, 400);
+  CloseHandle(filter);
+}
+
+struct MatchInputCase {
+  const char* name;
+  RigInput input;
+  LONG width, height, interval;  // the row expected first
+  size_t fixedIndex;             // where that row sits in the fixed order
+};
+
+TEST(VideoFilter, MatchInputListsTheRangeOfTheCurrentInputFirst) {
+  const MatchInputCase cases[] = {
+      {"1280x720", RigInput{true, 1280, 720, false}, 1280, 720, 166666, 5},
+      {"720x576 has no 60 fps row: the first match", RigInput{true, 720, 576, false}, 720, 576, 200000, 27},
+      {"interlaced 1920x540 fields are a 1080-line frame", RigInput{true, 1920, 540, true}, 1920, 1080, 166666, 0},
+  };
+  for (const MatchInputCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Family1Rig rig({RigBoard{kSingleBoard, 0, {c.input}}});
+    ASSERT_TRUE(rig.WaitForStableInput(0, 0));
+    HANDLE fixed = OpenVideoFilter(L"hdvideo1");
+    const std::vector<KS_DATARANGE_VIDEO> order = Ranges(fixed, kCapturePin);
+    rig.SetSettings(0, 4);
+    HANDLE matched = OpenVideoFilter(L"hdvideo1");
+    const std::vector<KS_DATARANGE_VIDEO> promoted = Ranges(matched, kCapturePin);
+    ASSERT_EQ(promoted.size(), 111u);
+    const RowSummary first = Summary(promoted[0]);
+    EXPECT_EQ(first.width, c.width);
+    EXPECT_EQ(first.height, c.height);
+    EXPECT_EQ(first.compression, kYuy2);
+    EXPECT_EQ(first.interval, c.interval);
+    EXPECT_TRUE(SameRow(promoted[0], order[c.fixedIndex]));
+    for (size_t i = 0; i < c.fixedIndex; ++i) EXPECT_TRUE(SameRow(promoted[i + 1], order[i])) << i;
+    for (size_t i = c.fixedIndex + 1; i < order.size(); ++i) EXPECT_TRUE(SameRow(promoted[i], order[i])) << i;
+    // The filter opened before the value changed keeps the fixed order.
+    EXPECT_TRUE(SameRow(Ranges(fixed, kCapturePin)[0], order[0]));
+    CloseHandle(matched);
+    CloseHandle(fixed);
+  }
+}
+
+struct SettingsCase {
+  const char* name;
+  uint32_t type;
+  std::vector<uint8_t> bytes;
+  bool matchInput;
+};
+
+TEST(VideoFilter, OnlyAValidFourByteDwordChangesTheSettings) {
+  const SettingsCase cases[] = {
+      {"4 as a DWORD", video_test::kRegDword, {4, 0, 0, 0}, true},
+      {"5 as a DWORD", video_test::kRegDword, {5, 0, 0, 0}, true},
+      {"0x0C is invalid as a whole, not reduced to 4", video_test::kRegDword, {0x0C, 0, 0, 0}, false},
+      {"0xFFFFFFFF", video_test::kRegDword, {0xFF, 0xFF, 0xFF, 0xFF}, false},
+      {"4 as REG_BINARY", video_test::kRegBinary, {4, 0, 0, 0}, false},
+      {"4 as REG_QWORD", video_test::kRegQword, {4, 0, 0, 0, 0, 0, 0, 0}, false},
+  };
+  for (const SettingsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Family1Rig rig({RigBoard{kSingleBoard, 0, {RigInput{true, 1280, 720, false}}}});
+    ASSERT_TRUE(rig.WaitForStableInput(0, 0));
+    rig.SetSettingsValue(0, c.type, c.bytes);
+    HANDLE filter = OpenVideoFilter(L"hdvideo1");
+    ASSERT_NE(filter, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(Ranges(filter, kCapturePin)[0].VideoInfoHeader.bmiHeader.biWidth, c.matchInput ? 1280 : 1920);
+    CloseHandle(filter);
+  }
+}
+
+// A connection format for `range`, as the filter's intersection builds it.
+std::vector<uint64_t> FormatFor(HANDLE filter, const KS_DATARANGE_VIDEO& range) {
+  return ks_app::Intersect(filter, kCapturePin, range);
+}
+KS_VIDEOINFOHEADER& VideoInfo(std::vector<uint64_t>& format) {
+  return *reinterpret_cast<KS_VIDEOINFOHEADER*>(reinterpret_cast<KSDATAFORMAT*>(format.data()) + 1);
+}
+
+TEST(VideoPin, OwnsAClientSlotFromAcquireToStopAndStartsTheChannelWhenPaused) {
+  Family1Rig rig({RigBoard{kSingleBoard, 0, {}}});
+  HANDLE filter = OpenVideoFilter(L"hdvideo1");
+  std::vector<KS_DATARANGE_VIDEO> ranges = Ranges(filter, kCapturePin);
+  std::vector<uint64_t> format = FormatFor(filter, ranges[0]);
+  ASSERT_FALSE(format.empty());
+  EXPECT_EQ(reinterpret_cast<KSDATAFORMAT*>(format.data())->FormatSize, 64u + 48u + 40u);
+  HANDLE pin = nullptr;
+  ASSERT_EQ(ks_app::CreatePin(filter, kCapturePin, reinterpret_cast<KSDATAFORMAT*>(format.data()), &pin),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(rig.AllocatedSlots(0, 0), 0u);
+  ASSERT_TRUE(ks_app::SetState(pin, KSSTATE_ACQUIRE));
+  EXPECT_EQ(rig.AllocatedSlots(0, 0), 1u);
+  EXPECT_FALSE(rig.ChannelRunning(0, 0));
+  ASSERT_TRUE(ks_app::SetState(pin, KSSTATE_PAUSE));
+  EXPECT_TRUE(rig.ChannelRunning(0, 0));
+  ASSERT_TRUE(ks_app::SetState(pin, KSSTATE_RUN));
+  ASSERT_TRUE(ks_app::SetState(pin, KSSTATE_PAUSE));
+  ASSERT_TRUE(ks_app::SetState(pin, KSSTATE_ACQUIRE));
+  EXPECT_FALSE(rig.ChannelRunning(0, 0));
+  EXPECT_EQ(rig.AllocatedSlots(0, 0), 1u);
+  ASSERT_TRUE(ks_app::SetState(pin, KSSTATE_STOP));
+  EXPECT_EQ(rig.AllocatedSlots(0, 0), 0u);
+  CloseHandle(pin);
+  CloseHandle(filter);
+}
+
+TEST(VideoPin, OnePinSteppingDownLeavesTheOtherPinsPacingRunning) {
+  Family1Rig rig({RigBoard{kSingleBoard, 0, {}}});
+  HANDLE filter = OpenVideoFilter(L"hdvideo1");
+  std::vector<uint64_t> format = FormatFor(filter, Ranges(filter, kCapturePin)[0]);
+  HANDLE capture = nullptr;
+  HANDLE preview = nullptr;
+  ASSERT_EQ(ks_app::CreatePin(filter, kCapturePin, reinterpret_cast<KSDATAFORMAT*>(format.data()), &capture), 0u);
+  ASSERT_EQ(ks_app::CreatePin(filter, kPreviewPin, reinterpret_cast<KSDATAFORMAT*>(format.data()), &preview), 0u);
+  for (HANDLE pin : {capture, preview}) {
+    ASSERT_TRUE(ks_app::SetState(pin, KSSTATE_ACQUIRE));
+    ASSERT_TRUE(ks_app::SetState(pin, KSSTATE_PAUSE));
+    ASSERT_TRUE(ks_app::SetState(pin, KSSTATE_RUN));
+  }
+  EXPECT_EQ(rig.AllocatedSlots(0, 0), 2u);
+  ASSERT_TRUE(ks_app::SetState(preview, KSSTATE_PAUSE));
+  ASSERT_TRUE(ks_app::SetState(preview, KSSTATE_ACQUIRE));
+  EXPECT_TRUE(rig.ChannelRunning(0, 0)) << "the capture pin still streams";
+  ASSERT_TRUE(ks_app::SetState(capture, KSSTATE_PAUSE));
+  ASSERT_TRUE(ks_app::SetState(capture, KSSTATE_ACQUIRE));
+  for (HANDLE pin : {capture, preview}) {
+    ASSERT_TRUE(ks_app::SetState(pin, KSSTATE_STOP));
+    CloseHandle(pin);
+  }
+  EXPECT_EQ(rig.AllocatedSlots(0, 0), 0u);
+  EXPECT_FALSE(rig.ChannelRunning(0, 0)) << "no client is left: the channel is disabled";
+  CloseHandle(filter);
+}
+
+TEST(VideoPin, TheSeventeenthClientOfAChannelIsRefusedAndTakesNothing) {
+  Family1Rig rig({RigBoard{kSingleBoard, 0, {}}});
+  std::vector<HANDLE> filters, pins;
+  for (int i = 0; i < 17; ++i) {
+    HANDLE filter = OpenVideoFilter(L"hdvideo1");
+    ASSERT_NE(filter, INVALID_HANDLE_VALUE);
+    std::vector<uint64_t> format = FormatFor(filter, Ranges(filter, kCapturePin)[20]);  // 640x480: small buffers
+    HANDLE pin = nullptr;
+    ASSERT_EQ(ks_app::CreatePin(filter, kCapturePin, reinterpret_cast<KSDATAFORMAT*>(format.data()), &pin), 0u);
+    const bool acquired = ks_app::SetState(pin, KSSTATE_ACQUIRE);
+    EXPECT_EQ(acquired, i < 16) << "client " << i;
+    filters.push_back(filter);
+    pins.push_back(pin);
+  }
+  EXPECT_EQ(rig.AllocatedSlots(0, 0), 16u);
+  for (size_t i = 0; i < pins.size(); ++i) {
+    ks_app::SetState(pins[i], KSSTATE_STOP);
+    CloseHandle(pins[i]);
+    CloseHandle(filters[i]);
+  }
+  EXPECT_EQ(rig.AllocatedSlots(0, 0), 0u);
+}
+
+struct MalformedCase {
+  const char* name;
+  void (*spoil)(KS_VIDEOINFOHEADER&);
+};
+
+TEST(VideoPin, MalformedFormatsAreRefusedBeforeAnythingIsAllocated) {
+  const MalformedCase cases[] = {
+      {"bitmap header shorter than its structure", [](KS_VIDEOINFOHEADER& v) { v.bmiHeader.biSize = 39; }},
+      {"image one byte short of the frame", [](KS_VIDEOINFOHEADER& v) { v.bmiHeader.biSizeImage -= 1; }},
+      {"frame interval 0", [](KS_VIDEOINFOHEADER& v) { v.AvgTimePerFrame = 0; }},
+      {"negative frame interval", [](KS_VIDEOINFOHEADER& v) { v.AvgTimePerFrame = -166666; }},
+      {"YUY2 with a negative height", [](KS_VIDEOINFOHEADER& v) { v.bmiHeader.biHeight = -v.bmiHeader.biHeight; }},
+  };
+  Family1Rig rig({RigBoard{kSingleBoard, 0, {}}});
+  HANDLE filter = OpenVideoFilter(L"hdvideo1");
+  const std::vector<uint64_t> good = FormatFor(filter, Ranges(filter, kCapturePin)[20]);
+  for (const MalformedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint64_t> format = good;
+    c.spoil(VideoInfo(format));
+    HANDLE pin = nullptr;
+    EXPECT_NE(ks_app::CreatePin(filter, kCapturePin, reinterpret_cast<KSDATAFORMAT*>(format.data()), &pin), 0u);
+    EXPECT_EQ(rig.AllocatedSlots(0, 0), 0u);
+  }
+  CloseHandle(filter);
+}
+
+}  // namespace
