@@ -42,7 +42,8 @@ AreaStep UnpackAreaStep(uint64_t step);
 // Reduces a tight frame W x H to w x h at `pitch` (0 or less: tight), averaging exact areas with integer weights
 // and rounding halves up, luma and each of U and V on their own. First match: the 4K to 1080 kernel, the 3:2, 2:1,
 // 4:3, 5:4 and 3:1 kernels, else the general average with `state`'s tables (or, when another frame holds them or
-// there is no state, the same average computed on the fly). Odd widths are refused.
+// there is no state, the same average computed on the fly). Odd widths, sizes above 65535 (the steps hold 16 bits)
+// and areas whose sums would not fit 32 bits are refused.
 void VideoDownscalerYUY2(AreaScaleState* state, const uint8_t* source, uint8_t* destination, int32_t inputWidth,
                          int32_t inputHeight, int32_t outputWidth, int32_t outputHeight, int32_t pitch);
 

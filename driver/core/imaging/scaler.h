@@ -15,7 +15,8 @@ void VideoScalerYUY2(AreaScaleState* areaScale, const uint8_t* source, uint8_t* 
 
 // Nearest neighbour per macropixel with 16.16 steps accumulated by addition: output row i takes source row
 // (i x dy) >> 16, output macropixel j source macropixel (j x dx) >> 16, dx = in width x 65536 / out width.
-// Chroma is never mixed. Bytes between the output row and the pitch are left alone.
+// Chroma is never mixed. Bytes between the output row and the pitch are left alone. An odd source width ends in a
+// half macropixel, which is never copied; empty sizes and pitches below the output row are refused.
 void VideoScaleNearest(const uint8_t* source, uint8_t* destination, int32_t inputWidth, int32_t inputHeight,
                        int32_t outputWidth, int32_t outputHeight, int32_t pitch);
 

@@ -8,6 +8,7 @@
 #include "driver/core/video/capture_settings.h"
 #include "driver/core/video/input_signal_info.h"
 #include "driver/core/video/video_pin.h"
+#include "driver/core/video/video_properties.h"
 
 namespace family1 {
 namespace {
@@ -171,7 +172,7 @@ constexpr GUID kFilterCategories[] = {ks_guids::kCategoryVideo, ks_guids::kCateg
 constexpr KSFILTER_DESCRIPTOR MakeFilterDescriptor(ULONG channelIndex) {
   KSFILTER_DESCRIPTOR d{};
   d.Dispatch = &kFilterDispatch;
-  d.AutomationTable = nullptr;
+  d.AutomationTable = &VideoFilterAutomation;
   d.Version = KSFILTER_DESCRIPTOR_VERSION;
   d.Flags = KSFILTER_FLAG_DISPATCH_LEVEL_PROCESSING;
   d.ReferenceGuid = &ks_guids::kNameFilter;

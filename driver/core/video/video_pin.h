@@ -5,6 +5,8 @@
 #include "driver/common/kernel.h"
 #include "driver/common/pool_object.h"
 #include "driver/core/device/device.h"
+#include "driver/core/imaging/area_scale.h"
+#include "driver/core/imaging/picture_adjust.h"
 #include "driver/core/video/video_filter.h"
 
 #include <ksmedia.h>
@@ -59,6 +61,7 @@ class CVideoCapturePin : public CCapturePinBase {
   NTSTATUS Pause(KSSTATE from) override;
   NTSTATUS Acquire(KSSTATE from) override;
   NTSTATUS Stop(KSSTATE from) override;
+  NTSTATUS Process(PKSPROCESSPIN processPin, ULONG passCount) override;
 
   static NTSTATUS DispatchCreate(PKSPIN pin, PIRP irp);
   static NTSTATUS DispatchSetFormat(PKSPIN pin, PKSDATAFORMAT oldFormat, PKSMULTIPLE_ITEM oldAttributes,
@@ -70,12 +73,17 @@ class CVideoCapturePin : public CCapturePinBase {
 
   PKS_VIDEOINFOHEADER CaptureConnectionFormat();
 
+  imaging::AreaScaleState m_AreaScale{};
   ULONG m_nReadIndex = 0;
+  // The capture buffer of the last frame this pin produced since ACQUIRE, or -1: the only buffer a fixed-rate
+  // repeat may send again, since it certainly holds a whole frame.
+  LONG m_nLastBuffer = -1;
   LONG m_nNoVideoFrames = 0;
   PUCHAR m_pRotateBuffer = nullptr;
   ULONG m_bHwProcAmp = 0;
   ULONG m_nOutputFormat = 0;  // 0 RGB24 or RGB32, 1 YUY2, 2 NV12
   ULONG m_bRgbBottomUp = 0;
+  imaging::PictureAdjustment m_Picture{128, 128, 128, 0, 256, 256};
   PUCHAR m_pFrameBuffer = nullptr;
   PKS_VIDEOINFOHEADER m_pVideoInfo = nullptr;
   CFrameCanvas* m_pCanvas = nullptr;
