@@ -137,6 +137,70 @@ TEST(CaptureStream, ThePreviewPinCarriesNoTime) {
   CloseHandle(filter);
 }
 
+// A pin of `filter` at range `index`, created but still in STOP.
+HANDLE CreateStoppedPin(HANDLE filter, ULONG pinId, size_t index) {
+  std::vector<uint64_t> format = ks_app::Intersect(filter, pinId, RangeAt(filter, index));
+  HANDLE pin = nullptr;
+  if (format.empty() || ks_app::CreatePin(filter, pinId, reinterpret_cast<KSDATAFORMAT*>(format.data()), &pin) != 0)
+    return nullptr;
+  return pin;
+}
+
+TEST(CaptureStream, TheCapturePinStampsRisingTimesFromItsClock) {
+  Family1Rig rig({RigBoard{kDualBoard, 0, {}}});
+  ASSERT_TRUE(rig.WaitForStableInput(0, 0));
+  HANDLE filter = OpenVideoFilter(L"hdvideo1");
+  HANDLE pin = CreateStoppedPin(filter, kCapturePin, 20);  // YUY2 640x480 at 60
+  ASSERT_NE(pin, nullptr);
+  HANDLE clock = nullptr;
+  KSCLOCK_CREATE create{0};
+  ASSERT_EQ(KsCreateClock(filter, &create, &clock), 0u);
+  DWORD returned = 0;
+  ASSERT_TRUE(ks_app::Property(pin, KSPROPSETID_Stream, KSPROPERTY_STREAM_MASTERCLOCK, KSPROPERTY_TYPE_SET, &clock,
+                               sizeof clock, &returned));
+  for (KSSTATE state : {KSSTATE_ACQUIRE, KSSTATE_PAUSE, KSSTATE_RUN}) ASSERT_TRUE(ks_app::SetState(pin, state));
+  LONGLONG previous = -1;
+  for (int i = 0; i < 4; ++i) {
+    ks_app::Frame frame(640 * 480 * 2);
+    DWORD used = 0;
+    ASSERT_TRUE(ReadFrame(pin, frame, &used));
+    EXPECT_EQ(frame.Header().OptionsFlags & 0x110u, 0x110u);
+    EXPECT_EQ(frame.Header().Duration, 166666);
+    EXPECT_GT(frame.Header().PresentationTime.Time, previous);
+    previous = frame.Header().PresentationTime.Time;
+  }
+  StopPin(pin);
+  CloseHandle(clock);
+  CloseHandle(filter);
+}
+
+TEST(CaptureStream, FixedFrameRateRepeatsTheLastFrameAndNeverSendsAnEmptyBuffer) {
+  // The input brings 15 pictures a second; the pin paces itself at 60.
+  Family1Rig rig({RigBoard{kDualBoard, 0, {RigInput{true, 640, 480, false, 15}}}});
+  ASSERT_TRUE(rig.WaitForStableInput(0, 0));
+  rig.SetSettings(0, 1);
+  HANDLE filter = OpenVideoFilter(L"hdvideo1");
+  HANDLE pin = RunPin(filter, kCapturePin, 20);
+  ASSERT_NE(pin, nullptr);
+  std::vector<uint32_t> stamps;
+  for (int i = 0; i < 24; ++i) {
+    ks_app::Frame frame(640 * 480 * 2);
+    DWORD used = 0;
+    ASSERT_TRUE(ReadFrame(pin, frame, &used));
+    std::optional<sim::pattern::Stamp> stamp = sim::pattern::DecodeStamp(frame.Data(), 640, 480, 1280);
+    ASSERT_TRUE(stamp.has_value()) << "frame " << i << " is not a picture the board sent";
+    stamps.push_back(stamp->frame);
+  }
+  int repeats = 0;
+  for (size_t i = 1; i < stamps.size(); ++i) {
+    EXPECT_GE(stamps[i], stamps[i - 1]);
+    repeats += stamps[i] == stamps[i - 1] ? 1 : 0;
+  }
+  EXPECT_GT(repeats, 0) << "the pin repeats its last frame between the input's pictures";
+  StopPin(pin);
+  CloseHandle(filter);
+}
+
 BOOL ProcAmp(HANDLE filter, ULONG id, ULONG flags, KSPROPERTY_VIDEOPROCAMP_S* value) {
   value->Property.Set = PROPSETID_VIDCAP_VIDEOPROCAMP;
   value->Property.Id = id;

@@ -25,7 +25,7 @@ struct Family1Rig::State {
 namespace {
 
 sim::InputState ToInput(const RigInput& input) {
-  return sim::InputState{input.signal, input.width, input.height, input.interlaced, 60, false};
+  return sim::InputState{input.signal, input.width, input.height, input.interlaced, input.rate, false};
 }
 
 }  // namespace

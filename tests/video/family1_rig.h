@@ -13,6 +13,7 @@ struct RigInput {
   uint32_t width = 1920;
   uint32_t height = 1080;  // lines per field when interlaced
   bool interlaced = false;
+  uint32_t rate = 60;  // pictures per second
 };
 
 struct RigBoard {
