@@ -4,9 +4,11 @@
 #include <chrono>
 #include <thread>
 
+#include "driver/common/pool_tag.h"
 #include "driver/core/device/device.h"
 #include "driver/dispatch/board_dispatch.h"
 #include "platform/kernel/pnp_manager.h"
+#include "platform/kernel/pool.h"
 #include "platform/kernel/registry.h"
 #include "sim/family1/board1.h"
 
@@ -61,6 +63,8 @@ void Family1Rig::SetSettings(int board, uint32_t value) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(&value);
   SetSettingsValue(board, kRegDword, std::vector<uint8_t>(bytes, bytes + sizeof value));
 }
+
+void Family1Rig::FailNextPoolAllocation(const char (&tag)[5]) { platform::FailNextPoolAllocations(PoolTag(tag), 1); }
 
 unsigned Family1Rig::AllocatedSlots(int board, unsigned channel) const {
   const family1::Device* device = state_->Device(board);

@@ -36,6 +36,9 @@ class Family1Rig {
   void SetSettingsValue(int board, uint32_t type, const std::vector<uint8_t>& bytes);
   void SetSettings(int board, uint32_t value);
 
+  // The next allocation from pool with `tag` (four characters as pool tools show them) fails.
+  void FailNextPoolAllocation(const char (&tag)[5]);
+
   // Client slots of the channel that a pin owns now.
   unsigned AllocatedSlots(int board, unsigned channel) const;
   bool ChannelRunning(int board, unsigned channel) const;

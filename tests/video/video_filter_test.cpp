@@ -249,6 +249,23 @@ TEST(VideoPin, TheSeventeenthClientOfAChannelIsRefusedAndTakesNothing) {
   EXPECT_EQ(rig.AllocatedSlots(0, 0), 0u);
 }
 
+TEST(VideoPin, AFailedAcquireGivesBackTheSlotAndItsReference) {
+  Family1Rig rig({RigBoard{kSingleBoard, 0, {}}});
+  HANDLE filter = OpenVideoFilter(L"hdvideo1");
+  std::vector<uint64_t> format = FormatFor(filter, Ranges(filter, kCapturePin)[20]);
+  HANDLE pin = nullptr;
+  ASSERT_EQ(ks_app::CreatePin(filter, kCapturePin, reinterpret_cast<KSDATAFORMAT*>(format.data()), &pin), 0u);
+  rig.FailNextPoolAllocation("Zqvh");  // the message-frame work buffer, after the slot was reserved
+  EXPECT_FALSE(ks_app::SetState(pin, KSSTATE_ACQUIRE));
+  EXPECT_EQ(rig.AllocatedSlots(0, 0), 0u) << "the slot is given back";
+  // Nothing stays held: a second try acquires normally and owns exactly one slot.
+  ASSERT_TRUE(ks_app::SetState(pin, KSSTATE_ACQUIRE));
+  EXPECT_EQ(rig.AllocatedSlots(0, 0), 1u);
+  ASSERT_TRUE(ks_app::SetState(pin, KSSTATE_STOP));
+  CloseHandle(pin);
+  CloseHandle(filter);
+}
+
 struct MalformedCase {
   const char* name;
   void (*spoil)(KS_VIDEOINFOHEADER&);
