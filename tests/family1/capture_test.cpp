@@ -35,7 +35,7 @@ sim::family1::BoardConfig ConfigFor(const TransportCase& c) {
     config.choosesTransport = true;
     config.link5GTs = false;  // the board then picks transport 1
   }
-  config.inputs[0] = sim::InputState{true, c.width, c.height, false, 60, false};
+  config.inputs[0] = sim::InputState{true, c.width, c.height, false, family1_testing::kInputRate, false};
   return config;
 }
 
@@ -67,7 +67,7 @@ TEST_P(Capture, FramesReachEverySlotByteForByteInOrder) {
   std::vector<std::unique_ptr<SlotClient>> clients;
   for (ULONG slot : {0u, 3u, 15u}) clients.push_back(std::make_unique<SlotClient>(device, 0, slot));
   device->StartVideoChannel(0);
-  ASSERT_TRUE(WaitFor([&] { return device->m_bNoSignal[0] == 0; })) << "the input never became stable";
+  ASSERT_TRUE(WaitFor([&] { return LoadShared(device->m_bNoSignal[0]) == 0; })) << "the input never became stable";
 
   sim::pattern::PatternRenderer renderer;
   renderer.Configure(0, c.layout, c.width, c.height, frameBytes);
@@ -99,14 +99,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CaptureFaults, StaleMissingAndMismatchedPartsNeverReachAClient) {
   sim::family1::BoardConfig config;
   config.deviceId = dispatch::family1_ids::kSingle;
-  config.inputs[0] = sim::InputState{true, 640, 480, false, 60, false};
+  config.inputs[0] = sim::InputState{true, 640, 480, false, family1_testing::kInputRate, false};
   Family1Board machine(config);
   ASSERT_EQ(machine.Start(), STATUS_SUCCESS);
   family1::Device* device = machine.Device();
   const ULONG frameBytes = family1::TransportFrameBytes(0, 640, 480);
   SlotClient client(device, 0, 0);
   device->StartVideoChannel(0);
-  ASSERT_TRUE(WaitFor([&] { return device->m_bNoSignal[0] == 0; }));
+  ASSERT_TRUE(WaitFor([&] { return LoadShared(device->m_bNoSignal[0]) == 0; }));
 
   machine.Board().ChangeFaults([](sim::FaultKnobs& knobs) {
     knobs.video[0].staleFirstParts = 2;
@@ -132,17 +132,17 @@ TEST(CaptureFaults, StaleMissingAndMismatchedPartsNeverReachAClient) {
 TEST(CaptureFaults, AGeometryChangeMidFrameDeliversOnlyWholeFramesOfOneGeometry) {
   sim::family1::BoardConfig config;
   config.deviceId = dispatch::family1_ids::kSingle;
-  config.inputs[0] = sim::InputState{true, 640, 480, false, 60, false};
+  config.inputs[0] = sim::InputState{true, 640, 480, false, family1_testing::kInputRate, false};
   Family1Board machine(config);
   ASSERT_EQ(machine.Start(), STATUS_SUCCESS);
   family1::Device* device = machine.Device();
   SlotClient client(device, 0, 0);
   device->StartVideoChannel(0);
-  ASSERT_TRUE(WaitFor([&] { return device->m_bNoSignal[0] == 0; }));
+  ASSERT_TRUE(WaitFor([&] { return LoadShared(device->m_bNoSignal[0]) == 0; }));
 
-  const sim::InputState larger{true, 800, 600, false, 60, false};
+  const sim::InputState larger{true, 800, 600, false, family1_testing::kInputRate, false};
   machine.Board().ChangeFaults([&](sim::FaultKnobs& knobs) { knobs.video[0].changeAfterFirstPart = larger; });
-  ASSERT_TRUE(WaitFor([&] { return device->m_ChannelFormat[0][0].InputWidth == 800 && device->m_bNoSignal[0] == 0; }));
+  ASSERT_TRUE(WaitFor([&] { return LoadShared(device->m_ChannelFormat[0][0].InputWidth) == 800 && LoadShared(device->m_bNoSignal[0]) == 0; }));
 
   sim::pattern::PatternRenderer renderer;
   const ULONG frameBytes = family1::TransportFrameBytes(0, 800, 600);
@@ -173,21 +173,28 @@ TEST(AudioCapture, HalvesReachEverySlotAsTheBoardsToneInOrder) {
     const unsigned toneChannel = a;
     for (ULONG slot : {0u, 15u}) {
       family1::AudioSlots& slots = device->m_AudioSlots[a];
-      ASSERT_TRUE(WaitFor([&] { return slots.Valid[slot][3] != 0; }));
-      // The right channel counts samples: consecutive buffers continue each other without a gap.
-      int16_t first[2];
-      std::memcpy(first, slots.Buffers[slot][0], sizeof first);
-      // The run began with sample 0 just now, so the first buffers lie well inside the counter's 16 bits.
-      const uint64_t start = static_cast<uint16_t>(first[1]);
+      ASSERT_TRUE(WaitFor([&] { return LoadShared(slots.Valid[slot][3]) != 0; }));
+      // The first four buffers, taken under the slot's lock as the audio filter takes them.
+      std::vector<uint8_t> bytes;
+      std::vector<ULONG> lengths;
+      KLOCK_QUEUE_HANDLE lock;
+      KeAcquireInStackQueuedSpinLock(&device->m_AudioSlotLock[a][slot], &lock);
       for (ULONG b = 0; b < 4; ++b) {
-        ASSERT_EQ(slots.Lengths[slot][b], family1::kAudioChunkSize);
-        for (ULONG i = 0; i < family1::kAudioChunkSize / 4; ++i) {
-          int16_t sample[2];
-          std::memcpy(sample, slots.Buffers[slot][b] + 4 * i, sizeof sample);
-          const uint64_t index = start + b * 1024 + i;
-          ASSERT_EQ(sample[1], sim::pattern::CounterSample(index)) << "buffer " << b << " sample " << i;
-          ASSERT_EQ(sample[0], sim::pattern::ToneSample(toneChannel, index)) << "buffer " << b << " sample " << i;
-        }
+        lengths.push_back(slots.Lengths[slot][b]);
+        bytes.insert(bytes.end(), slots.Buffers[slot][b], slots.Buffers[slot][b] + family1::kAudioChunkSize);
+      }
+      KeReleaseInStackQueuedSpinLock(&lock);
+      for (ULONG length : lengths) ASSERT_EQ(length, family1::kAudioChunkSize);
+      // The right channel counts samples: consecutive buffers continue each other without a gap. The run began
+      // with sample 0 just now, so the first buffers lie well inside the counter's 16 bits.
+      int16_t first[2];
+      std::memcpy(first, bytes.data(), sizeof first);
+      const uint64_t start = static_cast<uint16_t>(first[1]);
+      for (ULONG i = 0; i < bytes.size() / 4; ++i) {
+        int16_t sample[2];
+        std::memcpy(sample, bytes.data() + 4 * i, sizeof sample);
+        ASSERT_EQ(sample[1], sim::pattern::CounterSample(start + i)) << "sample " << i;
+        ASSERT_EQ(sample[0], sim::pattern::ToneSample(toneChannel, start + i)) << "sample " << i;
       }
     }
     device->StopAudioChannel(a);

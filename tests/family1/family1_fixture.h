@@ -9,12 +9,21 @@
 #include <memory>
 #include <thread>
 
+#include "driver/common/shared_word.h"
 #include "driver/core/device/device.h"
 #include "driver/dispatch/board_dispatch.h"
 #include "platform/kernel/pnp_manager.h"
 #include "sim/family1/board1.h"
 
 namespace family1_testing {
+
+// Under ThreadSanitizer every copy is many times slower, and a work item that cannot copy a part before the next one
+// lands drops the frame by design: inputs there run at a low rate so that frames still arrive.
+#if defined(__SANITIZE_THREAD__)
+constexpr uint32_t kInputRate = 6;
+#else
+constexpr uint32_t kInputRate = 60;
+#endif
 
 // Waits up to a generous deadline for `condition`; tests never depend on how long it took.
 inline bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds deadline = std::chrono::seconds(20)) {

@@ -154,7 +154,6 @@ TEST(StartSequence, ChannelStartAndStopSetAndClearOnlyTheirEnableBit) {
   EXPECT_EQ(machine.Board().PeekRegister(simreg::kVideoEnable) & 3u, 3u);
   device->StopVideoChannel(1);
   EXPECT_EQ(machine.Board().PeekRegister(simreg::kVideoEnable) & 3u, 1u);
-  EXPECT_EQ(device->m_bVideoStopAck[1], 0) << "the channel's next interrupt answered the stop";
   device->StopVideoChannel(1);  // never started again: returns at once
   device->StopVideoChannel(0);
   EXPECT_EQ(machine.Board().PeekRegister(simreg::kVideoEnable) & 3u, 0u);

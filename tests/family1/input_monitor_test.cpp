@@ -14,8 +14,8 @@ namespace simreg = sim::family1::reg;
 TEST(InputMonitor, AnInputReportingAnEmptyGeometryCountsAsNoSignal) {
   sim::family1::BoardConfig config;
   config.deviceId = dispatch::family1_ids::kDual;
-  config.inputs[0] = sim::InputState{true, 0, 1080, false, 60, false};
-  config.inputs[1] = sim::InputState{true, 1920, 0, false, 60, false};
+  config.inputs[0] = sim::InputState{true, 0, 1080, false, family1_testing::kInputRate, false};
+  config.inputs[1] = sim::InputState{true, 1920, 0, false, family1_testing::kInputRate, false};
   Family1Board machine(config);
   ASSERT_EQ(machine.Start(), STATUS_SUCCESS);
   family1::Device* device = machine.Device();
@@ -25,14 +25,14 @@ TEST(InputMonitor, AnInputReportingAnEmptyGeometryCountsAsNoSignal) {
   // Let the thread poll both channels many times over.
   const uint64_t parts = machine.Board().Counters().video[0].partsSignalled;
   ASSERT_TRUE(WaitFor([&] { return machine.Board().Counters().video[0].partsSignalled > parts + 20; }));
-  EXPECT_EQ(device->m_bNoSignal[0], 1);
-  EXPECT_EQ(device->m_bNoSignal[1], 1);
-  EXPECT_EQ(device->m_ChannelFormat[0][0].InputWidth, 1920u) << "an unusable geometry is never stored";
-  EXPECT_EQ(device->m_VideoSlots[0].States[0][0].Full, 0u);
+  EXPECT_EQ(LoadShared(device->m_bNoSignal[0]), 1);
+  EXPECT_EQ(LoadShared(device->m_bNoSignal[1]), 1);
+  EXPECT_EQ(LoadShared(device->m_ChannelFormat[0][0].InputWidth), 1920u) << "an unusable geometry is never stored";
+  EXPECT_EQ(LoadShared(device->m_VideoSlots[0].States[0][0].Full), 0u);
 
   // The same input with a usable size streams.
-  machine.Board().SetInput(0, sim::InputState{true, 640, 480, false, 60, false});
-  EXPECT_TRUE(WaitFor([&] { return device->m_bNoSignal[0] == 0 && device->m_VideoSlots[0].States[0][0].Full != 0; }));
+  machine.Board().SetInput(0, sim::InputState{true, 640, 480, false, family1_testing::kInputRate, false});
+  EXPECT_TRUE(WaitFor([&] { return LoadShared(device->m_bNoSignal[0]) == 0 && LoadShared(device->m_VideoSlots[0].States[0][0].Full) != 0; }));
   device->StopVideoChannel(0);
   device->StopVideoChannel(1);
 }
@@ -42,10 +42,10 @@ TEST(InputMonitor, PictureControlsReachTheBoardOneByteEachAndStayAsSet) {
   ASSERT_EQ(machine.Start(), STATUS_SUCCESS);
   family1::Device* device = machine.Device();
   ASSERT_EQ(device->m_bHwProcAmp, 1u);
-  device->m_nBrightness[2] = 0x1FF;  // values outside a byte are stored as they came
-  device->m_nContrast[2] = -1;
-  device->m_nHue[2] = 0x10;
-  device->m_nSaturation[2] = 0x345;
+  StoreShared(device->m_nBrightness[2], 0x1FF);  // values outside a byte are stored as they came
+  StoreShared(device->m_nContrast[2], -1);
+  StoreShared(device->m_nHue[2], 0x10);
+  StoreShared(device->m_nSaturation[2], 0x345);
   EXPECT_TRUE(WaitFor([&] { return machine.Board().PeekRegister(simreg::ProcAmp(2)) == 0x4510FFFFu; }));
   EXPECT_EQ(device->m_nBrightness[2], 0x1FF);
   EXPECT_EQ(device->m_nContrast[2], -1);

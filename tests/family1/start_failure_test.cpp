@@ -64,7 +64,9 @@ TEST(StartFailure, EitherResourceOrderStartsAndTheWindowIsMappedBeforeTheInterru
 }
 
 TEST(Restart, StopThenStartIsACompleteRestartWithANewHotplugId) {
-  Family1Board machine;
+  sim::family1::BoardConfig config;
+  config.inputs[0] = sim::InputState{true, 640, 480, false, family1_testing::kInputRate, false};
+  Family1Board machine(config);
   ASSERT_EQ(machine.Start(), STATUS_SUCCESS);
   const ULONGLONG firstId = machine.Device()->m_qwHotplugId;
   platform::ClearDebugLog();
@@ -80,7 +82,7 @@ TEST(Restart, StopThenStartIsACompleteRestartWithANewHotplugId) {
   // The restarted board delivers again.
   family1_testing::SlotClient client(device, 0, 0);
   device->StartVideoChannel(0);
-  EXPECT_TRUE(family1_testing::WaitFor([&] { return device->m_VideoSlots[0].States[0][0].Full != 0; }));
+  EXPECT_TRUE(family1_testing::WaitFor([&] { return LoadShared(device->m_VideoSlots[0].States[0][0].Full) != 0; }));
   device->StopVideoChannel(0);
 }
 

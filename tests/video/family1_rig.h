@@ -8,12 +8,20 @@
 
 namespace video_test {
 
+// Under ThreadSanitizer every copy is many times slower, and a work item that cannot copy a part before the next one
+// lands drops the frame by design: inputs there run at a low rate so that frames still arrive.
+#if defined(__SANITIZE_THREAD__)
+constexpr uint32_t kDefaultInputRate = 6;
+#else
+constexpr uint32_t kDefaultInputRate = 60;
+#endif
+
 struct RigInput {
   bool signal = true;
   uint32_t width = 1920;
   uint32_t height = 1080;  // lines per field when interlaced
   bool interlaced = false;
-  uint32_t rate = 60;  // pictures per second
+  uint32_t rate = kDefaultInputRate;  // pictures per second
 };
 
 struct RigBoard {

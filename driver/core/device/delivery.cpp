@@ -44,7 +44,13 @@ FrameSplit SplitFrame(ULONG transport, ULONG ch, ULONG width, ULONG height) {
 }
 
 LONG Device::SetFrameSplit(ULONG ch, ULONG width, ULONG height) {
-  m_FrameSplit[ch] = SplitFrame(m_nTransport, ch, width, height);
+  // Word by word: the channel's work item reads the split while the polling thread changes it.
+  const FrameSplit split = SplitFrame(m_nTransport, ch, width, height);
+  FrameSplit& stored = m_FrameSplit[ch];
+  StoreShared(stored.Channel, split.Channel);
+  StoreShared(stored.Width, split.Width);
+  StoreShared(stored.FirstLength, split.FirstLength);
+  StoreShared(stored.SecondLength, split.SecondLength);
   return 1;
 }
 
@@ -59,15 +65,16 @@ LONG Device::DeliverVideoFrame(ULONG ch) {
   if (LoadShared(m_bNoSignal[ch])) return -1;
 
   const ChannelFormat& format = m_ChannelFormat[ch][0];
-  const ULONG width = format.InputWidth;
-  const ULONG height = format.InputHeight;
-  const ULONG interlaced = format.Interlaced;
+  const ULONG width = LoadShared(format.InputWidth);
+  const ULONG height = LoadShared(format.InputHeight);
+  const ULONG interlaced = LoadShared(format.Interlaced);
   const ULONG lineBytes = TransportLineBytes(m_nTransport, width);
-  const FrameSplit& split = m_FrameSplit[ch];
+  const ULONG firstLength = LoadShared(m_FrameSplit[ch].FirstLength);
+  const ULONG secondLength = LoadShared(m_FrameSplit[ch].SecondLength);
   UCHAR* const block = m_pbyVideoBuffer[ch];
-  UCHAR* const src = firstPart ? block : block + split.FirstLength;
-  const ULONG length = firstPart ? split.FirstLength : split.SecondLength;
-  const ULONG destinationOffset = firstPart ? 0 : split.FirstLength;
+  UCHAR* const src = firstPart ? block : block + firstLength;
+  const ULONG length = firstPart ? firstLength : secondLength;
+  const ULONG destinationOffset = firstPart ? 0 : firstLength;
   // The sentinel sits one line and the remainder into the part; a part shorter than two lines has no room for it.
   if (block == nullptr || lineBytes == 0 || length < 2 * lineBytes) return -1;
   UCHAR* const sentinel = src + lineBytes + length % lineBytes;
@@ -150,13 +157,13 @@ LONG Device::DeliverAudioChunk(ULONG a) {
       const LONG start = slots.WriteIndex[s];
       LONG found = -1;
       for (LONG k = start; k < static_cast<LONG>(kAudioBuffersPerSlot) && found < 0; ++k)
-        if (!slots.Valid[s][k]) found = k;
+        if (!LoadShared(slots.Valid[s][k])) found = k;
       for (LONG k = 0; k < start && found < 0; ++k)
-        if (!slots.Valid[s][k]) found = k;
+        if (!LoadShared(slots.Valid[s][k])) found = k;
       if (found >= 0 && slots.Buffers[s][found] != nullptr) {
         RtlCopyMemory(slots.Buffers[s][found], src, m_nAudioChunkSize);
         slots.Lengths[s][found] = m_nAudioChunkSize;
-        slots.Valid[s][found] = 1;
+        StoreShared(slots.Valid[s][found], 1);  // the audio filter's timer looks for valid buffers
         slots.WriteIndex[s] = found + 1 == static_cast<LONG>(kAudioBuffersPerSlot) ? 0 : found + 1;
       }
     }

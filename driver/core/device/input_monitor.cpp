@@ -70,11 +70,14 @@ LONG Device::CheckInputSignal(ULONG ch) {
 
   ChannelFormat& current = m_ChannelFormat[ch][0];
   if (m_bExtendedStatus) {
-    current.InputRate = ReadRegister(reg::InputRate(ch));
+    StoreShared(current.InputRate, ReadRegister(reg::InputRate(ch)));
+    const ULONG outputWidth = LoadShared(current.OutputWidth);
+    const ULONG outputHeight = LoadShared(current.OutputHeight);
+    const ULONG outputRate = LoadShared(current.OutputRate);
     const ULONG outputSize = ReadRegister(reg::OutputSize(ch));
-    if ((outputSize & 0xFFFF) != current.OutputWidth || (outputSize >> 16) != current.OutputHeight)
-      WriteRegister(reg::OutputSize(ch), current.OutputWidth | current.OutputHeight << 16);
-    if (ReadRegister(reg::OutputRate(ch)) != current.OutputRate) WriteRegister(reg::OutputRate(ch), current.OutputRate);
+    if ((outputSize & 0xFFFF) != outputWidth || (outputSize >> 16) != outputHeight)
+      WriteRegister(reg::OutputSize(ch), outputWidth | outputHeight << 16);
+    if (ReadRegister(reg::OutputRate(ch)) != outputRate) WriteRegister(reg::OutputRate(ch), outputRate);
     if (m_bHwProcAmp) {
       // Each control is one byte of the register; the stored values stay as they were set.
       const ULONG brightness = static_cast<ULONG>(LoadShared(m_nBrightness[ch])) & 0xFF;
@@ -84,16 +87,18 @@ LONG Device::CheckInputSignal(ULONG ch) {
       const ULONG wanted = saturation << 24 | hue << 16 | contrast << 8 | brightness;
       if (ReadRegister(reg::Procamp(ch)) != wanted) WriteRegister(reg::Procamp(ch), wanted);
     }
-    current.Hdcp = (ReadRegister(reg::kHdcpStatus) >> ch) & 1;
+    StoreShared(current.Hdcp, (ReadRegister(reg::kHdcpStatus) >> ch) & 1);
   } else {
-    current.Hdcp = 0;
+    StoreShared(current.Hdcp, 0);
   }
 
   const ULONG size = ReadRegister(reg::InputSize(ch));
   const ULONG width = size & 0xFFFF;
   const ULONG height = size >> 16;
   if (!IsSupportedInputFormat(width, height, interlaced) || !IsDeliverableGeometry(m_nTransport, width, height)) return 1;
-  if (width == current.InputWidth && height == current.InputHeight && interlaced == current.Interlaced) return 0;
+  if (width == LoadShared(current.InputWidth) && height == LoadShared(current.InputHeight) &&
+      interlaced == LoadShared(current.Interlaced))
+    return 0;
 
   StoreShared(m_bNoSignal[ch], 1);
   Sleep100ns(kSettleDelay);
@@ -105,12 +110,12 @@ void Device::SetInputFormat(ULONG ch, ULONG width, ULONG height, ULONG interlace
   KLOCK_QUEUE_HANDLE lock;
   KeAcquireInStackQueuedSpinLock(&m_FormatLock[ch], &lock);
   for (ChannelFormat& format : m_ChannelFormat[ch]) {
-    format.InputWidth = width;
-    format.InputHeight = height;
-    format.Interlaced = interlaced;
+    StoreShared(format.InputWidth, width);
+    StoreShared(format.InputHeight, height);
+    StoreShared(format.Interlaced, interlaced);
   }
   SetFrameSplit(ch, width, height);
-  WriteRegister(reg::PartLength(ch), m_FrameSplit[ch].FirstLength / 16);
+  WriteRegister(reg::PartLength(ch), LoadShared(m_FrameSplit[ch].FirstLength) / 16);
   KeReleaseInStackQueuedSpinLock(&lock);
 }
 
@@ -123,7 +128,9 @@ void Device::RefreshInputFormat(ULONG ch) {
   const ULONG height = size >> 16;
   if (!IsSupportedInputFormat(width, height, interlaced) || !IsDeliverableGeometry(m_nTransport, width, height)) return;
   const ChannelFormat& current = m_ChannelFormat[ch][0];
-  if (width == current.InputWidth && height == current.InputHeight && interlaced == current.Interlaced) return;
+  if (width == LoadShared(current.InputWidth) && height == LoadShared(current.InputHeight) &&
+      interlaced == LoadShared(current.Interlaced))
+    return;
   SetInputFormat(ch, width, height, interlaced);
 }
 

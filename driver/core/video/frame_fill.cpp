@@ -121,9 +121,9 @@ LONG FillVideoFrame(CVideoCapturePin* pin, ULONG channel, PUCHAR destination, LO
                                                     static_cast<uint32_t>(LoadShared(device->m_nContrast[channel])),
                                                     static_cast<uint32_t>(LoadShared(device->m_nSaturation[channel])));
   const ChannelFormat& input = device->m_ChannelFormat[channel][0];
-  const LONG inputWidth = static_cast<LONG>(input.InputWidth);
-  const bool interlaced = input.Interlaced != 0;
-  const LONG inputHeight = static_cast<LONG>(input.InputHeight) * (interlaced ? 2 : 1);
+  const LONG inputWidth = static_cast<LONG>(LoadShared(input.InputWidth));
+  const bool interlaced = LoadShared(input.Interlaced) != 0;
+  const LONG inputHeight = static_cast<LONG>(LoadShared(input.InputHeight)) * (interlaced ? 2 : 1);
 
   const ULONG slot = static_cast<ULONG>(pin->VideoInfoIndex);
   VideoSlots& slots = device->m_VideoSlots[channel];

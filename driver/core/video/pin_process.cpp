@@ -58,7 +58,7 @@ NTSTATUS CVideoCapturePin::Process(PKSPROCESSPIN processPin, ULONG passCount) {
   const LONG height = bmi.biHeight;
   const ULONG h = static_cast<ULONG>(height < 0 ? -height : height);
   const ChannelFormat& input = device->m_ChannelFormat[channel][0];
-  const ULONG hdcp = input.Hdcp;
+  const ULONG hdcp = LoadShared(input.Hdcp);
   m_bHwProcAmp = device->m_bHwProcAmp;
 
   ULONG rowBytes;
@@ -96,8 +96,8 @@ NTSTATUS CVideoCapturePin::Process(PKSPROCESSPIN processPin, ULONG passCount) {
       const osd::MessageReason reason = LoadShared(device->m_bNoSignal[channel]) ? osd::MessageReason::NoSignal
                                         : hdcp == 1                               ? osd::MessageReason::HdcpProtected
                                                                                   : osd::MessageReason::NoPicture;
-      const osd::MessageFacts facts{device->m_nLinkSpeed, device->m_nLinkWidth, input.InputWidth, input.InputHeight,
-                                    width, height};
+      const osd::MessageFacts facts{device->m_nLinkSpeed, device->m_nLinkWidth, LoadShared(input.InputWidth),
+                                    LoadShared(input.InputHeight), width, height};
       char text[osd::kMessageTextBytes];
       osd::FormatMessageText(reason, facts, &m_nNoVideoFrames, text);
       osd::DrawMessageFrame(m_pCanvas, m_pFrameBuffer, static_cast<ULONG>(width), h, kind, text);

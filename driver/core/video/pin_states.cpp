@@ -159,9 +159,9 @@ NTSTATUS CVideoCapturePin::Run(KSSTATE from) {
   const KS_BITMAPINFOHEADER& bmi = m_pVideoInfo->bmiHeader;
   const LONGLONG interval = m_pVideoInfo->AvgTimePerFrame;
   ChannelFormat& published = m_pDevice->m_ChannelFormat[m_pFilterContext->m_nChannel][0];
-  published.OutputWidth = static_cast<ULONG>(bmi.biWidth);
-  published.OutputHeight = static_cast<ULONG>(bmi.biHeight < 0 ? -bmi.biHeight : bmi.biHeight);
-  published.OutputRate = static_cast<ULONG>(10000000 / interval);
+  StoreShared(published.OutputWidth, static_cast<ULONG>(bmi.biWidth));
+  StoreShared(published.OutputHeight, static_cast<ULONG>(bmi.biHeight < 0 ? -bmi.biHeight : bmi.biHeight));
+  StoreShared(published.OutputRate, static_cast<ULONG>(10000000 / interval));
   m_bRgbBottomUp = bmi.biHeight > 0 && m_nOutputFormat == 0 ? 1 : 0;
   m_pFilterContext->StartStream(interval);
   return STATUS_SUCCESS;
