@@ -11,36 +11,9 @@
 #include "platform/kernel/pnp_manager.h"
 #include "sim/board.h"
 #include "sim/family1/board1.h"
+#include "tools/capture/status_text.h"
 
 namespace capture_tool {
-
-std::string StatusText(NTSTATUS status) {
-  struct Name {
-    NTSTATUS status;
-    const char* name;
-  };
-  static const Name names[] = {
-      {STATUS_SUCCESS, "STATUS_SUCCESS"},
-      {STATUS_NO_SUCH_DEVICE, "STATUS_NO_SUCH_DEVICE"},
-      {STATUS_INVALID_DEVICE_STATE, "STATUS_INVALID_DEVICE_STATE"},
-      {STATUS_INSUFFICIENT_RESOURCES, "STATUS_INSUFFICIENT_RESOURCES"},
-      {STATUS_BUFFER_TOO_SMALL, "STATUS_BUFFER_TOO_SMALL"},
-      {STATUS_DEVICE_CONFIGURATION_ERROR, "STATUS_DEVICE_CONFIGURATION_ERROR"},
-      {STATUS_DEVICE_NOT_READY, "STATUS_DEVICE_NOT_READY"},
-      {STATUS_UNSUCCESSFUL, "STATUS_UNSUCCESSFUL"},
-  };
-  char code[16];
-  std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(status));
-  for (const Name& n : names)
-    if (n.status == status) return std::string(n.name) + " (" + code + ")";
-  return code;
-}
-
-std::string RefusalReason(NTSTATUS status, ULONG tableFamily) {
-  if (status == STATUS_NO_SUCH_DEVICE && tableFamily == 0) return "no hardware ID names a supported board";
-  if (status == STATUS_NO_SUCH_DEVICE) return "board family " + std::to_string(tableFamily) + " has no driver in this build";
-  return "Add failed";
-}
 
 int ReportBindings(bool showDriverLog) {
   // Family 1's boards are simulated down to their registers; the others only answer on the bus.
@@ -51,7 +24,7 @@ int ReportBindings(bool showDriverLog) {
       config.deviceId = row.DeviceId;
       boards.push_back(std::make_unique<sim::family1::Board1>(config));
     } else {
-      boards.push_back(std::make_unique<sim::Board>(sim::PciIdentity{row.VendorId, row.DeviceId, 0x00011E7B, 0x01}));
+      boards.push_back(std::make_unique<sim::Board>(sim::ProductIdentity(row.VendorId, row.DeviceId)));
     }
   }
   boards.push_back(std::make_unique<sim::Board>(sim::PciIdentity{0x0B0E, 0x1234, 0, 0}));

@@ -1,18 +1,53 @@
-// ostrel-capture's command line.
+// ostrel-capture's command line: what to plug, what to capture, and where the files go.
 #pragma once
 
+#include <array>
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tools/capture/option_values.h"
+#include "tools/capture/video_format.h"
+
 namespace capture_tool {
 
-struct Options {
-  bool showDriverLog = true;
-  bool help = false;
+constexpr unsigned kMaxInputs = 4;  // video inputs of the largest board
+
+// A stream's format as asked for; what is left empty the tool picks from what the filter offers.
+struct FormatRequest {
+  std::optional<PixelFormat> format;
+  std::optional<FrameSize> size;
+  std::optional<double> rate;  // frames per second
 };
 
-// Parses argv; on a bad option returns nothing and sets `error` to a message for the user.
+struct InputPlan {
+  std::optional<VideoInput> initial;  // empty: input 1 at 1920x1080p60, every other input without signal
+  std::vector<TimedInput> changes;    // in time order
+};
+
+enum class Mode { kCapture, kListBoards, kHelp };
+
+struct Options {
+  Mode mode = Mode::kCapture;
+  std::optional<unsigned> family;
+  std::optional<HardwareId> hardwareId;
+  std::optional<uint8_t> transport;
+  std::array<InputPlan, kMaxInputs> inputs;
+  FormatRequest capture;  // every input's capture pin
+  // Input 1's preview pin; empty for none.
+  std::optional<FormatRequest> preview = FormatRequest{PixelFormat::kNv12, FrameSize{1280, 720}, std::nullopt};
+  std::chrono::milliseconds duration{3000};
+  uint32_t every = 6;  // every how many delivered frames one goes into the .y4m
+  std::optional<uint32_t> settings;
+  std::string output = "capture-output";
+  bool quiet = false;
+  bool driverLog = false;
+};
+
+// Parses the arguments after the program name; on a bad option returns nothing and sets `error` to a message that
+// names the option.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
 const char* Usage();
 

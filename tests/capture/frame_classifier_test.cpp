@@ -1,0 +1,109 @@
+// Telling pictures from message frames and reading the stamp, on the simulated input's own test picture in each
+// format the driver delivers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "driver/core/imaging/colour_convert.h"
+#include "sim/pattern/test_picture.h"
+#include "tools/capture/frame_classifier.h"
+
+namespace capture_tool {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint32_t kWidth = 640;
+constexpr uint32_t kHeight = 480;
+
+Bytes TestPictureYuy2(unsigned channel, uint32_t frame) {
+  Bytes yuy2(size_t{kWidth} * 2 * kHeight);
+  for (uint32_t y = 0; y < kHeight; ++y)
+    sim::pattern::PatternRowYuy2(channel, frame, kWidth, kHeight, y, &yuy2[size_t{kWidth} * 2 * y]);
+  return yuy2;
+}
+
+Bytes ToNv12(const Bytes& yuy2) {
+  Bytes nv12(size_t{kWidth} * kHeight * 3 / 2);
+  for (uint32_t y = 0; y < kHeight; ++y)
+    for (uint32_t x = 0; x < kWidth; ++x) {
+      const uint8_t* pair = &yuy2[(size_t{y} * kWidth + (x & ~1u)) * 2];
+      nv12[size_t{y} * kWidth + x] = yuy2[(size_t{y} * kWidth + x) * 2];
+      if (y % 2 == 0) nv12[size_t{kWidth} * kHeight + size_t{y / 2} * kWidth + x] = pair[x % 2 == 0 ? 1 : 3];
+    }
+  return nv12;
+}
+
+Bytes ToRgb32BottomUp(const Bytes& yuy2) {
+  Bytes rgb(size_t{kWidth} * kHeight * 4);
+  imaging::VideoConvertYUY2ToRGB(32, true, yuy2.data(), rgb.data(), kWidth, kHeight, kWidth * 4);
+  return rgb;
+}
+
+// A message frame as the driver draws one: black YUY2 with a band of white text-like pixels in the middle.
+Bytes MessageFrameYuy2() {
+  Bytes yuy2(size_t{kWidth} * 2 * kHeight);
+  for (size_t i = 0; i < yuy2.size(); i += 2) {
+    yuy2[i] = 16;
+    yuy2[i + 1] = 128;
+  }
+  for (uint32_t y = kHeight / 2 - 8; y < kHeight / 2 + 8; ++y)
+    for (uint32_t x = kWidth / 4; x < kWidth * 3 / 4; x += 2) yuy2[(size_t{y} * kWidth + x) * 2] = 235;
+  return yuy2;
+}
+
+TEST(FrameClassifier, ReadsTheStampOfTheInputsChannelInEveryFormat) {
+  const Bytes yuy2 = TestPictureYuy2(1, 0x12345);
+  struct Case {
+    const char* name;
+    FrameLayout layout;
+    Bytes frame;
+  };
+  const Case cases[] = {
+      {"YUY2", {PixelFormat::kYuy2, kWidth, kHeight}, yuy2},
+      {"NV12", {PixelFormat::kNv12, kWidth, kHeight}, ToNv12(yuy2)},
+      {"RGB32 bottom-up", {PixelFormat::kRgb32, kWidth, kHeight, true}, ToRgb32BottomUp(yuy2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FrameClass shown = ClassifyFrame(c.layout, c.frame.data(), 1u);
+    EXPECT_FALSE(shown.message);
+    EXPECT_EQ(shown.stamp, 0x12345u);
+    EXPECT_EQ(ClassifyFrame(c.layout, c.frame.data(), 0u).stamp, std::nullopt) << "another channel's stamp";
+    EXPECT_EQ(ClassifyFrame(c.layout, c.frame.data(), std::nullopt).stamp, std::nullopt) << "not asked to read it";
+  }
+  // Too narrow to hold the stamp's 36 cells: no stamp, and no harm.
+  const FrameLayout narrow{PixelFormat::kYuy2, 256, 8};
+  const Bytes small(narrow.ImageBytes(), 200);
+  EXPECT_EQ(ClassifyFrame(narrow, small.data(), 0u).stamp, std::nullopt);
+}
+
+TEST(FrameClassifier, NoTestPictureIsAMessageAndABlackFrameWithTextIs) {
+  const FrameLayout layout{PixelFormat::kYuy2, kWidth, kHeight};
+  for (unsigned channel = 0; channel < 8; ++channel) {
+    const Bytes picture = TestPictureYuy2(channel, 7);
+    EXPECT_FALSE(ClassifyFrame(layout, picture.data(), std::nullopt).message) << "channel " << channel;
+  }
+  const Bytes message = MessageFrameYuy2();
+  const FrameClass shown = ClassifyFrame(layout, message.data(), 0u);
+  EXPECT_TRUE(shown.message);
+  EXPECT_EQ(shown.stamp, std::nullopt);
+  const FrameLayout rgb{PixelFormat::kRgb32, kWidth, kHeight, true};
+  EXPECT_TRUE(ClassifyFrame(rgb, ToRgb32BottomUp(message).data(), std::nullopt).message);
+  const Bytes zeros(rgb.ImageBytes(), 0);
+  EXPECT_TRUE(ClassifyFrame(rgb, zeros.data(), std::nullopt).message) << "the RGB canvases' black is all zeros";
+}
+
+TEST(FrameClassifier, TheHashTellsFramesApartByAnyByte) {
+  Bytes frame = TestPictureYuy2(0, 3);
+  const uint64_t before = FrameHash(frame.data(), frame.size());
+  EXPECT_EQ(FrameHash(frame.data(), frame.size()), before);
+  for (size_t at : {size_t{0}, size_t{7}, frame.size() / 2 + 3, frame.size() - 1}) {
+    frame[at] ^= 0x80;
+    EXPECT_NE(FrameHash(frame.data(), frame.size()), before) << at;
+    frame[at] ^= 0x80;
+  }
+}
+
+}  // namespace
+}  // namespace capture_tool

@@ -1,0 +1,25 @@
+// The boards the product line knows, for the application side: hardware IDs, board families and inputs.
+// Plain types only: code built with the host's wchar_t includes it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace capture_tool {
+
+struct CatalogBoard {
+  uint16_t vendorId;
+  uint16_t deviceId;
+  unsigned family;  // 1 to 9
+};
+
+// Every row of the driver's hardware-ID table, in its order.
+std::vector<CatalogBoard> CatalogBoards();
+// Video inputs of a family-1 board with this device ID.
+unsigned VideoInputsOf(uint16_t deviceId);
+// "PCI\VEN_1E7B&DEV_1101".
+std::string HardwareIdText(uint16_t vendorId, uint16_t deviceId);
+
+}  // namespace capture_tool

@@ -1,0 +1,273 @@
+// Capturing from the board's filters: filters, formats, pins, the read loop, the input changes, and the files.
+#include "tools/capture/capture_session.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "tools/capture/capture_filter.h"
+#include "tools/capture/format_choice.h"
+#include "tools/capture/pin_reader.h"
+#include "tools/capture/png_writer.h"
+#include "tools/capture/progress.h"
+#include "tools/capture/stream_recorder.h"
+
+namespace capture_tool {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr unsigned kReadsPerPin = 4;
+constexpr unsigned kSamplesPerStream = 4;
+constexpr milliseconds kWaitSlice{50};
+// How long the driver may take to report an input it has not measured yet (it polls the inputs every 50 ms).
+constexpr milliseconds kInputReportDeadline{5000};
+const char* const kContactSheetName = "contact-sheet.png";
+
+struct Stream {
+  std::string source;
+  std::unique_ptr<PinReader> reader;
+  std::unique_ptr<StreamRecorder> recorder;
+};
+
+struct Change {
+  milliseconds at;
+  unsigned channel;
+  VideoInput input;
+};
+
+milliseconds Since(Clock::time_point start) {
+  return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+}
+
+std::string FilterTitle(unsigned channel) { return "HDVideo" + std::to_string(channel + 1); }
+
+// Waits until the driver reports each signalled input at its size; the report of every input, or empty where the
+// driver does not answer.
+std::vector<std::optional<FrameSize>> InputsAsReported(const std::vector<std::unique_ptr<CaptureFilter>>& filters,
+                                                       const std::vector<VideoInput>& inputs) {
+  std::vector<std::optional<FrameSize>> reported(filters.size());
+  const auto deadline = Clock::now() + kInputReportDeadline;
+  for (size_t ch = 0; ch < filters.size(); ++ch) {
+    const VideoInput& input = inputs[ch];
+    while (true) {
+      const std::optional<ReportedInput> answer = filters[ch]->Input();
+      if (answer) reported[ch] = FrameSize{answer->width, answer->height};
+      const bool settled = !answer || !input.signal ||
+                           (answer->width == input.width && answer->height == input.FrameHeight());
+      if (settled || Clock::now() >= deadline) break;
+      std::this_thread::sleep_for(milliseconds(5));
+    }
+  }
+  return reported;
+}
+
+// The stream for `pinId` of channel `ch`'s filter at `format`.
+std::unique_ptr<Stream> OpenStream(const CaptureFilter& filter, unsigned ch, ULONG pinId, const OfferedFormat& format,
+                                   const Options& options, const OutputFolder& folder, std::string& error) {
+  const std::string pinName = pinId == kCapturePinId ? "capture" : "preview";
+  auto stream = std::make_unique<Stream>();
+  stream->source = FilterTitle(ch) + " " + pinName + " pin (input " + std::to_string(ch + 1) + ")";
+  std::string why;
+  stream->reader = PinReader::Create(filter.Handle(), pinId, format.range, kReadsPerPin, why);
+  if (!stream->reader) {
+    error = stream->source + ": " + why;
+    return nullptr;
+  }
+  const std::optional<FrameLayout> layout = stream->reader->Layout();
+  if (!layout || stream->reader->VideoInfo().bmiHeader.biSizeImage < layout->ImageBytes()) {
+    error = stream->source + ": the driver negotiated a format the tool cannot read";
+    return nullptr;
+  }
+  StreamSetup setup{filter.Name() + "-" + pinName, ch, *layout, RateOfInterval(stream->reader->VideoInfo().AvgTimePerFrame)};
+  const std::optional<std::string> path = folder.FilePath(setup.name + ".y4m", error);
+  if (!path) return nullptr;
+  auto y4m = std::make_unique<Y4mWriter>(*path, setup.layout, KeepEvery(setup.rate, options.every));
+  if (!y4m->Error().empty()) {
+    error = y4m->Error();
+    return nullptr;
+  }
+  stream->recorder = std::make_unique<StreamRecorder>(setup, std::move(y4m), options.every, kSamplesPerStream, options.duration);
+  return stream;
+}
+
+std::string ProgressLine(const std::vector<std::unique_ptr<Stream>>& streams, milliseconds elapsed, milliseconds duration) {
+  std::string line = "capturing " + SecondsText(std::min(elapsed, duration)) + " of " + SecondsText(duration) + ":";
+  for (const auto& stream : streams)
+    line += "  " + stream->recorder->Setup().name + " " + std::to_string(stream->recorder->Tally().delivered);
+  return line;
+}
+
+std::string SheetTitle(const StreamSetup& setup) {
+  return setup.name + "  " + FormatName(setup.layout.format) + " " + std::to_string(setup.layout.width) + "x" +
+         std::to_string(setup.layout.height) + " at " + RateText(setup.rate) + " fps";
+}
+
+void AddError(std::string& error, const std::string& more) { error += (error.empty() ? "" : "; ") + more; }
+
+// One stream to open: which filter and pin, at which of its offers.
+struct StreamChoice {
+  unsigned channel;
+  ULONG pinId;
+  OfferedFormat format;
+};
+
+// Every stream's format, before any pin is made: each input's capture pin, and input 1's preview pin. Returns 0, or
+// 1 or 2 with `error` set.
+int ChooseStreams(const Options& options, const std::vector<VideoInput>& inputs,
+                  const std::vector<std::unique_ptr<CaptureFilter>>& filters, std::vector<StreamChoice>& chosen,
+                  std::string& error) {
+  std::optional<double> captureRate;
+  for (unsigned ch = 0; ch < filters.size(); ++ch) {
+    const VideoInput& input = inputs[ch];
+    FormatPreference prefer;
+    if (input.signal) prefer = FormatPreference{FrameSize{input.width, input.FrameHeight()}, static_cast<double>(input.rate)};
+    const std::vector<OfferedFormat> offered = filters[ch]->Offered(kCapturePinId, error);
+    if (offered.empty()) return 1;
+    const std::optional<OfferedFormat> format =
+        ChooseFormat(offered, options.capture, PixelFormat::kYuy2, prefer, OptionNames{"--format", "--size", "--rate"},
+                     FilterTitle(ch) + "'s capture pin", error);
+    if (!format) return 2;
+    chosen.push_back(StreamChoice{ch, kCapturePinId, *format});
+    if (ch == 0) captureRate = FramesPerSecond(format->interval);
+  }
+  if (options.preview && !filters.empty()) {
+    const std::vector<OfferedFormat> offered = filters[0]->Offered(kPreviewPinId, error);
+    if (offered.empty()) return 1;
+    const std::optional<OfferedFormat> format =
+        ChooseFormat(offered, *options.preview, PixelFormat::kNv12, FormatPreference{std::nullopt, captureRate},
+                     OptionNames{"--preview", "--preview", "--preview"}, FilterTitle(0) + "'s preview pin", error);
+    if (!format) return 2;
+    chosen.insert(chosen.begin() + 1, StreamChoice{0, kPreviewPinId, *format});
+  }
+  return 0;
+}
+
+// Runs the pins for the capture's duration, changing the inputs as planned, and steps them down again.
+void CaptureFor(const Options& options, const std::vector<VideoInput>& inputs, EmulatedMachine& machine,
+                std::vector<std::unique_ptr<Stream>>& streams, RunSummary& summary) {
+  std::vector<Change> changes;
+  for (unsigned ch = 0; ch < inputs.size(); ++ch)
+    for (const TimedInput& change : options.inputs[ch].changes) changes.push_back(Change{change.at, ch, change.input});
+  std::stable_sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.at < b.at; });
+  std::vector<VideoInput> current = inputs;
+
+  Progress progress(stdout, !options.quiet);
+  const Clock::time_point start = Clock::now();
+  auto take = [&start, &current](Stream& stream) {
+    return [&start, &current, recorder = stream.recorder.get()](const DeliveredFrame& frame) {
+      recorder->Take(frame, Since(start), current[recorder->Setup().channel]);
+    };
+  };
+  size_t nextChange = 0;
+  while (true) {
+    const milliseconds elapsed = Since(start);
+    for (; nextChange < changes.size() && changes[nextChange].at <= elapsed; ++nextChange) {
+      machine.SetInput(changes[nextChange].channel, changes[nextChange].input);
+      current[changes[nextChange].channel] = changes[nextChange].input;
+    }
+    if (elapsed >= options.duration) break;
+    std::vector<HANDLE> events;
+    for (const auto& stream : streams)
+      if (HANDLE event = stream->reader->OldestEvent(); event != nullptr) events.push_back(event);
+    const milliseconds slice = std::min(kWaitSlice, options.duration - elapsed);
+    if (events.empty()) std::this_thread::sleep_for(slice);
+    else WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), FALSE, static_cast<DWORD>(slice.count()));
+    for (auto& stream : streams)
+      while (stream->reader->TakeCompleted(take(*stream))) {
+      }
+    progress.Update(ProgressLine(streams, Since(start), options.duration));
+  }
+  summary.captured = Since(start);
+  for (auto& stream : streams) stream->reader->Stop(take(*stream));
+  progress.Update(ProgressLine(streams, summary.captured, options.duration), true);
+  progress.Finish();
+}
+
+// Closes the streams' files, fills their part of the summary and writes the contact sheet; 0, or 1 with `error` set.
+int FinishStreams(const std::vector<std::unique_ptr<Stream>>& streams, const OutputFolder& folder, RunSummary& summary,
+                  std::string& error) {
+  int result = 0;
+  std::vector<SheetRow> rows;
+  for (const auto& stream : streams) {
+    StreamRecorder& recorder = *stream->recorder;
+    const PinReader& reader = *stream->reader;
+    std::string why;
+    if (!recorder.Finish(why)) {
+      AddError(error, why);
+      result = 1;
+    }
+    const StreamSetup& setup = recorder.Setup();
+    const KS_VIDEOINFOHEADER& info = reader.VideoInfo();
+    summary.streams.push_back(StreamSummary{setup.name, stream->source, setup.layout, info.AvgTimePerFrame,
+                                            info.bmiHeader.biSizeImage, setup.name + ".y4m", recorder.File().Frames(),
+                                            recorder.File().Bytes(), recorder.Tally(), reader.FailedReads(),
+                                            reader.LastFailure()});
+    rows.push_back(SheetRow{SheetTitle(setup), recorder.Samples()});
+    if (reader.FailedReads() != 0) {
+      AddError(error, std::to_string(reader.FailedReads()) + " reads of " + setup.name + " failed (last: " +
+                          reader.LastFailure() + ")");
+      result = 1;
+    }
+  }
+
+  const RgbImage sheet = ComposeContactSheet(rows, kSamplesPerStream);
+  const std::vector<uint8_t> png = EncodePngRgb(sheet.width, sheet.height, sheet.rgb.data());
+  std::string why;
+  const std::optional<std::string> path = folder.FilePath(kContactSheetName, why);
+  if (!path || !WriteWholeFile(*path, png.data(), png.size(), why)) {
+    AddError(error, why);
+    result = 1;
+  }
+  summary.contactSheet = kContactSheetName;
+  summary.samplesPerStream = kSamplesPerStream;
+  return result;
+}
+
+}  // namespace
+
+int CaptureStreams(const Options& options, const BoardPlan& board, const OutputFolder& folder, EmulatedMachine& machine,
+                   RunSummary& summary, std::string& error) {
+  const unsigned channels = board.videoInputs;
+  const std::vector<VideoInput>& inputs = board.request.inputs;
+  const std::vector<FilterEntry> entries = CaptureFilters();
+  std::vector<const FilterEntry*> found(channels, nullptr);
+  for (unsigned ch = 0; ch < channels; ++ch)
+    for (const FilterEntry& entry : entries)
+      if (entry.name == "hdvideo" + std::to_string(ch + 1)) found[ch] = &entry;
+  for (unsigned ch = 0; ch < channels; ++ch)
+    if (found[ch] == nullptr) {
+      error = "the driver published no capture filter " + FilterTitle(ch) + " for input " + std::to_string(ch + 1);
+      return 1;
+    }
+  // Filters read the settings value when they open.
+  if (options.settings && !SaveSettingsValue(found[0]->devInst, *options.settings, error)) return 1;
+
+  std::vector<std::unique_ptr<CaptureFilter>> filters;
+  for (unsigned ch = 0; ch < channels; ++ch) {
+    filters.push_back(CaptureFilter::Open(*found[ch], error));
+    if (!filters.back()) return 1;
+  }
+  const std::vector<std::optional<FrameSize>> reported = InputsAsReported(filters, inputs);
+  for (unsigned ch = 0; ch < channels; ++ch)
+    summary.inputs.push_back(InputSummary{inputs[ch], options.inputs[ch].changes, reported[ch]});
+
+  std::vector<StreamChoice> chosen;
+  if (const int code = ChooseStreams(options, inputs, filters, chosen, error); code != 0) return code;
+  // Declared after the filters: the pins close before them.
+  std::vector<std::unique_ptr<Stream>> streams;
+  for (const StreamChoice& choice : chosen) {
+    streams.push_back(OpenStream(*filters[choice.channel], choice.channel, choice.pinId, choice.format, options, folder, error));
+    if (!streams.back()) return 1;
+  }
+  for (auto& stream : streams)
+    if (!stream->reader->Run(error)) {
+      error = stream->source + ": " + error;
+      return 1;
+    }
+  CaptureFor(options, inputs, machine, streams, summary);
+  return FinishStreams(streams, folder, summary, error);
+}
+
+}  // namespace capture_tool

@@ -1,0 +1,205 @@
+// Creating, running and reading a capture pin.
+#include "tools/capture/pin_reader.h"
+
+#include <cstring>
+
+#include "tools/capture/capture_filter.h"
+
+namespace capture_tool {
+namespace {
+
+constexpr ULONG kHeaderWithFrameInfo = sizeof(KSSTREAM_HEADER) + sizeof(KS_FRAME_INFO);
+
+BOOL Property(HANDLE object, const GUID& set, ULONG id, ULONG flags, void* value, ULONG bytes) {
+  KSPROPERTY property{};
+  property.Set = set;
+  property.Id = id;
+  property.Flags = flags;
+  DWORD returned = 0;
+  return DeviceIoControl(object, IOCTL_KS_PROPERTY, &property, sizeof property, value, bytes, &returned, nullptr);
+}
+
+// The data format the filter builds for `range` (KSPROPERTY_PIN_DATAINTERSECTION): asked for its size, then for it.
+std::vector<uint64_t> Intersect(HANDLE filter, ULONG pinId, const KS_DATARANGE_VIDEO& range) {
+  struct {
+    KSP_PIN pin;
+    KSMULTIPLE_ITEM ranges;
+    KS_DATARANGE_VIDEO range;
+  } request{};
+  request.pin.Property.Set = KSPROPSETID_Pin;
+  request.pin.Property.Id = KSPROPERTY_PIN_DATAINTERSECTION;
+  request.pin.Property.Flags = KSPROPERTY_TYPE_GET;
+  request.pin.PinId = pinId;
+  request.ranges = KSMULTIPLE_ITEM{sizeof(KSMULTIPLE_ITEM) + sizeof range, 1};
+  request.range = range;
+  DWORD size = 0;
+  DeviceIoControl(filter, IOCTL_KS_PROPERTY, &request, sizeof request, nullptr, 0, &size, nullptr);
+  if (size < sizeof(KSDATAFORMAT) + sizeof(KS_VIDEOINFOHEADER)) return {};
+  std::vector<uint64_t> format((size + 7) / 8);
+  DWORD returned = 0;
+  if (!DeviceIoControl(filter, IOCTL_KS_PROPERTY, &request, sizeof request, format.data(), size, &returned, nullptr))
+    return {};
+  return format;
+}
+
+}  // namespace
+
+// One outstanding read: its stream header (with room for the frame information), the frame buffer the header
+// points at, and the overlapped request with its manual-reset event.
+struct PinReader::Read {
+  Read(ULONG frameBytes, ULONG headerBytes)
+      : headerBytes(headerBytes), header((headerBytes + 7) / 8, 0), data(frameBytes, 0) {
+    overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  }
+  ~Read() { CloseHandle(overlapped.hEvent); }
+
+  KSSTREAM_HEADER& Header() { return *reinterpret_cast<KSSTREAM_HEADER*>(header.data()); }
+
+  ULONG headerBytes;  // what the pin asked for: KSSTREAM_HEADER, or with KS_FRAME_INFO after it
+  std::vector<uint64_t> header;
+  std::vector<uint8_t> data;
+  OVERLAPPED overlapped{};
+  bool pending = false;
+};
+
+std::unique_ptr<PinReader> PinReader::Create(HANDLE filter, ULONG pinId, const KS_DATARANGE_VIDEO& range,
+                                             unsigned reads, std::string& error) {
+  std::unique_ptr<PinReader> reader(new PinReader());
+  reader->format_ = Intersect(filter, pinId, range);
+  if (reader->format_.empty()) {
+    error = "the filter built no format for the range: " + Win32ErrorText(GetLastError());
+    return nullptr;
+  }
+  const auto* format = reinterpret_cast<const KSDATAFORMAT*>(reader->format_.data());
+  std::vector<uint64_t> request((sizeof(KSPIN_CONNECT) + format->FormatSize + 7) / 8);
+  auto* connect = reinterpret_cast<KSPIN_CONNECT*>(request.data());
+  connect->Interface.Set = KSINTERFACESETID_Standard;
+  connect->Interface.Id = KSINTERFACE_STANDARD_STREAMING;
+  connect->Medium.Set = KSMEDIUMSETID_Standard;
+  connect->Medium.Id = KSMEDIUM_TYPE_ANYINSTANCE;
+  connect->PinId = pinId;
+  connect->Priority = KSPRIORITY{KSPRIORITY_NORMAL, 1};
+  std::memcpy(connect + 1, format, format->FormatSize);
+  const DWORD created = KsCreatePin(filter, connect, GENERIC_READ, &reader->pin_);
+  if (created != ERROR_SUCCESS) {
+    reader->pin_ = nullptr;
+    error = "KsCreatePin failed: " + Win32ErrorText(created);
+    return nullptr;
+  }
+  ULONG headerBytes = kHeaderWithFrameInfo;
+  Property(reader->pin_, KSPROPSETID_StreamInterface, KSPROPERTY_STREAMINTERFACE_HEADERSIZE, KSPROPERTY_TYPE_GET,
+           &headerBytes, sizeof headerBytes);
+  headerBytes = headerBytes >= kHeaderWithFrameInfo ? kHeaderWithFrameInfo : sizeof(KSSTREAM_HEADER);
+  const ULONG frameBytes = reader->VideoInfo().bmiHeader.biSizeImage;
+  for (unsigned i = 0; i < reads; ++i) reader->reads_.push_back(std::make_unique<Read>(frameBytes, headerBytes));
+  return reader;
+}
+
+PinReader::~PinReader() {
+  if (pin_ == nullptr) return;
+  if (state_ != KSSTATE_STOP) Stop([](const DeliveredFrame&) {});
+  WaitForAllReads();
+  CloseHandle(pin_);
+}
+
+const KS_VIDEOINFOHEADER& PinReader::VideoInfo() const {
+  return *reinterpret_cast<const KS_VIDEOINFOHEADER*>(reinterpret_cast<const KSDATAFORMAT*>(format_.data()) + 1);
+}
+
+std::optional<FrameLayout> PinReader::Layout() const { return LayoutOfBitmap(VideoInfo().bmiHeader); }
+
+bool PinReader::SetState(KSSTATE state) {
+  KSSTATE value = state;
+  if (!Property(pin_, KSPROPSETID_Connection, KSPROPERTY_CONNECTION_STATE, KSPROPERTY_TYPE_SET, &value, sizeof value))
+    return false;
+  state_ = state;
+  return true;
+}
+
+bool PinReader::Run(std::string& error) {
+  static const KSSTATE kSteps[] = {KSSTATE_ACQUIRE, KSSTATE_PAUSE, KSSTATE_RUN};
+  static const char* const kNames[] = {"ACQUIRE", "PAUSE", "RUN"};
+  for (size_t i = 0; i < 3; ++i)
+    if (!SetState(kSteps[i])) {
+      error = std::string("the pin refused ") + kNames[i] + ": " + Win32ErrorText(GetLastError());
+      return false;
+    }
+  running_ = true;
+  for (auto& read : reads_)
+    if (!Queue(*read)) {
+      error = "a stream read was refused: " + lastFailure_;
+      return false;
+    }
+  return true;
+}
+
+bool PinReader::Queue(Read& read) {
+  KSSTREAM_HEADER& header = read.Header();
+  std::memset(read.header.data(), 0, read.header.size() * sizeof(uint64_t));
+  header.Size = read.headerBytes;
+  header.FrameExtent = static_cast<ULONG>(read.data.size());
+  header.Data = read.data.data();
+  if (!DeviceIoControl(pin_, IOCTL_KS_READ_STREAM, nullptr, 0, read.header.data(), header.Size, nullptr,
+                       &read.overlapped) &&
+      GetLastError() != ERROR_IO_PENDING) {
+    // Refused at once: the overlapped result says so, but nothing is in flight to wait for.
+    ++failedReads_;
+    lastFailure_ = Win32ErrorText(GetLastError());
+    running_ = false;
+    return false;
+  }
+  read.pending = true;
+  ++queued_;
+  return true;
+}
+
+HANDLE PinReader::OldestEvent() const { return queued_ == 0 ? nullptr : reads_[oldest_]->overlapped.hEvent; }
+
+bool PinReader::TakeCompleted(const std::function<void(const DeliveredFrame&)>& take) {
+  if (queued_ == 0) return false;
+  Read& read = *reads_[oldest_];
+  DWORD bytes = 0;
+  if (!GetOverlappedResult(pin_, &read.overlapped, &bytes, FALSE)) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_IO_INCOMPLETE) return false;
+    if (error != ERROR_OPERATION_ABORTED) {
+      ++failedReads_;
+      lastFailure_ = Win32ErrorText(error);
+    }
+  } else {
+    KSSTREAM_HEADER& header = read.Header();
+    DeliveredFrame frame{read.data.data(), header.DataUsed <= read.data.size() ? header.DataUsed : 0, std::nullopt};
+    if (header.Size >= kHeaderWithFrameInfo) {
+      const auto& info = *reinterpret_cast<const KS_FRAME_INFO*>(&header + 1);
+      if (info.ExtendedHeaderSize >= sizeof(KS_FRAME_INFO)) frame.dropCount = info.DropCount;
+    }
+    take(frame);
+  }
+  read.pending = false;
+  --queued_;
+  oldest_ = (oldest_ + 1) % reads_.size();
+  if (running_) Queue(read);
+  return true;
+}
+
+void PinReader::Stop(const std::function<void(const DeliveredFrame&)>& take) {
+  running_ = false;
+  if (state_ == KSSTATE_RUN) SetState(KSSTATE_PAUSE);
+  while (TakeCompleted(take)) {
+  }
+  if (state_ == KSSTATE_PAUSE) SetState(KSSTATE_ACQUIRE);
+  WaitForAllReads();
+  if (state_ == KSSTATE_ACQUIRE) SetState(KSSTATE_STOP);
+}
+
+void PinReader::WaitForAllReads() {
+  for (auto& read : reads_) {
+    if (!read->pending) continue;
+    DWORD bytes = 0;
+    GetOverlappedResult(pin_, &read->overlapped, &bytes, TRUE);
+    read->pending = false;
+  }
+  queued_ = 0;
+}
+
+}  // namespace capture_tool

@@ -1,0 +1,75 @@
+// A capture pin as an application streams from it: created with the format the filter's intersection builds,
+// stepped through ACQUIRE, PAUSE and RUN, kept fed with overlapped IOCTL_KS_READ_STREAM reads whose headers carry
+// KS_FRAME_INFO, and stepped down again.
+#pragma once
+
+#include <windows.h>
+#include <ks.h>
+#include <ksmedia.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/capture/video_format.h"
+
+namespace capture_tool {
+
+struct DeliveredFrame {
+  const uint8_t* data;
+  uint32_t dataUsed;                 // 0: the read completed without a frame
+  std::optional<int64_t> dropCount;  // KS_FRAME_INFO DropCount, when the header carried it
+};
+
+class PinReader {
+ public:
+  // Intersects `range` on the pin, creates the pin with the result and sizes `reads` buffers for its frames.
+  static std::unique_ptr<PinReader> Create(HANDLE filter, ULONG pinId, const KS_DATARANGE_VIDEO& range, unsigned reads,
+                                           std::string& error);
+  // Steps the pin down if needed, waits for its reads and closes it.
+  ~PinReader();
+  PinReader(const PinReader&) = delete;
+  PinReader& operator=(const PinReader&) = delete;
+
+  // The negotiated format.
+  const KS_VIDEOINFOHEADER& VideoInfo() const;
+  // Empty for a format the tool does not know.
+  std::optional<FrameLayout> Layout() const;
+
+  // ACQUIRE, PAUSE, RUN, then queues every read.
+  bool Run(std::string& error);
+  // The event of the oldest queued read, for WaitForMultipleObjects; nullptr when none is queued.
+  HANDLE OldestEvent() const;
+  // When the oldest read has completed: hands its frame to `take` (a successful read only) and queues the read again
+  // while the pin runs. False when it has not completed.
+  bool TakeCompleted(const std::function<void(const DeliveredFrame&)>& take);
+  // Steps down to PAUSE (no frame is produced any more), hands over the reads that completed meanwhile, then to
+  // STOP (the rest come back cancelled).
+  void Stop(const std::function<void(const DeliveredFrame&)>& take);
+
+  // Reads that came back with an error other than a cancellation, and the last such error.
+  uint64_t FailedReads() const { return failedReads_; }
+  const std::string& LastFailure() const { return lastFailure_; }
+
+ private:
+  struct Read;
+  PinReader() = default;
+  bool Queue(Read& read);
+  bool SetState(KSSTATE state);
+  void WaitForAllReads();
+
+  HANDLE pin_ = nullptr;
+  std::vector<uint64_t> format_;  // KSDATAFORMAT + KS_VIDEOINFOHEADER
+  std::vector<std::unique_ptr<Read>> reads_;
+  size_t oldest_ = 0;
+  size_t queued_ = 0;
+  bool running_ = false;
+  KSSTATE state_ = KSSTATE_STOP;
+  uint64_t failedReads_ = 0;
+  std::string lastFailure_;
+};
+
+}  // namespace capture_tool

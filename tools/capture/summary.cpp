@@ -1,0 +1,80 @@
+// Writing the summary text.
+#include "tools/capture/summary.h"
+
+namespace capture_tool {
+namespace {
+
+std::string Ordinal(uint32_t n) {
+  const uint32_t lastTwo = n % 100;
+  const char* suffix = lastTwo >= 11 && lastTwo <= 13 ? "th" : n % 10 == 1 ? "st" : n % 10 == 2 ? "nd" : n % 10 == 3 ? "rd" : "th";
+  return std::to_string(n) + suffix;
+}
+
+std::string Line(const std::string& key, const std::string& value) { return key + ": " + value + "\n"; }
+
+std::string InputLine(const InputSummary& input) {
+  std::string text = InputText(input.initial);
+  if (input.reported) {
+    text += input.reported->width == 0 ? " (the driver reported no valid input)"
+                                       : " (the driver reported " + std::to_string(input.reported->width) + "x" +
+                                             std::to_string(input.reported->height) + ")";
+  }
+  return text;
+}
+
+std::string StreamBlock(const StreamSummary& s, uint32_t every) {
+  const Fraction rate = RateOfInterval(s.interval);
+  const FrameTally& t = s.tally;
+  std::string text = "\n" + Line("stream", s.name);
+  text += "  " + Line("source", s.source);
+  text += "  " + Line("format", std::string(FormatName(s.layout.format)) + " " + std::to_string(s.layout.width) + "x" +
+                                    std::to_string(s.layout.height) + " at " + RateText(rate) + " fps (AvgTimePerFrame " +
+                                    std::to_string(s.interval) + ", " + std::to_string(s.imageBytes) + " bytes a frame)");
+  text += "  " + Line("file", s.file + " (" + std::to_string(s.framesWritten) + " frames at " +
+                                  RateText(KeepEvery(rate, every)) + " fps, " + std::to_string(s.bytesWritten) + " bytes)");
+  text += "  " + Line("delivered", std::to_string(t.delivered));
+  text += "  " + Line("pictures", std::to_string(t.pictures) + " (" + std::to_string(t.stamped) + " with a readable stamp)");
+  text += "  " + Line("repeated", std::to_string(t.repeated));
+  text += "  " + Line("message frames", std::to_string(t.messages));
+  text += "  " + Line("dropped", std::to_string(t.Dropped()) + " (driver " + std::to_string(t.driverDropped) +
+                                     ", stamp gaps " + std::to_string(t.stampGaps) + ")");
+  text += "  " + Line("incomplete reads", std::to_string(t.incomplete));
+  text += "  " + Line("failed reads", std::to_string(s.failedReads) + (s.failedReads ? " (last: " + s.lastFailure + ")" : ""));
+  return text;
+}
+
+}  // namespace
+
+std::string SummaryText(const RunSummary& run) {
+  std::string text = "ostrel-capture summary\n";
+  text += Line("board", run.hardwareId + " (board family " + std::to_string(run.family) + ", " +
+                            std::to_string(run.inputs.size()) + " video input" + (run.inputs.size() == 1 ? "" : "s") + ")");
+  text += Line("transport", run.transport);
+  text += Line("settings value", run.settings ? std::to_string(*run.settings) + " (saved before capturing)"
+                                              : "none saved (the driver's default)");
+  for (size_t i = 0; i < run.inputs.size(); ++i) {
+    const std::string name = "input " + std::to_string(i + 1);
+    text += Line(name, InputLine(run.inputs[i]));
+    for (const TimedInput& change : run.inputs[i].changes)
+      text += Line(name + " at " + SecondsText(change.at), InputText(change.input));
+  }
+  text += Line("duration", SecondsText(run.asked) + " asked, " + SecondsText(run.captured) + " captured");
+  text += Line("y4m files", run.every == 1 ? "every delivered frame"
+                                            : "every " + Ordinal(run.every) + " delivered frame (played at the stream's rate / " +
+                                                  std::to_string(run.every) + ")");
+  text += Line("contact sheet", run.contactSheet + " (" + std::to_string(run.samplesPerStream) + " frames a stream)");
+  uint64_t delivered = 0;
+  for (const StreamSummary& stream : run.streams) {
+    text += StreamBlock(stream, run.every);
+    delivered += stream.tally.delivered;
+  }
+  if (!run.streams.empty() && delivered == 0)
+    text += "\nnote: no stream delivered a frame: the driver completed none of the reads\n";
+  text += "\nHow frames are counted: a delivered frame is a read that completed with a whole frame. A message frame is\n"
+          "one whose pixels (every 8th of every 8th row) are at least three quarters black. A picture is repeated when\n"
+          "it shows the stamp of the picture before it, or where no stamp can be read (scaled frames), the same bytes.\n"
+          "Dropped counts the driver's KS_FRAME_INFO DropCount and the stamps missing between consecutive pictures.\n";
+  return text;
+}
+
+}  // namespace capture_tool

@@ -1,0 +1,55 @@
+// The run's summary: the board, its inputs, and per stream the negotiated format, the file and the counts. Written
+// to summary.txt and printed at the end; one "key: value" per line, each stream's lines under "stream: NAME".
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/capture/frame_tally.h"
+#include "tools/capture/option_values.h"
+#include "tools/capture/video_format.h"
+
+namespace capture_tool {
+
+struct InputSummary {
+  VideoInput initial;
+  std::vector<TimedInput> changes;
+  // The input's frame size as the driver reported it before the capture (0 x 0: no valid input); empty when it did
+  // not answer.
+  std::optional<FrameSize> reported;
+};
+
+struct StreamSummary {
+  std::string name;    // "hdvideo1-capture"
+  std::string source;  // "HDVideo1 capture pin (input 1)"
+  FrameLayout layout;
+  int64_t interval = 0;  // AvgTimePerFrame, 100 ns units
+  uint32_t imageBytes = 0;
+  std::string file;
+  uint64_t framesWritten = 0;
+  uint64_t bytesWritten = 0;
+  FrameTally tally;
+  uint64_t failedReads = 0;
+  std::string lastFailure;
+};
+
+struct RunSummary {
+  std::string hardwareId;
+  unsigned family = 0;
+  std::string transport;
+  std::optional<uint32_t> settings;  // the value saved before capturing; empty: none saved
+  std::vector<InputSummary> inputs;
+  std::chrono::milliseconds asked{0};
+  std::chrono::milliseconds captured{0};
+  uint32_t every = 1;
+  std::string contactSheet;
+  unsigned samplesPerStream = 0;
+  std::vector<StreamSummary> streams;
+};
+
+std::string SummaryText(const RunSummary& run);
+
+}  // namespace capture_tool
