@@ -101,23 +101,23 @@ std::optional<uint64_t> ParseNumber(std::string_view text, uint64_t low, uint64_
 std::optional<VideoInput> ParseInput(std::string_view text, std::string& why) {
   const std::string lower = Lower(text);
   if (lower == "nosignal" || lower == "none") return VideoInput{false, 1920, 1080, false, 60, false};
-  std::string_view spec(lower);
+  std::string_view remaining(lower);
   VideoInput input;
   while (true) {
-    const size_t comma = spec.rfind(',');
+    const size_t comma = remaining.rfind(',');
     if (comma == std::string_view::npos) break;
-    if (spec.substr(comma + 1) != "hdcp") {
-      why = "knows only the flag ',hdcp', not '," + std::string(spec.substr(comma + 1)) + "'";
+    if (remaining.substr(comma + 1) != "hdcp") {
+      why = "knows only the flag ',hdcp', not '," + std::string(remaining.substr(comma + 1)) + "'";
       return std::nullopt;
     }
     input.hdcp = true;
-    spec = spec.substr(0, comma);
+    remaining = remaining.substr(0, comma);
   }
-  const size_t scan = spec.find_first_of("pi");
+  const size_t scan = remaining.find_first_of("pi");
   std::string ignored;
-  const std::optional<FrameSize> size = scan == std::string_view::npos ? std::nullopt : ParseSize(spec.substr(0, scan), ignored);
+  const std::optional<FrameSize> size = scan == std::string_view::npos ? std::nullopt : ParseSize(remaining.substr(0, scan), ignored);
   const std::optional<uint64_t> rate =
-      scan == std::string_view::npos ? std::nullopt : Digits(spec.substr(scan + 1), 10, kMaxInputRate);
+      scan == std::string_view::npos ? std::nullopt : Digits(remaining.substr(scan + 1), 10, kMaxInputRate);
   if (!size || !rate || *rate == 0) {
     why = "wants WIDTHxHEIGHT then p (progressive) or i (interlaced, HEIGHT lines per field) then a whole rate of 1 "
           "to 1000 pictures per second, optionally ',hdcp' (e.g. 1920x1080p60, 1920x540i60), or 'nosignal'; not '" +
@@ -126,7 +126,7 @@ std::optional<VideoInput> ParseInput(std::string_view text, std::string& why) {
   }
   input.width = size->width;
   input.height = size->height;
-  input.interlaced = spec[scan] == 'i';
+  input.interlaced = remaining[scan] == 'i';
   input.rate = static_cast<uint32_t>(*rate);
   return input;
 }

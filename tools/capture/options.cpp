@@ -159,18 +159,18 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     }
     const size_t equals = arg.find('=');
     const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-    const auto spec = std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) { return s.name == name; });
-    if (spec == specs.end()) {
+    const auto option = std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) { return s.name == name; });
+    if (option == specs.end()) {
       error = "unknown option '--" + name + "'";
       return std::nullopt;
     }
-    if (!spec->repeatable && !given.insert(name).second) {
+    if (!option->repeatable && !given.insert(name).second) {
       error = "--" + name + " is given more than once";
       return std::nullopt;
     }
     given.insert(name);
     std::string value;
-    if (!spec->takesValue) {
+    if (!option->takesValue) {
       if (equals != std::string::npos) {
         error = "--" + name + " takes no value";
         return std::nullopt;
@@ -184,7 +184,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       return std::nullopt;
     }
     std::string why;
-    if (!spec->set(value, options, why)) {
+    if (!option->set(value, options, why)) {
       error = "--" + name + " " + why;
       return std::nullopt;
     }
