@@ -10,9 +10,6 @@
 namespace family1 {
 namespace {
 
-constexpr ULONG kOutputRgb = 0;
-constexpr ULONG kOutputYuy2 = 1;
-constexpr ULONG kOutputNv12 = 2;
 constexpr LONG kRotatedWidth = 1080;
 constexpr LONG kRotatedHeight = 1920;
 

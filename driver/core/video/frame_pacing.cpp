@@ -23,12 +23,6 @@ void SetTimerAt(PKTIMER timer, LONGLONG due, PKDPC dpc) {
   KeSetTimer(timer, when, dpc);
 }
 
-void SleepOneMillisecond() {
-  LARGE_INTEGER interval;
-  interval.QuadPart = kOneMillisecond;
-  KeDelayExecutionThread(KernelMode, FALSE, &interval);
-}
-
 void ProcessThread(PVOID context) {
   auto* filter = static_cast<CVideoCaptureFilter*>(context);
   Device* device = filter->m_pDevice;
@@ -51,6 +45,12 @@ void ProcessThread(PVOID context) {
 }
 
 }  // namespace
+
+void SleepOneMillisecond() {
+  LARGE_INTEGER interval;
+  interval.QuadPart = kOneMillisecond;
+  KeDelayExecutionThread(KernelMode, FALSE, &interval);
+}
 
 void CVideoCaptureFilter::StartStream(LONGLONG frameInterval) {
   if (m_nStreamState == 1) return;

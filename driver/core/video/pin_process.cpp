@@ -10,8 +10,6 @@
 namespace family1 {
 namespace {
 
-constexpr ULONG kOutputRgb = 0;
-constexpr ULONG kOutputNv12 = 2;
 constexpr ULONG kTimeAndDurationValid = KSSTREAM_HEADER_OPTIONSF_TIMEVALID | KSSTREAM_HEADER_OPTIONSF_DURATIONVALID;
 static_assert(kTimeAndDurationValid == 0x110, "the flags a time-stamped capture frame carries");
 

@@ -9,15 +9,8 @@ namespace family1 {
 namespace {
 
 constexpr ULONG kFrameBufferTag = PoolTag("Zqvh");
-constexpr LONGLONG kOneMillisecond = -10000;
 constexpr ULONG kLastPinDrainPolls = 2000;   // of 1 ms
 constexpr ULONG kOtherPinsDrainPolls = 500;
-
-void SleepOneMillisecond() {
-  LARGE_INTEGER interval;
-  interval.QuadPart = kOneMillisecond;
-  KeDelayExecutionThread(KernelMode, FALSE, &interval);
-}
 
 ULONG PinId(PKSPIN pin) { return pin != nullptr ? pin->Id : static_cast<ULONG>(-1); }
 

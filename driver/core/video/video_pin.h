@@ -17,6 +17,13 @@ namespace family1 {
 
 constexpr ULONG kVideoPinCount = 2;  // capture pin, preview pin
 constexpr ULONG kWorkFrameSize = 4608000;  // 1920 x 1200 x 2
+// CVideoCapturePin::m_nOutputFormat values.
+constexpr ULONG kOutputRgb = 0;  // RGB24 or RGB32, by biBitCount
+constexpr ULONG kOutputYuy2 = 1;
+constexpr ULONG kOutputNv12 = 2;
+
+// A 1 ms sleep of the calling thread: the drains' polling step.
+void SleepOneMillisecond();
 
 class CCapturePinBase : public PoolObject {
  public:
