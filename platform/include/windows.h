@@ -8,3 +8,4 @@
 #include "winerror.h"
 #include "winbase.h"
 #include "winreg.h"
+#include "winuser.h"

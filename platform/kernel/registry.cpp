@@ -39,6 +39,7 @@ struct Registry {
   std::map<uint32_t, DeviceKey> keys;
   std::set<KeyObject*> open;
   int failOpens = 0;
+  NTSTATUS failOpensWith = STATUS_ACCESS_DENIED;
 };
 
 Registry& TheRegistry() {
@@ -62,7 +63,7 @@ int32_t Open(uint32_t devInst, uint32_t access, KeyObject** key) {
   std::lock_guard<std::mutex> guard(registry.lock);
   if (registry.failOpens > 0) {
     --registry.failOpens;
-    return STATUS_ACCESS_DENIED;
+    return registry.failOpensWith;
   }
   *key = new KeyObject{devInst, access};
   registry.open.insert(*key);
@@ -162,10 +163,11 @@ void DenyDeviceRegistryWrites(uint32_t devInst, bool denied) {
   registry.keys[devInst].writesDenied = denied;
 }
 
-void FailNextDeviceRegistryOpens(int count) {
+void FailNextDeviceRegistryOpens(int count, int32_t status) {
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> guard(registry.lock);
   registry.failOpens = count;
+  registry.failOpensWith = status;
 }
 
 bool ReadDeviceRegistryValue(uint32_t devInst, const std::u16string& name, uint32_t* type, std::vector<uint8_t>* data) {

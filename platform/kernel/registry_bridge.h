@@ -21,9 +21,9 @@ int32_t SetDeviceRegistryValueOf(RegistryKeyId key, const std::u16string& name, 
                                  const std::vector<uint8_t>& data);
 
 // Harness knobs: refuse every write to a device's key (as the registry does for a user without rights), and make the
-// next `count` opens of any device key fail.
+// next `count` opens of any device key fail with `status` (STATUS_ACCESS_DENIED unless told).
 void DenyDeviceRegistryWrites(uint32_t devInst, bool denied);
-void FailNextDeviceRegistryOpens(int count);
+void FailNextDeviceRegistryOpens(int count, int32_t status = static_cast<int32_t>(0xC0000022));
 // Reads a value directly, for checks.
 bool ReadDeviceRegistryValue(uint32_t devInst, const std::u16string& name, uint32_t* type, std::vector<uint8_t>* data);
 

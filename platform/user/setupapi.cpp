@@ -2,15 +2,21 @@
 // the device's hardware key.
 #include <setupapi.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
 #include "platform/kernel/device_interface_bridge.h"
+#include "platform/user/enumeration_knobs.h"
 #include "platform/user/registry_keys.h"
 #include "platform/user/win32_errors.h"
 
 namespace platform::user {
 namespace {
+
+std::atomic<uint32_t> g_failNextSetWith{ERROR_SUCCESS};
+std::atomic<bool> g_reverseInterfaces{false};
 
 // The device setup class of media devices, which capture boards belong to.
 constexpr GUID kMediaClass = {0x4d36e96c, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
@@ -41,6 +47,10 @@ BOOL Fail(DWORD error) {
 }
 
 }  // namespace
+
+void FailNextDeviceInfoSet(uint32_t error) { g_failNextSetWith = error; }
+void ReverseInterfaceOrder(bool reversed) { g_reverseInterfaces = reversed; }
+
 }  // namespace platform::user
 
 using platform::user::DeviceInfoSet;
@@ -55,9 +65,14 @@ EXTERN_C HDEVINFO WINAPI SetupDiGetClassDevsW(const GUID* classGuid, PCWSTR enum
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
+  if (const DWORD error = platform::user::g_failNextSetWith.exchange(ERROR_SUCCESS); error != ERROR_SUCCESS) {
+    SetLastError(error);
+    return INVALID_HANDLE_VALUE;
+  }
   auto set = std::make_shared<DeviceInfoSet>();
   for (const platform::InterfaceRecord& record : platform::InterfacesOfCategory(platform::user::BytesOf(*classGuid)))
     if ((flags & DIGCF_PRESENT) == 0 || (record.enabled && record.devicePresent)) set->interfaces.push_back(record);
+  if (platform::user::g_reverseInterfaces) std::reverse(set->interfaces.begin(), set->interfaces.end());
   SetLastError(ERROR_SUCCESS);
   return platform::user::InsertHandle(set);
 }

@@ -1,5 +1,5 @@
-// The application side's handle table: files (filters, pins, clocks), events, device-information sets and registry
-// keys, each behind a handle value as an application sees it.
+// The application side's handle table: files (filters, pins, clocks), events, device-information sets, registry
+// keys and windows, each behind a handle value as an application sees it.
 #pragma once
 
 #include <memory>
@@ -8,7 +8,7 @@
 
 namespace platform::user {
 
-enum class ObjectKind { kFile, kEvent, kDeviceInfoSet, kRegistryKey };
+enum class ObjectKind { kFile, kEvent, kDeviceInfoSet, kRegistryKey, kWindow };
 
 class UserObject {
  public:
