@@ -197,9 +197,6 @@ TEST_F(SettingsStorage, SaveReplacesAStoredValueOfAnotherType) {
 }
 
 TEST_F(SettingsStorage, FixedFrameRateSavedByTesselRepeatsTheLastFrame) {
-#if defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "ThreadSanitizer runs leave pixel streams to the other presets";
-#endif
   rig_.SetInput(0, 0, RigInput{true, 640, 480, false, 15});
   ASSERT_TRUE(rig_.WaitForStableInput(0, 0));
   RefreshDevices();

@@ -54,7 +54,7 @@ void SleepOneMillisecond() {
 
 void CVideoCaptureFilter::StartStream(LONGLONG frameInterval) {
   if (m_nStreamState == 1) return;
-  m_nProcessCount = 0;
+  StoreShared(m_nProcessCount, 0);
   if (m_nChannel >= 0 && m_nChannel < static_cast<LONG>(kMaxVideoChannels))
     m_pDevice->StartVideoChannel(static_cast<ULONG>(m_nChannel));
   m_nStreamState = 1;
@@ -73,7 +73,7 @@ void CVideoCaptureFilter::StartStream(LONGLONG frameInterval) {
 void CVideoCaptureFilter::TimerTick() {
   if (InterlockedCompareExchange(&m_nTimerGuard, 1, 0) != 0) return;
   if (!LoadShared(m_bStreamStopped)) {
-    ++m_nProcessCount;
+    InterlockedIncrement(&m_nProcessCount);
     KsFilterAttemptProcessing(m_pKsFilter, TRUE);
     m_qwNextDue += m_qwFrameInterval;
   }
@@ -156,9 +156,9 @@ NTSTATUS CVideoCaptureFilter::ProcessPins(PKSPROCESSPIN_INDEXENTRY index) {
       if (pin == nullptr) continue;
       pin->SetFrameCounters(pin->GetDropCount(), -1);
       if (LoadShared(m_bFilterStopping)) continue;
-      pin->Process(pins.Pins[0], m_nProcessCount);
+      pin->Process(pins.Pins[0], static_cast<ULONG>(LoadShared(m_nProcessCount)));
     }
-    if (!m_bTimerMode) ++m_nProcessCount;
+    if (!m_bTimerMode) InterlockedIncrement(&m_nProcessCount);
   }
   InterlockedDecrement(&inProcess);
   return STATUS_PENDING;

@@ -28,7 +28,8 @@ struct CVideoCaptureFilter {
   KDPC m_TimerDpc;
   KTIMER m_Timer;
   volatile LONG m_bStreamStopped;
-  ULONG m_nProcessCount;
+  // Counted by the timer DPC (timer mode) or the processing thread, read by each pass: shared without a lock.
+  volatile LONG m_nProcessCount;
   LONGLONG m_qwStartTime;
   LONGLONG m_qwFrameInterval;
   // Pins of this filter in PAUSE or RUN: pacing stops only when the last of them steps down.
