@@ -8,6 +8,10 @@
 // reference-clock interface only once IUnknown is known.
 #include <windef.h>
 #include <tchar.h>
+// ksmedia.h declares the wave formats (WAVEFORMATEX, KSDATAFORMAT_WAVEFORMATEX) only once mmreg.h is in; the
+// kernel has no GDI bitmap header for mmreg.h's bitmap parts.
+#define NOBITMAP
+#include <mmreg.h>
 // punknown.h uses two declaration attributes that only the user-mode SDK headers define.
 #ifndef DECLSPEC_NOVTABLE
 #define DECLSPEC_NOVTABLE

@@ -40,7 +40,7 @@ void FilterProcessing::Attempt(bool asynchronous) {
   {
     std::lock_guard<std::mutex> guard(lock_);
     if (closed_) return;
-    if (running_ || held_) {
+    if (running_ || held_ || holdsWaiting_ > 0) {
       again_ = true;
       return;
     }
@@ -65,8 +65,10 @@ void FilterProcessing::RunPasses() {
       FinishPins();
     }
     std::lock_guard<std::mutex> guard(lock_);
-    // STATUS_SUCCESS asks for another pass at once; an attempt made meanwhile asks for one too.
-    const bool more = !closed_ && !held_ && (again_ || status == STATUS_SUCCESS);
+    // STATUS_SUCCESS asks for another pass at once; an attempt made meanwhile asks for one too. A hold that is
+    // waiting goes first: the attempt stays remembered and runs when the hold is released.
+    if (status == STATUS_SUCCESS) again_ = true;
+    const bool more = !closed_ && !held_ && holdsWaiting_ == 0 && again_;
     if (more) {
       again_ = false;
       continue;
@@ -116,7 +118,9 @@ void FilterProcessing::Hold() {
     BugCheck(kPlatformMisuse, "KsFilterAcquireProcessingMutex", "taking the processing mutex inside the Process dispatch");
   if (held_ && holder_ == std::this_thread::get_id())
     BugCheck(kPlatformMisuse, "KsFilterAcquireProcessingMutex", "the processing mutex is not recursive");
+  ++holdsWaiting_;
   changed_.wait(guard, [&] { return !running_ && !held_; });
+  --holdsWaiting_;
   held_ = true;
   holder_ = std::this_thread::get_id();
 }

@@ -19,11 +19,12 @@ class FilterProcessing {
   FilterProcessing(const FilterProcessing&) = delete;
   FilterProcessing& operator=(const FilterProcessing&) = delete;
 
-  // KsFilterAttemptProcessing. Never blocks: an attempt while a pass runs (or while processing is held) is
-  // remembered and runs once the pass (or the hold) ends.
+  // KsFilterAttemptProcessing. Never blocks: an attempt while a pass runs (or while processing is held, or a
+  // hold is waiting) is remembered and runs once the pass (or the hold) ends.
   void Attempt(bool asynchronous);
   // KsFilterAcquireProcessingMutex, and what the class driver takes around changes to the set of process pins and
-  // to their queues: waits for a running pass to end and keeps new ones from starting. PASSIVE_LEVEL.
+  // to their queues: waits for a running pass to end and keeps new ones from starting. PASSIVE_LEVEL. A waiting
+  // hold gets in before the next pass, however fast attempts arrive.
   void Hold();
   void Release();
   // The filter is closing: no pass starts any more; waits for the running one and the work item.
@@ -42,6 +43,7 @@ class FilterProcessing {
   bool running_ = false;   // a pass is in the minidriver's Process
   bool again_ = false;     // an attempt arrived while it could not run
   bool held_ = false;      // Hold() is in force
+  int holdsWaiting_ = 0;   // Hold() calls waiting for the running pass to end
   bool closed_ = false;    // Shutdown() began
   bool workQueued_ = false;
   std::thread::id runner_;  // the thread in the running pass

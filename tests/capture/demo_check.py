@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # ostrel-capture as a user runs it: the default demo for a short time in an empty folder, its files read back with
-# Python's own zlib and a plain YUV4MPEG2 reader, and the exit codes and messages of runs that must fail.
+# Python's own zlib, a plain YUV4MPEG2 reader and the wave module, and the exit codes and messages of runs that must
+# fail.
 # The counts in the summary are parsed, not judged: the demo must work whatever the driver delivers.
 import os
 import re
@@ -8,6 +9,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import wave
 import zlib
 
 TOOL = sys.argv[1]
@@ -26,8 +28,9 @@ def run(args, cwd):
 
 
 def parse_summary(text):
-    """The top-level "key: value" lines, and per stream the lines under "stream: NAME"."""
-    top, streams, current = {}, {}, None
+    """The top-level "key: value" lines, per video stream the lines under "stream: NAME" and per audio stream those
+    under "audio stream: NAME"."""
+    top, streams, audio, current = {}, {}, {}, None
     for line in text.splitlines():
         match = re.match(r"^(\s*)([^:]+): (.*)$", line)
         if not match:
@@ -35,12 +38,14 @@ def parse_summary(text):
         indent, key, value = match.groups()
         if key == "stream":
             current = streams.setdefault(value, {})
+        elif key == "audio stream":
+            current = audio.setdefault(value, {})
         elif indent and current is not None:
             current[key] = value
         elif not indent:
             top[key] = value
             current = None
-    return top, streams
+    return top, streams, audio
 
 
 def leading_int(value):
@@ -67,6 +72,15 @@ def check_y4m(path, width, height, chroma, frames):
     for i in range(frames):
         at = end + 1 + i * record
         check(data[at:at + 6] == b"FRAME\n", f"{path}: frame {i} starts with FRAME")
+
+
+def check_wav(path, data_bytes):
+    """A plain PCM file, stereo 16-bit at 48 kHz, with `data_bytes` of samples; returns its samples."""
+    with wave.open(path, "rb") as w:
+        check((w.getnchannels(), w.getsampwidth(), w.getframerate()) == (2, 2, 48000),
+              f"{path}: {w.getnchannels()} channels, {w.getsampwidth()} bytes a sample, {w.getframerate()} Hz")
+        check(w.getnframes() * 4 == data_bytes, f"{path}: {w.getnframes()} frames for {data_bytes} bytes")
+        return w.readframes(w.getnframes())
 
 
 def check_png(path):
@@ -98,14 +112,15 @@ def default_demo(folder):
     result = run(["--duration=1s"] + EXTRA_ARGS, folder)
     check(result.returncode == 0, f"default demo exit code {result.returncode}: {result.stderr}")
     out = os.path.join(folder, "capture-output")
-    expected = {"hdvideo1-capture.y4m", "hdvideo1-preview.y4m", "hdvideo2-capture.y4m", "contact-sheet.png", "summary.txt"}
+    expected = {"hdvideo1-capture.y4m", "hdvideo1-preview.y4m", "hdvideo2-capture.y4m", "hdaudio1.wav", "hdaudio2.wav",
+                "contact-sheet.png", "summary.txt"}
     check(set(os.listdir(folder)) == {"capture-output"}, f"only capture-output/ is written: {os.listdir(folder)}")
     if not check(os.path.isdir(out) and set(os.listdir(out)) == expected, f"files: {os.listdir(out) if os.path.isdir(out) else None}"):
         return
     with open(os.path.join(out, "summary.txt")) as f:
         text = f.read()
     check(text in result.stdout, "the summary is printed as written")
-    top, streams = parse_summary(text)
+    top, streams, audio = parse_summary(text)
     check(top.get("board", "").startswith("PCI\\VEN_1E7B&DEV_1101"), f"board: {top.get('board')}")
     input1 = next((a.split("=", 1)[1] for a in EXTRA_ARGS if a.startswith("--input1=")), "1920x1080p60")
     check(top.get("input 1", "").startswith(input1 + " "), f"input 1: {top.get('input 1')}")
@@ -129,6 +144,20 @@ def default_demo(folder):
             check(os.path.getsize(path) == int(match.group(4)), f"{name}: size as the summary says")
             check_y4m(path, width, height, chroma, int(match.group(2)))
     check_png(os.path.join(out, "contact-sheet.png"))
+    check(set(audio) == {"hdaudio1", "hdaudio2"}, f"audio streams: {sorted(audio)}")
+    for name in ("hdaudio1", "hdaudio2"):
+        stream = audio.get(name, {})
+        check(stream.get("format", "").startswith("PCM 2 channels, 48000 Hz, 16 bits"), f"{name} format: {stream.get('format')}")
+        for key in ("audio", "silence", "counter breaks"):
+            check(leading_int(stream.get(key, "")) is not None, f"{name} {key}: {stream.get(key)}")
+        check(stream.get("failed reads") == "0", f"{name} failed reads: {stream.get('failed reads')}")
+        delivered = re.match(r"^(\d+) buffers, (\d+) bytes$", stream.get("delivered", ""))
+        match = re.match(r"^(\S+) \([\d.]+ s of samples, (\d+) bytes\)$", stream.get("file", ""))
+        if check(match is not None and delivered is not None, f"{name} file: {stream.get('file')}"):
+            path = os.path.join(out, match.group(1))
+            check(match.group(1) == name + ".wav", f"{name} file name {match.group(1)}")
+            check(os.path.getsize(path) == int(match.group(2)), f"{name}: size as the summary says")
+            check_wav(path, int(delivered.group(2)))
 
 
 def failing_runs(folder):

@@ -2,6 +2,8 @@
 // processing mutex, the IRQL of Process, and pin removal waiting for a running pass.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -104,6 +106,34 @@ TEST_F(Processing, TheProcessingMutexHoldsPassesBackUntilItIsReleased) {
   EXPECT_EQ(ks_test::ProcessPasses(), passesBefore_);
   KsFilterReleaseProcessingMutex(session_.Filter());
   EXPECT_TRUE(Eventually([&] { return ks_test::ProcessPasses() == passesBefore_ + 1; }));
+}
+
+// Slow passes with attempts arriving during each of them (a timer DPC faster than the pass): an application's read,
+// which holds processing to queue its frame, must still get in between two passes.
+TEST_F(Processing, AWaitingHoldGetsInBetweenPassesWhileAttemptsKeepArriving) {
+  PKSFILTER filter = session_.Filter();
+  ks_test::Knobs().insideProcess = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+  std::atomic<bool> attempting{true};
+  // Two sources: while one runs the passes, the other keeps asking for more.
+  auto attempt = [&] {
+    while (attempting) KsFilterAttemptProcessing(filter, FALSE);
+  };
+  std::thread attempts(attempt);
+  std::thread moreAttempts(attempt);
+  ASSERT_TRUE(Eventually([&] { return ks_test::ProcessPasses() >= passesBefore_ + 3; }));
+
+  std::atomic<bool> held{false};
+  std::thread reader([&] {
+    KsFilterAcquireProcessingMutex(filter);
+    held = true;
+    KsFilterReleaseProcessingMutex(filter);
+  });
+  EXPECT_TRUE(Eventually([&] { return held.load(); })) << "the hold starved behind back-to-back passes";
+  attempting = false;
+  attempts.join();
+  moreAttempts.join();
+  reader.join();
+  session_.ClosePin();  // later passes (attempts remembered meanwhile) find no pin and leave the slow knob alone
 }
 
 TEST_F(Processing, ClosingAPinWaitsForThePassThatUsesIt) {

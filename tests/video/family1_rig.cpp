@@ -77,6 +77,18 @@ bool Family1Rig::ChannelRunning(int board, unsigned channel) const {
   return state_->Device(board)->m_bVideoRunning[channel] != 0;
 }
 
+unsigned Family1Rig::AllocatedAudioSlots(int board, unsigned audioChannel) const {
+  const family1::Device* device = state_->Device(board);
+  unsigned count = 0;
+  for (const ULONG& allocated : device->m_AudioSlots[audioChannel].Allocated)
+    count += __atomic_load_n(&allocated, __ATOMIC_ACQUIRE) != 0 ? 1 : 0;
+  return count;
+}
+
+bool Family1Rig::AudioChannelRunning(int board, unsigned audioChannel) const {
+  return __atomic_load_n(&state_->Device(board)->m_bAudioRunning[audioChannel], __ATOMIC_ACQUIRE) != 0;
+}
+
 bool Family1Rig::WaitForStableInput(int board, unsigned channel) const {
   const family1::Device* device = state_->Device(board);
   const sim::InputState wanted = state_->boards[static_cast<size_t>(board)]->Input(channel);

@@ -50,6 +50,9 @@ class Family1Rig {
   // Client slots of the channel that a pin owns now.
   unsigned AllocatedSlots(int board, unsigned channel) const;
   bool ChannelRunning(int board, unsigned channel) const;
+  // The same for an audio channel (4: the line-in): slots its filters hold, and its enable state.
+  unsigned AllocatedAudioSlots(int board, unsigned audioChannel) const;
+  bool AudioChannelRunning(int board, unsigned audioChannel) const;
   // Waits (generously) until the polling thread has taken the input's current geometry.
   bool WaitForStableInput(int board, unsigned channel) const;
 

@@ -63,8 +63,12 @@ TEST(VideoFilter, EachInputIsAFilterNumberedAcrossBoards) {
   Family1Rig rig({RigBoard{kDualBoard, 0, {}}, RigBoard{kDualBoard, 1, {}}});
   std::vector<std::wstring> capture = ReferenceStrings(KSCATEGORY_CAPTURE);
   std::sort(capture.begin(), capture.end());
-  EXPECT_EQ(capture, (std::vector<std::wstring>{L"hdvideo1", L"hdvideo2", L"hdvideo3", L"hdvideo4"}));
-  EXPECT_EQ(ks_app::Interfaces(KSCATEGORY_VIDEO).size(), 4u);
+  // The capture category also holds each input's audio filter.
+  EXPECT_EQ(capture, (std::vector<std::wstring>{L"hdaudio1", L"hdaudio2", L"hdaudio3", L"hdaudio4", L"hdvideo1",
+                                                L"hdvideo2", L"hdvideo3", L"hdvideo4"}));
+  std::vector<std::wstring> video = ReferenceStrings(KSCATEGORY_VIDEO);
+  std::sort(video.begin(), video.end());
+  EXPECT_EQ(video, (std::vector<std::wstring>{L"hdvideo1", L"hdvideo2", L"hdvideo3", L"hdvideo4"}));
 }
 
 TEST(VideoFilter, BothPinsOfferTheFamilysRangesInTheFixedOrder) {

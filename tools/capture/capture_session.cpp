@@ -1,10 +1,12 @@
-// Capturing from the board's filters: filters, formats, pins, the read loop, the input changes, and the files.
+// Capturing from the board's filters: video and audio filters, formats, pins, the read loop, the input changes, and
+// the files.
 #include "tools/capture/capture_session.h"
 
 #include <algorithm>
 #include <chrono>
 #include <thread>
 
+#include "tools/capture/audio_recorder.h"
 #include "tools/capture/capture_filter.h"
 #include "tools/capture/format_choice.h"
 #include "tools/capture/pin_reader.h"
@@ -19,6 +21,10 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr unsigned kReadsPerPin = 4;
+// Audio reads of 10 ms: the driver delivers at most that much per 10 ms timer tick, so buffers of this size come back
+// full of audio; 8 of them keep 80 ms queued.
+constexpr unsigned kAudioReadsPerPin = 8;
+constexpr ULONG kAudioBufferBytes = 1920;
 constexpr unsigned kSamplesPerStream = 4;
 constexpr milliseconds kWaitSlice{50};
 // How long the driver may take to report an input it has not measured yet (it polls the inputs every 50 ms).
@@ -29,6 +35,11 @@ struct Stream {
   std::string source;
   std::unique_ptr<PinReader> reader;
   std::unique_ptr<StreamRecorder> recorder;
+};
+
+struct AudioStream {
+  std::unique_ptr<PinReader> reader;
+  std::unique_ptr<AudioRecorder> recorder;
 };
 
 struct Change {
@@ -42,6 +53,32 @@ milliseconds Since(Clock::time_point start) {
 }
 
 std::string FilterTitle(unsigned channel) { return "HDVideo" + std::to_string(channel + 1); }
+std::string AudioFilterTitle(unsigned channel) { return "HDAudio" + std::to_string(channel + 1); }
+
+// An audio filter to record: each input's embedded audio, then the board's line input when it has one.
+struct AudioSource {
+  const FilterEntry* entry;
+  std::string title;  // "HDAudio1 capture pin (input 1's embedded audio)"
+};
+
+// The audio filters the board published, in that order; stops at the first input whose filter is missing.
+std::vector<AudioSource> AudioSources(const std::vector<FilterEntry>& entries, unsigned channels) {
+  auto named = [&entries](const std::string& name) -> const FilterEntry* {
+    for (const FilterEntry& entry : entries)
+      if (entry.name == name) return &entry;
+    return nullptr;
+  };
+  std::vector<AudioSource> sources;
+  for (unsigned ch = 0; ch < channels; ++ch) {
+    const FilterEntry* entry = named("hdaudio" + std::to_string(ch + 1));
+    if (entry == nullptr) return sources;
+    sources.push_back(AudioSource{entry, AudioFilterTitle(ch) + " capture pin (input " + std::to_string(ch + 1) +
+                                             "'s embedded audio)"});
+  }
+  if (const FilterEntry* lineIn = named("linein1"); lineIn != nullptr)
+    sources.push_back(AudioSource{lineIn, "LineIn1 capture pin (the line input)"});
+  return sources;
+}
 
 // Waits until the driver reports each signalled input at its size; the report of every input, or empty where the
 // driver does not answer.
@@ -92,10 +129,57 @@ std::unique_ptr<Stream> OpenStream(const CaptureFilter& filter, unsigned ch, ULO
   return stream;
 }
 
-std::string ProgressLine(const std::vector<std::unique_ptr<Stream>>& streams, milliseconds elapsed, milliseconds duration) {
+// The stereo 16-bit 48 kHz PCM an application asks an audio filter for.
+KSDATARANGE_AUDIO WantedAudioRange() {
+  KSDATARANGE_AUDIO range{};
+  range.DataRange.FormatSize = sizeof range;
+  range.DataRange.MajorFormat = KSDATAFORMAT_TYPE_AUDIO;
+  range.DataRange.SubFormat = KSDATAFORMAT_SUBTYPE_PCM;
+  range.DataRange.Specifier = KSDATAFORMAT_SPECIFIER_WAVEFORMATEX;
+  range.MaximumChannels = 2;
+  range.MinimumBitsPerSample = 16;
+  range.MaximumBitsPerSample = 16;
+  range.MinimumSampleFrequency = 48000;
+  range.MaximumSampleFrequency = 48000;
+  return range;
+}
+
+// The audio stream of `filter`'s capture pin, recorded into NAME.wav.
+std::unique_ptr<AudioStream> OpenAudioStream(const CaptureFilter& filter, const std::string& source,
+                                             const OutputFolder& folder, std::string& error) {
+  auto stream = std::make_unique<AudioStream>();
+  std::string why;
+  stream->reader = PinReader::CreateAudio(filter.Handle(), kCapturePinId, WantedAudioRange(), kAudioReadsPerPin,
+                                          kAudioBufferBytes, why);
+  if (!stream->reader) {
+    error = source + ": " + why;
+    return nullptr;
+  }
+  const WAVEFORMATEX& wave = stream->reader->WaveFormat();
+  const PcmFormat format{wave.nChannels, wave.nSamplesPerSec, wave.wBitsPerSample};
+  if (wave.wFormatTag != WAVE_FORMAT_PCM || format.BlockAlign() == 0) {
+    error = source + ": the driver negotiated a format the tool cannot write";
+    return nullptr;
+  }
+  const std::optional<std::string> path = folder.FilePath(filter.Name() + ".wav", error);
+  if (!path) return nullptr;
+  auto wav = std::make_unique<WavWriter>(*path, format);
+  if (!wav->Error().empty()) {
+    error = wav->Error();
+    return nullptr;
+  }
+  stream->recorder = std::make_unique<AudioRecorder>(AudioSetup{filter.Name(), source}, std::move(wav));
+  return stream;
+}
+
+std::string ProgressLine(const std::vector<std::unique_ptr<Stream>>& streams,
+                         const std::vector<std::unique_ptr<AudioStream>>& audio, milliseconds elapsed,
+                         milliseconds duration) {
   std::string line = "capturing " + SecondsText(std::min(elapsed, duration)) + " of " + SecondsText(duration) + ":";
   for (const auto& stream : streams)
     line += "  " + stream->recorder->Setup().name + " " + std::to_string(stream->recorder->Tally().delivered);
+  for (const auto& stream : audio)
+    line += "  " + stream->recorder->Setup().name + " " + std::to_string(stream->recorder->Tally().buffers);
   return line;
 }
 
@@ -146,7 +230,8 @@ int ChooseStreams(const Options& options, const std::vector<VideoInput>& inputs,
 
 // Runs the pins for the capture's duration, changing the inputs as planned, and steps them down again.
 void CaptureFor(const Options& options, const std::vector<VideoInput>& inputs, EmulatedMachine& machine,
-                std::vector<std::unique_ptr<Stream>>& streams, RunSummary& summary) {
+                std::vector<std::unique_ptr<Stream>>& streams, std::vector<std::unique_ptr<AudioStream>>& audio,
+                RunSummary& summary) {
   std::vector<Change> changes;
   for (unsigned ch = 0; ch < inputs.size(); ++ch)
     for (const TimedInput& change : options.inputs[ch].changes) changes.push_back(Change{change.at, ch, change.input});
@@ -160,6 +245,9 @@ void CaptureFor(const Options& options, const std::vector<VideoInput>& inputs, E
       recorder->Take(frame, Since(start), current[recorder->Setup().channel]);
     };
   };
+  auto takeAudio = [](AudioStream& stream) {
+    return [recorder = stream.recorder.get()](const DeliveredFrame& buffer) { recorder->Take(buffer); };
+  };
   size_t nextChange = 0;
   while (true) {
     const milliseconds elapsed = Since(start);
@@ -171,24 +259,51 @@ void CaptureFor(const Options& options, const std::vector<VideoInput>& inputs, E
     std::vector<HANDLE> events;
     for (const auto& stream : streams)
       if (HANDLE event = stream->reader->OldestEvent(); event != nullptr) events.push_back(event);
+    for (const auto& stream : audio)
+      if (HANDLE event = stream->reader->OldestEvent(); event != nullptr) events.push_back(event);
     const milliseconds slice = std::min(kWaitSlice, options.duration - elapsed);
     if (events.empty()) std::this_thread::sleep_for(slice);
     else WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), FALSE, static_cast<DWORD>(slice.count()));
     for (auto& stream : streams)
       while (stream->reader->TakeCompleted(take(*stream))) {
       }
-    progress.Update(ProgressLine(streams, Since(start), options.duration));
+    for (auto& stream : audio)
+      while (stream->reader->TakeCompleted(takeAudio(*stream))) {
+      }
+    progress.Update(ProgressLine(streams, audio, Since(start), options.duration));
   }
   summary.captured = Since(start);
   for (auto& stream : streams) stream->reader->Stop(take(*stream));
-  progress.Update(ProgressLine(streams, summary.captured, options.duration), true);
+  for (auto& stream : audio) stream->reader->Stop(takeAudio(*stream));
+  progress.Update(ProgressLine(streams, audio, summary.captured, options.duration), true);
   progress.Finish();
 }
 
 // Closes the streams' files, fills their part of the summary and writes the contact sheet; 0, or 1 with `error` set.
-int FinishStreams(const std::vector<std::unique_ptr<Stream>>& streams, const OutputFolder& folder, RunSummary& summary,
-                  std::string& error) {
+int FinishStreams(const std::vector<std::unique_ptr<Stream>>& streams,
+                  const std::vector<std::unique_ptr<AudioStream>>& audio, const OutputFolder& folder,
+                  RunSummary& summary, std::string& error) {
   int result = 0;
+  for (const auto& stream : audio) {
+    AudioRecorder& recorder = *stream->recorder;
+    const PinReader& reader = *stream->reader;
+    std::string why;
+    if (!recorder.Finish(why)) {
+      AddError(error, why);
+      result = 1;
+    }
+    const AudioSetup& setup = recorder.Setup();
+    const PcmFormat& format = recorder.File().Format();
+    summary.audioStreams.push_back(AudioStreamSummary{setup.name, setup.source, format.channels, format.sampleRate,
+                                                      format.bitsPerSample, kAudioBufferBytes, setup.name + ".wav",
+                                                      recorder.File().Bytes(), recorder.File().DataBytes(),
+                                                      recorder.Tally(), reader.FailedReads(), reader.LastFailure()});
+    if (reader.FailedReads() != 0) {
+      AddError(error, std::to_string(reader.FailedReads()) + " reads of " + setup.name + " failed (last: " +
+                          reader.LastFailure() + ")");
+      result = 1;
+    }
+  }
   std::vector<SheetRow> rows;
   for (const auto& stream : streams) {
     StreamRecorder& recorder = *stream->recorder;
@@ -255,19 +370,40 @@ int CaptureStreams(const Options& options, const BoardPlan& board, const OutputF
 
   std::vector<StreamChoice> chosen;
   if (const int code = ChooseStreams(options, inputs, filters, chosen, error); code != 0) return code;
+  const std::vector<AudioSource> audioSources = AudioSources(entries, channels);
+  if (audioSources.size() < channels) {
+    const unsigned ch = static_cast<unsigned>(audioSources.size());
+    error = "the driver published no audio filter " + AudioFilterTitle(ch) + " for input " + std::to_string(ch + 1);
+    return 1;
+  }
+  std::vector<std::unique_ptr<CaptureFilter>> audioFilters;
+  for (const AudioSource& source : audioSources) {
+    audioFilters.push_back(CaptureFilter::Open(*source.entry, error));
+    if (!audioFilters.back()) return 1;
+  }
   // Declared after the filters: the pins close before them.
   std::vector<std::unique_ptr<Stream>> streams;
   for (const StreamChoice& choice : chosen) {
     streams.push_back(OpenStream(*filters[choice.channel], choice.channel, choice.pinId, choice.format, options, folder, error));
     if (!streams.back()) return 1;
   }
+  std::vector<std::unique_ptr<AudioStream>> audio;
+  for (size_t i = 0; i < audioSources.size(); ++i) {
+    audio.push_back(OpenAudioStream(*audioFilters[i], audioSources[i].title, folder, error));
+    if (!audio.back()) return 1;
+  }
   for (auto& stream : streams)
     if (!stream->reader->Run(error)) {
       error = stream->source + ": " + error;
       return 1;
     }
-  CaptureFor(options, inputs, machine, streams, summary);
-  return FinishStreams(streams, folder, summary, error);
+  for (auto& stream : audio)
+    if (!stream->reader->Run(error)) {
+      error = stream->recorder->Setup().source + ": " + error;
+      return 1;
+    }
+  CaptureFor(options, inputs, machine, streams, audio, summary);
+  return FinishStreams(streams, audio, folder, summary, error);
 }
 
 }  // namespace capture_tool

@@ -1,6 +1,6 @@
 // The application's part of a run: it finds and opens the board's capture filters, chooses each stream's format,
-// runs the pins for the capture's duration while the inputs change as planned, and writes the streams' files and
-// the contact sheet.
+// runs the pins for the capture's duration while the inputs change as planned, and writes the streams' files (a
+// .y4m per video stream, a .wav per audio stream) and the contact sheet.
 #pragma once
 
 #include <string>

@@ -20,24 +20,24 @@ BOOL Property(HANDLE object, const GUID& set, ULONG id, ULONG flags, void* value
 }
 
 // The data format the filter builds for `range` (KSPROPERTY_PIN_DATAINTERSECTION): asked for its size, then for it.
-std::vector<uint64_t> Intersect(HANDLE filter, ULONG pinId, const KS_DATARANGE_VIDEO& range) {
-  struct {
-    KSP_PIN pin;
-    KSMULTIPLE_ITEM ranges;
-    KS_DATARANGE_VIDEO range;
-  } request{};
-  request.pin.Property.Set = KSPROPSETID_Pin;
-  request.pin.Property.Id = KSPROPERTY_PIN_DATAINTERSECTION;
-  request.pin.Property.Flags = KSPROPERTY_TYPE_GET;
-  request.pin.PinId = pinId;
-  request.ranges = KSMULTIPLE_ITEM{sizeof(KSMULTIPLE_ITEM) + sizeof range, 1};
-  request.range = range;
+// Empty when the filter builds none, or one shorter than `formatBytes`.
+std::vector<uint64_t> Intersect(HANDLE filter, ULONG pinId, const void* range, ULONG rangeBytes, ULONG formatBytes) {
+  std::vector<uint64_t> request((sizeof(KSP_PIN) + sizeof(KSMULTIPLE_ITEM) + rangeBytes + 7) / 8);
+  auto* pin = reinterpret_cast<KSP_PIN*>(request.data());
+  pin->Property.Set = KSPROPSETID_Pin;
+  pin->Property.Id = KSPROPERTY_PIN_DATAINTERSECTION;
+  pin->Property.Flags = KSPROPERTY_TYPE_GET;
+  pin->PinId = pinId;
+  auto* ranges = reinterpret_cast<KSMULTIPLE_ITEM*>(pin + 1);
+  *ranges = KSMULTIPLE_ITEM{static_cast<ULONG>(sizeof(KSMULTIPLE_ITEM)) + rangeBytes, 1};
+  std::memcpy(ranges + 1, range, rangeBytes);
+  const DWORD requestBytes = static_cast<DWORD>(sizeof(KSP_PIN) + sizeof(KSMULTIPLE_ITEM) + rangeBytes);
   DWORD size = 0;
-  DeviceIoControl(filter, IOCTL_KS_PROPERTY, &request, sizeof request, nullptr, 0, &size, nullptr);
-  if (size < sizeof(KSDATAFORMAT) + sizeof(KS_VIDEOINFOHEADER)) return {};
+  DeviceIoControl(filter, IOCTL_KS_PROPERTY, request.data(), requestBytes, nullptr, 0, &size, nullptr);
+  if (size < formatBytes) return {};
   std::vector<uint64_t> format((size + 7) / 8);
   DWORD returned = 0;
-  if (!DeviceIoControl(filter, IOCTL_KS_PROPERTY, &request, sizeof request, format.data(), size, &returned, nullptr))
+  if (!DeviceIoControl(filter, IOCTL_KS_PROPERTY, request.data(), requestBytes, format.data(), size, &returned, nullptr))
     return {};
   return format;
 }
@@ -62,10 +62,10 @@ struct PinReader::Read {
   bool pending = false;
 };
 
-std::unique_ptr<PinReader> PinReader::Create(HANDLE filter, ULONG pinId, const KS_DATARANGE_VIDEO& range,
-                                             unsigned reads, std::string& error) {
+std::unique_ptr<PinReader> PinReader::Connect(HANDLE filter, ULONG pinId, const void* range, ULONG rangeBytes,
+                                              ULONG formatBytes, std::string& error) {
   std::unique_ptr<PinReader> reader(new PinReader());
-  reader->format_ = Intersect(filter, pinId, range);
+  reader->format_ = Intersect(filter, pinId, range, rangeBytes, formatBytes);
   if (reader->format_.empty()) {
     error = "the filter built no format for the range: " + Win32ErrorText(GetLastError());
     return nullptr;
@@ -86,12 +86,29 @@ std::unique_ptr<PinReader> PinReader::Create(HANDLE filter, ULONG pinId, const K
     error = "KsCreatePin failed: " + Win32ErrorText(created);
     return nullptr;
   }
+  return reader;
+}
+
+void PinReader::SizeReads(unsigned reads, ULONG frameBytes) {
   ULONG headerBytes = kHeaderWithFrameInfo;
-  Property(reader->pin_, KSPROPSETID_StreamInterface, KSPROPERTY_STREAMINTERFACE_HEADERSIZE, KSPROPERTY_TYPE_GET,
-           &headerBytes, sizeof headerBytes);
+  Property(pin_, KSPROPSETID_StreamInterface, KSPROPERTY_STREAMINTERFACE_HEADERSIZE, KSPROPERTY_TYPE_GET, &headerBytes,
+           sizeof headerBytes);
   headerBytes = headerBytes >= kHeaderWithFrameInfo ? kHeaderWithFrameInfo : sizeof(KSSTREAM_HEADER);
-  const ULONG frameBytes = reader->VideoInfo().bmiHeader.biSizeImage;
-  for (unsigned i = 0; i < reads; ++i) reader->reads_.push_back(std::make_unique<Read>(frameBytes, headerBytes));
+  for (unsigned i = 0; i < reads; ++i) reads_.push_back(std::make_unique<Read>(frameBytes, headerBytes));
+}
+
+std::unique_ptr<PinReader> PinReader::Create(HANDLE filter, ULONG pinId, const KS_DATARANGE_VIDEO& range,
+                                             unsigned reads, std::string& error) {
+  std::unique_ptr<PinReader> reader =
+      Connect(filter, pinId, &range, sizeof range, sizeof(KSDATAFORMAT) + sizeof(KS_VIDEOINFOHEADER), error);
+  if (reader) reader->SizeReads(reads, reader->VideoInfo().bmiHeader.biSizeImage);
+  return reader;
+}
+
+std::unique_ptr<PinReader> PinReader::CreateAudio(HANDLE filter, ULONG pinId, const KSDATARANGE_AUDIO& range,
+                                                  unsigned reads, ULONG bufferBytes, std::string& error) {
+  std::unique_ptr<PinReader> reader = Connect(filter, pinId, &range, sizeof range, sizeof(KSDATAFORMAT_WAVEFORMATEX), error);
+  if (reader) reader->SizeReads(reads, bufferBytes);
   return reader;
 }
 
@@ -104,6 +121,10 @@ PinReader::~PinReader() {
 
 const KS_VIDEOINFOHEADER& PinReader::VideoInfo() const {
   return *reinterpret_cast<const KS_VIDEOINFOHEADER*>(reinterpret_cast<const KSDATAFORMAT*>(format_.data()) + 1);
+}
+
+const WAVEFORMATEX& PinReader::WaveFormat() const {
+  return reinterpret_cast<const KSDATAFORMAT_WAVEFORMATEX*>(format_.data())->WaveFormatEx;
 }
 
 std::optional<FrameLayout> PinReader::Layout() const { return LayoutOfBitmap(VideoInfo().bmiHeader); }

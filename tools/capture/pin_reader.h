@@ -1,6 +1,6 @@
 // A capture pin as an application streams from it: created with the format the filter's intersection builds,
-// stepped through ACQUIRE, PAUSE and RUN, kept fed with overlapped IOCTL_KS_READ_STREAM reads whose headers carry
-// KS_FRAME_INFO, and stepped down again.
+// stepped through ACQUIRE, PAUSE and RUN, kept fed with overlapped IOCTL_KS_READ_STREAM reads (a video pin's headers
+// carry KS_FRAME_INFO), and stepped down again.
 #pragma once
 
 #include <windows.h>
@@ -29,13 +29,17 @@ class PinReader {
   // Intersects `range` on the pin, creates the pin with the result and sizes `reads` buffers for its frames.
   static std::unique_ptr<PinReader> Create(HANDLE filter, ULONG pinId, const KS_DATARANGE_VIDEO& range, unsigned reads,
                                            std::string& error);
+  // The same for an audio pin, whose `reads` buffers hold `bufferBytes` each.
+  static std::unique_ptr<PinReader> CreateAudio(HANDLE filter, ULONG pinId, const KSDATARANGE_AUDIO& range,
+                                                unsigned reads, ULONG bufferBytes, std::string& error);
   // Steps the pin down if needed, waits for its reads and closes it.
   ~PinReader();
   PinReader(const PinReader&) = delete;
   PinReader& operator=(const PinReader&) = delete;
 
-  // The negotiated format.
+  // The negotiated format: of a video pin, of an audio pin.
   const KS_VIDEOINFOHEADER& VideoInfo() const;
+  const WAVEFORMATEX& WaveFormat() const;
   // Empty for a format the tool does not know.
   std::optional<FrameLayout> Layout() const;
 
@@ -57,12 +61,17 @@ class PinReader {
  private:
   struct Read;
   PinReader() = default;
+  // Intersects the range (`rangeBytes` at `range`) on the pin and creates the pin with a format of at least
+  // `formatBytes`.
+  static std::unique_ptr<PinReader> Connect(HANDLE filter, ULONG pinId, const void* range, ULONG rangeBytes,
+                                            ULONG formatBytes, std::string& error);
+  void SizeReads(unsigned reads, ULONG frameBytes);
   bool Queue(Read& read);
   bool SetState(KSSTATE state);
   void WaitForAllReads();
 
   HANDLE pin_ = nullptr;
-  std::vector<uint64_t> format_;  // KSDATAFORMAT + KS_VIDEOINFOHEADER
+  std::vector<uint64_t> format_;  // KSDATAFORMAT + KS_VIDEOINFOHEADER or WAVEFORMATEX
   std::vector<std::unique_ptr<Read>> reads_;
   size_t oldest_ = 0;
   size_t queued_ = 0;

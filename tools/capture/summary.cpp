@@ -43,6 +43,25 @@ std::string StreamBlock(const StreamSummary& s, uint32_t every) {
   return text;
 }
 
+std::string AudioStreamBlock(const AudioStreamSummary& s) {
+  const AudioTally& t = s.tally;
+  const uint32_t bytesPerSecond = s.sampleRate * s.channels * (s.bitsPerSample / 8u);
+  const auto duration = std::chrono::milliseconds(bytesPerSecond == 0 ? 0 : s.dataBytes * 1000 / bytesPerSecond);
+  std::string text = "\n" + Line("audio stream", s.name);
+  text += "  " + Line("source", s.source);
+  text += "  " + Line("format", "PCM " + std::to_string(s.channels) + " channels, " + std::to_string(s.sampleRate) +
+                                    " Hz, " + std::to_string(s.bitsPerSample) + " bits (reads of " +
+                                    std::to_string(s.bufferBytes) + " bytes)");
+  text += "  " + Line("file", s.file + " (" + SecondsText(duration) + " of samples, " + std::to_string(s.bytesWritten) +
+                                  " bytes)");
+  text += "  " + Line("delivered", std::to_string(t.buffers) + " buffers, " + std::to_string(t.bytes) + " bytes");
+  text += "  " + Line("audio", std::to_string(t.audioUnits) + " units of 5 ms");
+  text += "  " + Line("silence", std::to_string(t.silentUnits) + " units of 5 ms");
+  text += "  " + Line("counter breaks", std::to_string(t.counterBreaks));
+  text += "  " + Line("failed reads", std::to_string(s.failedReads) + (s.failedReads ? " (last: " + s.lastFailure + ")" : ""));
+  return text;
+}
+
 }  // namespace
 
 std::string SummaryText(const RunSummary& run) {
@@ -68,12 +87,17 @@ std::string SummaryText(const RunSummary& run) {
     text += StreamBlock(stream, run.every);
     delivered += stream.tally.delivered;
   }
+  for (const AudioStreamSummary& stream : run.audioStreams) text += AudioStreamBlock(stream);
   if (!run.streams.empty() && delivered == 0)
     text += "\nnote: no stream delivered a frame: the driver completed none of the reads\n";
   text += "\nHow frames are counted: a delivered frame is a read that completed with a whole frame. A message frame is\n"
           "one whose pixels (every 8th of every 8th row) are at least three quarters black. A picture is repeated when\n"
           "it shows the stamp of the picture before it, or where no stamp can be read (scaled frames), the same bytes.\n"
           "Dropped counts the driver's KS_FRAME_INFO DropCount and the stamps missing between consecutive pictures.\n";
+  if (!run.audioStreams.empty())
+    text += "\nHow audio is counted: each buffer is cut into 5 ms units (960 bytes); the driver pads what it has not\n"
+            "received yet with silence, so a unit is silence when all its bytes are zero. The simulated inputs count\n"
+            "samples in the right channel: a counter break is a frame whose count does not follow the one before it.\n";
   return text;
 }
 

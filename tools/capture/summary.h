@@ -1,5 +1,6 @@
 // The run's summary: the board, its inputs, and per stream the negotiated format, the file and the counts. Written
-// to summary.txt and printed at the end; one "key: value" per line, each stream's lines under "stream: NAME".
+// to summary.txt and printed at the end; one "key: value" per line, each video stream's lines under
+// "stream: NAME", each audio stream's under "audio stream: NAME".
 #pragma once
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/capture/audio_tally.h"
 #include "tools/capture/frame_tally.h"
 #include "tools/capture/option_values.h"
 #include "tools/capture/video_format.h"
@@ -36,6 +38,21 @@ struct StreamSummary {
   std::string lastFailure;
 };
 
+struct AudioStreamSummary {
+  std::string name;    // "hdaudio1"
+  std::string source;  // "HDAudio1 capture pin (input 1's embedded audio)"
+  uint16_t channels = 0;
+  uint32_t sampleRate = 0;
+  uint16_t bitsPerSample = 0;
+  uint32_t bufferBytes = 0;  // of each read
+  std::string file;
+  uint64_t bytesWritten = 0;  // the whole file
+  uint64_t dataBytes = 0;     // its samples
+  AudioTally tally;
+  uint64_t failedReads = 0;
+  std::string lastFailure;
+};
+
 struct RunSummary {
   std::string hardwareId;
   unsigned family = 0;
@@ -48,6 +65,7 @@ struct RunSummary {
   std::string contactSheet;
   unsigned samplesPerStream = 0;
   std::vector<StreamSummary> streams;
+  std::vector<AudioStreamSummary> audioStreams;
 };
 
 std::string SummaryText(const RunSummary& run);

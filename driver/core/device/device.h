@@ -190,6 +190,7 @@ struct Device {
   NTSTATUS StartKSThread();
   NTSTATUS CreateFilterFactories();
   NTSTATUS CreateChannelFilters(ULONG ch);
+  NTSTATUS CreateLineInFilter(ULONG i);
 
   // DMA memory and the capture engine.
   NTSTATUS AllocDmaBuffers();

@@ -1,0 +1,218 @@
+// Capturing audio from family-1 filters as applications do: the board's tone sample for sample, silence padding,
+// time stamps with and without a clock, every pin state path with its slot and channel, many clients of one
+// channel, and stops while the timer ticks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/audio/audio_app.h"
+#include "tests/audio/tone_follower.h"
+#include "tests/user/ks_app.h"
+#include "tests/video/family1_rig.h"
+
+namespace {
+
+using audio_test::AudioPin;
+using audio_test::ClosePin;
+using audio_test::OpenAudioFilter;
+using audio_test::ReadBuffers;
+using audio_test::ToneFollower;
+using video_test::Family1Rig;
+using video_test::RigBoard;
+
+constexpr uint16_t kDualLineIn = 0x1108;
+constexpr unsigned kLineIn = 4;
+
+// The stand-in's DPCs are host threads. On a loaded machine the audio DPC can lose the processor for longer than a
+// half's 21 ms: the board's next half then replaces the latched one (the unit that spans the missing half is wrong
+// and the next one continues later: a gap), or under the sanitizers the copy takes a half the board is rewriting
+// (up to 6 wrong units). A slot or ring drained wrongly spoils whole chunks: more than that, as a rule.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr int kStopRounds = 8;
+constexpr uint64_t kUnitsSpoiltByScheduling = 6;
+#else
+constexpr int kStopRounds = 40;
+constexpr uint64_t kUnitsSpoiltByScheduling = 2;
+#endif
+
+// The audio of `stream` is channel `channel`'s tone, sample for sample and without gaps; `audioUnits` at least.
+void ExpectTone(const std::vector<uint8_t>& stream, unsigned channel, uint64_t audioUnits, const std::string& what) {
+  ToneFollower follower(channel);
+  follower.Take(stream.data(), stream.size());
+  EXPECT_GE(follower.AudioUnits(), audioUnits) << what;
+  EXPECT_LE(follower.WrongUnits(), kUnitsSpoiltByScheduling) << what;
+  EXPECT_LE(follower.Gaps(), kUnitsSpoiltByScheduling) << what;
+}
+
+class AudioCapture : public ::testing::Test {
+ protected:
+  Family1Rig rig_{{RigBoard{kDualLineIn, 0, {}}}};
+};
+
+struct ToneCase {
+  const char* name;
+  const wchar_t* filter;
+  unsigned channel;  // the board's audio channel, whose tone the filter carries
+};
+
+class AudioTone : public AudioCapture, public ::testing::WithParamInterface<ToneCase> {};
+
+TEST_P(AudioTone, TheStreamIsTheBoardsToneSampleForSampleWithoutGaps) {
+  HANDLE filter = OpenAudioFilter(GetParam().filter);
+  ASSERT_NE(filter, INVALID_HANDLE_VALUE);
+  HANDLE pin = AudioPin(filter, KSSTATE_RUN);
+  ASSERT_NE(pin, nullptr);
+  std::vector<KSSTREAM_HEADER> headers;
+  const std::vector<uint8_t> stream = ReadBuffers(pin, 1920, 60, 4, &headers);
+  ASSERT_EQ(stream.size(), 60u * 1920);
+  ExpectTone(stream, GetParam().channel, 61, "most of the stream is audio");
+  for (const KSSTREAM_HEADER& header : headers)
+    EXPECT_EQ(header.OptionsFlags & KSSTREAM_HEADER_OPTIONSF_TIMEVALID, 0u) << "no clock: no time";
+  ClosePin(pin);
+  CloseHandle(filter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, AudioTone,
+                         ::testing::Values(ToneCase{"SecondInput", L"hdaudio2", 1},
+                                           ToneCase{"LineIn", L"linein1", kLineIn}),
+                         [](const ::testing::TestParamInfo<ToneCase>& info) { return info.param.name; });
+
+TEST_F(AudioCapture, LargeBuffersCarryWholeUnitsOfAudioThenSilenceAndAClockStampsThem) {
+  HANDLE filter = OpenAudioFilter(L"hdaudio1");
+  ASSERT_NE(filter, INVALID_HANDLE_VALUE);
+  const KSDATAFORMAT_WAVEFORMATEX format = audio_test::WaveFormat(2, 48000, 16);
+  HANDLE pin = nullptr;
+  ASSERT_EQ(ks_app::CreatePin(filter, audio_test::kCapturePin, &format.DataFormat, &pin), ERROR_SUCCESS);
+  HANDLE clock = nullptr;
+  KSCLOCK_CREATE create{0};
+  ASSERT_EQ(KsCreateClock(filter, &create, &clock), 0u);
+  DWORD returned = 0;
+  ASSERT_TRUE(ks_app::Property(pin, KSPROPSETID_Stream, KSPROPERTY_STREAM_MASTERCLOCK, KSPROPERTY_TYPE_SET, &clock,
+                               sizeof clock, &returned));
+  for (KSSTATE state : {KSSTATE_ACQUIRE, KSSTATE_PAUSE, KSSTATE_RUN}) ASSERT_TRUE(ks_app::SetState(pin, state));
+
+  std::vector<KSSTREAM_HEADER> headers;
+  const std::vector<uint8_t> stream = ReadBuffers(pin, 8192, 20, 4, &headers);
+  ASSERT_EQ(stream.size(), 20u * 8192) << "every buffer is complete";
+  ToneFollower follower(0);
+  LONGLONG previous = -1;
+  for (size_t b = 0; b < headers.size(); ++b) {
+    const uint8_t* buffer = stream.data() + b * 8192;
+    // At most one tick (1920 bytes) of audio, in whole units from the start; 8192 - 7680 = 512 bytes of silence
+    // always end the buffer.
+    for (size_t i = 7680; i < 8192; ++i) ASSERT_EQ(buffer[i], 0) << "buffer " << b << " byte " << i;
+    follower.Take(buffer, 7680);
+    EXPECT_EQ(headers[b].OptionsFlags & KSSTREAM_HEADER_OPTIONSF_TIMEVALID, KSSTREAM_HEADER_OPTIONSF_TIMEVALID);
+    EXPECT_GE(headers[b].PresentationTime.Time, previous);
+    previous = headers[b].PresentationTime.Time;
+  }
+  EXPECT_LE(follower.WrongUnits(), kUnitsSpoiltByScheduling);
+  EXPECT_LE(follower.Gaps(), kUnitsSpoiltByScheduling);
+  EXPECT_LE(follower.AudioUnits(), 2u * headers.size());
+  EXPECT_GT(follower.AudioUnits(), 0u);
+  ClosePin(pin);
+  CloseHandle(clock);
+  CloseHandle(filter);
+}
+
+TEST_F(AudioCapture, EachStateStepTakesOrGivesBackTheSlotAndTheChannel) {
+  HANDLE filter = OpenAudioFilter(L"hdaudio1");
+  ASSERT_NE(filter, INVALID_HANDLE_VALUE);
+  HANDLE pin = AudioPin(filter, KSSTATE_ACQUIRE);
+  ASSERT_NE(pin, nullptr);
+  EXPECT_EQ(rig_.AllocatedAudioSlots(0, 0), 1u) << "ACQUIRE takes a slot";
+  EXPECT_FALSE(rig_.AudioChannelRunning(0, 0)) << "capture starts at PAUSE";
+  ASSERT_TRUE(ks_app::SetState(pin, KSSTATE_STOP));
+  EXPECT_EQ(rig_.AllocatedAudioSlots(0, 0), 0u) << "ACQUIRE -> STOP without streaming gives the slot back";
+
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(ks_app::SetState(pin, KSSTATE_ACQUIRE));
+    ASSERT_TRUE(ks_app::SetState(pin, KSSTATE_PAUSE));
+    EXPECT_TRUE(rig_.AudioChannelRunning(0, 0));
+    ASSERT_TRUE(ks_app::SetState(pin, KSSTATE_RUN));
+    ExpectTone(ReadBuffers(pin, 1920, 10), 0, 1,
+               "round " + std::to_string(round) + ": a new slot is drained from its own first chunk");
+    ASSERT_TRUE(ks_app::SetState(pin, KSSTATE_PAUSE));
+    ASSERT_TRUE(ks_app::SetState(pin, KSSTATE_ACQUIRE));
+    EXPECT_FALSE(rig_.AudioChannelRunning(0, 0)) << "the last client's stop turns the channel off";
+    EXPECT_EQ(rig_.AllocatedAudioSlots(0, 0), 0u) << "the stop gives the slot back";
+    ASSERT_TRUE(ks_app::SetState(pin, KSSTATE_STOP));
+  }
+  CloseHandle(pin);
+  CloseHandle(filter);
+  EXPECT_EQ(rig_.AllocatedAudioSlots(0, 0), 0u);
+}
+
+TEST_F(AudioCapture, TwoFiltersOfAChannelKeepItRunningUntilTheLastStops) {
+  HANDLE first = OpenAudioFilter(L"hdaudio2");
+  HANDLE second = OpenAudioFilter(L"hdaudio2");
+  HANDLE firstPin = AudioPin(first, KSSTATE_RUN);
+  HANDLE secondPin = AudioPin(second, KSSTATE_RUN);
+  ASSERT_NE(firstPin, nullptr);
+  ASSERT_NE(secondPin, nullptr);
+  EXPECT_EQ(rig_.AllocatedAudioSlots(0, 1), 2u);
+  ASSERT_TRUE(ks_app::SetState(firstPin, KSSTATE_PAUSE));
+  ASSERT_TRUE(ks_app::SetState(firstPin, KSSTATE_ACQUIRE));
+  EXPECT_TRUE(rig_.AudioChannelRunning(0, 1)) << "the other filter still captures";
+  ExpectTone(ReadBuffers(secondPin, 1920, 10), 1, 1, "the filter that goes on");
+  ASSERT_TRUE(ks_app::SetState(secondPin, KSSTATE_PAUSE));
+  ASSERT_TRUE(ks_app::SetState(secondPin, KSSTATE_ACQUIRE));
+  EXPECT_FALSE(rig_.AudioChannelRunning(0, 1));
+  ClosePin(firstPin);
+  ClosePin(secondPin);
+  CloseHandle(first);
+  CloseHandle(second);
+}
+
+TEST_F(AudioCapture, SixteenClientsShareAChannelAndASeventeenthFindsNoSlot) {
+  std::vector<HANDLE> filters;
+  std::vector<HANDLE> pins;
+  for (int i = 0; i < 16; ++i) {
+    filters.push_back(OpenAudioFilter(L"linein1"));
+    ASSERT_NE(filters.back(), INVALID_HANDLE_VALUE);
+    pins.push_back(AudioPin(filters.back(), KSSTATE_RUN));
+    ASSERT_NE(pins.back(), nullptr) << "client " << i;
+  }
+  EXPECT_EQ(rig_.AllocatedAudioSlots(0, kLineIn), 16u);
+  HANDLE extra = OpenAudioFilter(L"linein1");
+  const KSDATAFORMAT_WAVEFORMATEX format = audio_test::WaveFormat(2, 48000, 16);
+  HANDLE extraPin = nullptr;
+  ASSERT_EQ(ks_app::CreatePin(extra, audio_test::kCapturePin, &format.DataFormat, &extraPin), ERROR_SUCCESS);
+  EXPECT_FALSE(ks_app::SetState(extraPin, KSSTATE_ACQUIRE));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_SYSTEM_RESOURCES));
+  CloseHandle(extraPin);
+  CloseHandle(extra);
+
+  for (HANDLE pin : {pins.front(), pins.back()}) ExpectTone(ReadBuffers(pin, 1920, 10), kLineIn, 1, "a client of 16");
+  for (HANDLE pin : pins) ClosePin(pin);
+  for (HANDLE filter : filters) CloseHandle(filter);
+  EXPECT_EQ(rig_.AllocatedAudioSlots(0, kLineIn), 0u);
+  EXPECT_FALSE(rig_.AudioChannelRunning(0, kLineIn));
+}
+
+// Capture stopped and started again while the 10 ms timer ticks and buffers are being read: every stop returns,
+// and the stream that follows is still the tone.
+TEST_F(AudioCapture, StopsWhileTheTimerTicksAlwaysEnd) {
+  HANDLE filter = OpenAudioFilter(L"hdaudio1");
+  HANDLE pin = AudioPin(filter, KSSTATE_RUN);
+  ASSERT_NE(pin, nullptr);
+  for (int round = 0; round < kStopRounds; ++round) {
+    ks_app::Frame frame(1920, sizeof(KSSTREAM_HEADER));
+    ASSERT_TRUE(frame.Read(pin) || GetLastError() == ERROR_IO_PENDING);
+    ASSERT_TRUE(ks_app::SetState(pin, KSSTATE_PAUSE));
+    ASSERT_TRUE(ks_app::SetState(pin, KSSTATE_ACQUIRE)) << "round " << round;
+    DWORD used = 0;
+    frame.Wait(pin, &used);  // completed, or cancelled by the step to ACQUIRE
+    ASSERT_TRUE(ks_app::SetState(pin, KSSTATE_STOP));
+    ASSERT_TRUE(ks_app::SetState(pin, KSSTATE_ACQUIRE));
+    ASSERT_TRUE(ks_app::SetState(pin, KSSTATE_PAUSE));
+    ASSERT_TRUE(ks_app::SetState(pin, KSSTATE_RUN));
+  }
+  ExpectTone(ReadBuffers(pin, 1920, 10), 0, 1, "after the stops");
+  ClosePin(pin);
+  CloseHandle(filter);
+  EXPECT_EQ(rig_.AllocatedAudioSlots(0, 0), 0u);
+}
+
+}  // namespace
