@@ -61,7 +61,9 @@ TEST(Identification, EachFirmwareBranchSetsItsFlagsAndTransport) {
     EXPECT_EQ(device->m_bHwProcAmp, c.hwProcAmp);
     EXPECT_EQ(machine.Board().PeekRegister(simreg::kFrameCapacity), c.frameCapacity);
     EXPECT_EQ(platform::DebugLogContains("[ZR] HW=123.1 selection="), c.selectionLog != nullptr);
-    if (c.selectionLog != nullptr) EXPECT_TRUE(platform::DebugLogContains(c.selectionLog));
+    if (c.selectionLog != nullptr) {
+      EXPECT_TRUE(platform::DebugLogContains(c.selectionLog));
+    }
 
     // The link configuration is written only when the board chooses its transport: the low seven bits as read,
     // bit 7 for a 2.5 GT/s link, bit 16 clear.

@@ -100,7 +100,9 @@ TEST(ManyClients, FourClientsOnA1080p60ChannelLoseNoFrame) {
     fewestLost = std::min(fewestLost, CheckOrderAndCountLost(CaptureWithClients(4)));
   ::testing::Test::RecordProperty("frames_lost", std::to_string(fewestLost));
   const uint64_t received = 4 * kFramesPerClient;
-  if (!kSanitized) EXPECT_LE(fewestLost * 20, received) << fewestLost << " frames lost";
+  if (!kSanitized) {
+    EXPECT_LE(fewestLost * 20, received) << fewestLost << " frames lost";
+  }
 }
 
 // Sixteen full-size copies of every part: 4 GB/s through one work item, more than a part interval leaves room for

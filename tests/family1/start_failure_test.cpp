@@ -42,7 +42,9 @@ TEST(StartFailure, EachFailureGivesItsStatusAndLeavesNothingBehind) {
       Family1Board machine;
       c.arrange(machine);
       EXPECT_EQ(machine.Start(), c.status);
-      if (c.logLine != nullptr) EXPECT_TRUE(platform::DebugLogContains(c.logLine));
+      if (c.logLine != nullptr) {
+        EXPECT_TRUE(platform::DebugLogContains(c.logLine));
+      }
       EXPECT_EQ(platform::DebugLogLinesWith("start status=").size(), 1u);
       EXPECT_FALSE(machine.Machine().IsPresent(machine.Node())) << "a failed start is followed by remove";
       EXPECT_TRUE(platform::LiveCommonBuffers().empty());
