@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "tests/user/ks_app.h"
+#include "tools/ks_client/data_intersection.h"
 
 namespace audio_test {
 
@@ -42,25 +43,7 @@ KSDATAFORMAT_WAVEFORMATEX WaveFormat(WORD channels, DWORD rate, WORD bits, WORD 
 }
 
 std::vector<uint64_t> IntersectAudio(HANDLE filter, const KSDATARANGE_AUDIO& range) {
-  struct {
-    KSP_PIN pin;
-    KSMULTIPLE_ITEM ranges;
-    KSDATARANGE_AUDIO range;
-  } request{};
-  request.pin.Property.Set = KSPROPSETID_Pin;
-  request.pin.Property.Id = KSPROPERTY_PIN_DATAINTERSECTION;
-  request.pin.Property.Flags = KSPROPERTY_TYPE_GET;
-  request.pin.PinId = kCapturePin;
-  request.ranges = KSMULTIPLE_ITEM{sizeof(KSMULTIPLE_ITEM) + sizeof range, 1};
-  request.range = range;
-  DWORD size = 0;
-  DeviceIoControl(filter, IOCTL_KS_PROPERTY, &request, sizeof request, nullptr, 0, &size, nullptr);
-  std::vector<uint64_t> format((size + 7) / 8);
-  DWORD returned = 0;
-  if (size == 0 || !DeviceIoControl(filter, IOCTL_KS_PROPERTY, &request, sizeof request, format.data(), size,
-                                    &returned, nullptr))
-    format.clear();
-  return format;
+  return ks_client::IntersectDataRange(filter, kCapturePin, &range, sizeof range);
 }
 
 HANDLE AudioPin(HANDLE filter, KSSTATE state) {

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "tools/ks_client/data_intersection.h"
+
 namespace ks_app {
 
 std::vector<Interface> Interfaces(const GUID& category) {
@@ -61,25 +63,7 @@ KS_DATARANGE_VIDEO VideoRange(LONG width, LONG height) {
 }
 
 std::vector<uint64_t> Intersect(HANDLE filter, ULONG pinId, const KS_DATARANGE_VIDEO& range) {
-  struct {
-    KSP_PIN pin;
-    KSMULTIPLE_ITEM ranges;
-    KS_DATARANGE_VIDEO range;
-  } request{};
-  request.pin.Property.Set = KSPROPSETID_Pin;
-  request.pin.Property.Id = KSPROPERTY_PIN_DATAINTERSECTION;
-  request.pin.Property.Flags = KSPROPERTY_TYPE_GET;
-  request.pin.PinId = pinId;
-  request.ranges = KSMULTIPLE_ITEM{sizeof(KSMULTIPLE_ITEM) + sizeof range, 1};
-  request.range = range;
-  DWORD size = 0;
-  DeviceIoControl(filter, IOCTL_KS_PROPERTY, &request, sizeof request, nullptr, 0, &size, nullptr);
-  std::vector<uint64_t> format((size + 7) / 8);
-  DWORD returned = 0;
-  if (size == 0 || !DeviceIoControl(filter, IOCTL_KS_PROPERTY, &request, sizeof request, format.data(), size,
-                                    &returned, nullptr))
-    format.clear();
-  return format;
+  return ks_client::IntersectDataRange(filter, pinId, &range, sizeof range);
 }
 
 DWORD CreatePin(HANDLE filter, ULONG pinId, const KSDATAFORMAT* format, HANDLE* pin) {

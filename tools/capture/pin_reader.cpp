@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tools/capture/capture_filter.h"
+#include "tools/ks_client/data_intersection.h"
 
 namespace capture_tool {
 namespace {
@@ -17,29 +18,6 @@ BOOL Property(HANDLE object, const GUID& set, ULONG id, ULONG flags, void* value
   property.Flags = flags;
   DWORD returned = 0;
   return DeviceIoControl(object, IOCTL_KS_PROPERTY, &property, sizeof property, value, bytes, &returned, nullptr);
-}
-
-// The data format the filter builds for `range` (KSPROPERTY_PIN_DATAINTERSECTION): asked for its size, then for it.
-// Empty when the filter builds none, or one shorter than `formatBytes`.
-std::vector<uint64_t> Intersect(HANDLE filter, ULONG pinId, const void* range, ULONG rangeBytes, ULONG formatBytes) {
-  std::vector<uint64_t> request((sizeof(KSP_PIN) + sizeof(KSMULTIPLE_ITEM) + rangeBytes + 7) / 8);
-  auto* pin = reinterpret_cast<KSP_PIN*>(request.data());
-  pin->Property.Set = KSPROPSETID_Pin;
-  pin->Property.Id = KSPROPERTY_PIN_DATAINTERSECTION;
-  pin->Property.Flags = KSPROPERTY_TYPE_GET;
-  pin->PinId = pinId;
-  auto* ranges = reinterpret_cast<KSMULTIPLE_ITEM*>(pin + 1);
-  *ranges = KSMULTIPLE_ITEM{static_cast<ULONG>(sizeof(KSMULTIPLE_ITEM)) + rangeBytes, 1};
-  std::memcpy(ranges + 1, range, rangeBytes);
-  const DWORD requestBytes = static_cast<DWORD>(sizeof(KSP_PIN) + sizeof(KSMULTIPLE_ITEM) + rangeBytes);
-  DWORD size = 0;
-  DeviceIoControl(filter, IOCTL_KS_PROPERTY, request.data(), requestBytes, nullptr, 0, &size, nullptr);
-  if (size < formatBytes) return {};
-  std::vector<uint64_t> format((size + 7) / 8);
-  DWORD returned = 0;
-  if (!DeviceIoControl(filter, IOCTL_KS_PROPERTY, request.data(), requestBytes, format.data(), size, &returned, nullptr))
-    return {};
-  return format;
 }
 
 }  // namespace
@@ -65,7 +43,7 @@ struct PinReader::Read {
 std::unique_ptr<PinReader> PinReader::Connect(HANDLE filter, ULONG pinId, const void* range, ULONG rangeBytes,
                                               ULONG formatBytes, std::string& error) {
   std::unique_ptr<PinReader> reader(new PinReader());
-  reader->format_ = Intersect(filter, pinId, range, rangeBytes, formatBytes);
+  reader->format_ = ks_client::IntersectDataRange(filter, pinId, range, rangeBytes, formatBytes);
   if (reader->format_.empty()) {
     error = "the filter built no format for the range: " + Win32ErrorText(GetLastError());
     return nullptr;

@@ -2,6 +2,7 @@
 // bridge -> volume -> mute -> ADC -> capture, and the four descriptor sets.
 #include "driver/core/audio/audio_descriptors.h"
 
+#include "driver/common/allocator_framing.h"
 #include "driver/common/ks_guids.h"
 #include "driver/core/audio/audio_capture.h"
 
@@ -59,28 +60,7 @@ constexpr BridgeNameTable MakeBridgeNames() {
 }
 constexpr BridgeNameTable kBridgeNames = MakeBridgeNames();
 
-constexpr KSALLOCATOR_FRAMING_EX MakeCaptureFraming() {
-  KSALLOCATOR_FRAMING_EX f{};
-  f.CountItems = 1;
-  f.PinFlags = 0;
-  f.OutputCompression = {1, 1, 0};
-  f.PinWeight = 0;
-  KS_FRAMING_ITEM& item = f.FramingItem[0];
-  item.MemoryType = ks_guids::kMemoryTypeKernelNonPaged;
-  item.BusType = ks_guids::kNull;
-  item.MemoryFlags = 0;
-  item.BusFlags = 0;
-  item.Flags = KSALLOCATOR_REQUIREMENTF_SYSTEM_MEMORY | KSALLOCATOR_REQUIREMENTF_PREFERENCES_ONLY;
-  item.Frames = 2;
-  item.FileAlignment = 0;
-  item.MemoryTypeWeight = 0;
-  item.PhysicalRange = {0, 0xFFFFFFFF, 1};
-  item.FramingRange.Range = {8192, 8192, 1};
-  item.FramingRange.InPlaceWeight = 0;
-  item.FramingRange.NotInPlaceWeight = 0;
-  return f;
-}
-constexpr KSALLOCATOR_FRAMING_EX kCaptureFraming = MakeCaptureFraming();
+constexpr KSALLOCATOR_FRAMING_EX kCaptureFraming = SystemMemoryFraming(2);
 
 constexpr KSPIN_DISPATCH kCapturePinDispatch = {
     .Create = AudioPinCreate,

@@ -2,6 +2,7 @@
 // of the capture and preview pins.
 #include "driver/core/video/video_pin.h"
 
+#include "driver/common/allocator_framing.h"
 #include "driver/common/ks_guids.h"
 #include "driver/common/pool_tag.h"
 #include "driver/core/video/family1_ranges.h"
@@ -207,30 +208,9 @@ constexpr KSPIN_DISPATCH kPinDispatch = {
     .SetDeviceState = CVideoCapturePin::DispatchSetDeviceState,
 };
 
-// One framing item: 25 frames of 8192 bytes in non-paged kernel memory; each pin's Create sizes its own copy.
-constexpr KSALLOCATOR_FRAMING_EX MakeFraming() {
-  KSALLOCATOR_FRAMING_EX f{};
-  f.CountItems = 1;
-  f.PinFlags = 0;
-  f.OutputCompression = {1, 1, 0};
-  f.PinWeight = 0;
-  KS_FRAMING_ITEM& item = f.FramingItem[0];
-  item.MemoryType = ks_guids::kMemoryTypeKernelNonPaged;
-  item.BusType = ks_guids::kNull;
-  item.MemoryFlags = 0;
-  item.BusFlags = 0;
-  item.Flags = KSALLOCATOR_REQUIREMENTF_SYSTEM_MEMORY | KSALLOCATOR_REQUIREMENTF_PREFERENCES_ONLY;
-  item.Frames = 25;
-  item.FileAlignment = 0;
-  item.MemoryTypeWeight = 0;
-  item.PhysicalRange = {0, 0xFFFFFFFF, 1};
-  item.FramingRange.Range = {8192, 8192, 1};
-  item.FramingRange.InPlaceWeight = 0;
-  item.FramingRange.NotInPlaceWeight = 0;
-  return f;
-}
-constexpr KSALLOCATOR_FRAMING_EX kCaptureFraming = MakeFraming();
-constexpr KSALLOCATOR_FRAMING_EX kPreviewFraming = MakeFraming();
+// 25 frames; each pin's Create sizes its own copy.
+constexpr KSALLOCATOR_FRAMING_EX kCaptureFraming = SystemMemoryFraming(25);
+constexpr KSALLOCATOR_FRAMING_EX kPreviewFraming = SystemMemoryFraming(25);
 
 constexpr ULONG kVideoPinFlags = KSPIN_FLAG_DO_NOT_INITIATE_PROCESSING | KSPIN_FLAG_FRAMES_NOT_REQUIRED_FOR_PROCESSING |
                                  KSPIN_FLAG_PROCESS_IN_RUN_STATE_ONLY;
