@@ -188,7 +188,7 @@ LONG Device::AllocVideoBuffer(ULONG ch, ULONG slot) {
   }
   slots.WriteIndex[slot] = 0;
   slots.FirstPartWritten[slot] = 0;
-  slots.Allocated[slot] = 1;
+  StoreShared(slots.Allocated[slot], 1);  // read without the lock by the pacing and the polling thread
   KeReleaseInStackQueuedSpinLock(&lock);
   return 0;
 }
@@ -198,7 +198,7 @@ void Device::RleaseVideoBuffer(ULONG ch, ULONG slot) {
   VideoSlots& slots = m_VideoSlots[ch];
   KLOCK_QUEUE_HANDLE lock;
   KeAcquireInStackQueuedSpinLock(&m_VideoSlotLock[ch][slot], &lock);
-  slots.Allocated[slot] = 0;
+  StoreShared(slots.Allocated[slot], 0);
   slots.Reserved[slot] = 0;
   slots.FirstPartWritten[slot] = 0;
   for (ULONG b = 0; b < kCaptureBuffersPerSlot; ++b) {

@@ -1,4 +1,5 @@
 // Identifying the board: firmware version, board index, frame transport, channel counts and optional registers.
+#include "driver/common/shared_word.h"
 #include "driver/core/device/device.h"
 #include "driver/core/device/registers.h"
 #include "driver/dispatch/hardware_id_table.h"
@@ -65,8 +66,9 @@ LONG Device::GetHardWare() {
 
 void Device::SetChannelCounts() {
   ChannelCounts counts = CountsForDevice(m_wDeviceId);
-  m_nVideoChannels = counts.video;
-  m_nLineIn = counts.lineIn;
+  // The interrupt is connected before the board is identified: its routine reads the counts meanwhile.
+  StoreShared(m_nVideoChannels, counts.video);
+  StoreShared(m_nLineIn, counts.lineIn);
   m_nDmaBlockSize = kDmaBlockSize;
   if (HW_VER > 121) {
     m_bHwProcAmp = HW_VER > 122 ? 1 : 0;

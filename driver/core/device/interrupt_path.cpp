@@ -13,8 +13,10 @@ BOOLEAN InterruptService(PKINTERRUPT interrupt, PVOID context) {
 
   const ULONG status = device->ReadRegister(reg::kIntStatus);
   ULONG handled = 0;
+  const ULONG videoChannels = LoadShared(device->m_nVideoChannels);
+  const ULONG lineIn = LoadShared(device->m_nLineIn);
   for (ULONG ch = 0; ch < kMaxVideoChannels; ++ch) {
-    if ((status & (1u << ch)) == 0 || (ch != 0 && ch >= device->m_nVideoChannels)) continue;
+    if ((status & (1u << ch)) == 0 || (ch != 0 && ch >= videoChannels)) continue;
     handled |= 1u << ch;
     if (!LoadShared(device->m_bVideoCopying[ch])) {
       const ULONG part = device->ReadRegister(reg::VideoPartStatus(ch));
@@ -30,7 +32,7 @@ BOOLEAN InterruptService(PKINTERRUPT interrupt, PVOID context) {
     }
   }
   for (ULONG a = 0; a < kAudioChannels; ++a) {
-    const bool present = a == kLineInIndex ? device->m_nLineIn > 0 : (a == 0 || a < device->m_nVideoChannels);
+    const bool present = a == kLineInIndex ? lineIn > 0 : (a == 0 || a < videoChannels);
     const ULONG bit = a == kLineInIndex ? reg::kLineInStatusBit : (1u << (8 + a));
     if (!present || (status & bit) == 0) continue;
     handled |= bit;

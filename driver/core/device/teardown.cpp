@@ -30,6 +30,17 @@ void DetachInterruptPath(Device* device) {
   }
 }
 
+// Wakes every client of the board's video channels. The board is gone or stopped, so no frame and no polling pass
+// will set their events again: each filter's pacing wakes, finds the device lost and completes the reads its
+// applications still have queued (empty) instead of waiting for them for ever.
+void WakeVideoClients(Device* device) {
+  for (ULONG ch = 0; ch < kMaxVideoChannels; ++ch) {
+    VideoSlots& slots = device->m_VideoSlots[ch];
+    for (ULONG slot = 0; slot < kSlotsPerChannel; ++slot)
+      if (LoadShared(slots.Allocated[slot])) KeSetEvent(&slots.Events[slot], IO_NO_INCREMENT, FALSE);
+  }
+}
+
 }  // namespace
 
 void Device::HotplugLog(const char* event) {
@@ -109,6 +120,7 @@ void Device::PnpStop() {
   m_bRegistersMapped = 0;
   m_bStopComplete = 1;
   HotplugLog("stop-after-free");
+  WakeVideoClients(this);
 }
 
 void Device::PnpPowerSet(DEVICE_POWER_STATE to, DEVICE_POWER_STATE from) {
@@ -147,6 +159,7 @@ void PnpSurpriseRemoval(PKSDEVICE ksDevice, PIRP irp) {
   DetachInterruptPath(device);
   device->m_bQuarantine = device->m_bDmaAllocated ? 1 : 0;
   device->HotplugLog("surprise-end");
+  WakeVideoClients(device);
 }
 
 }  // namespace family1

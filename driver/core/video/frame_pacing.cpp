@@ -23,6 +23,12 @@ void SetTimerAt(PKTIMER timer, LONGLONG due, PKDPC dpc) {
   KeSetTimer(timer, when, dpc);
 }
 
+void SleepFrameInterval(LONGLONG frameInterval) {
+  LARGE_INTEGER interval;
+  interval.QuadPart = frameInterval > 0 ? -frameInterval : kOneMillisecond;
+  KeDelayExecutionThread(KernelMode, FALSE, &interval);
+}
+
 void ProcessThread(PVOID context) {
   auto* filter = static_cast<CVideoCaptureFilter*>(context);
   Device* device = filter->m_pDevice;
@@ -37,7 +43,14 @@ void ProcessThread(PVOID context) {
       }
       StoreShared(filter->Active, static_cast<LONG>(slot));
     }
-    KeWaitForSingleObject(&device->m_VideoSlots[ch].Events[slot], Executive, KernelMode, FALSE, nullptr);
+    if (device->IsLost()) {
+      // The board is gone or stopped: no frame will land and set the event again. Passes go on at the frame
+      // interval, each completing the application's next queued read (empty, for a lost device), so that no read
+      // waits for ever; the pin's stop ends them.
+      SleepFrameInterval(filter->m_qwFrameInterval);
+    } else {
+      KeWaitForSingleObject(&device->m_VideoSlots[ch].Events[slot], Executive, KernelMode, FALSE, nullptr);
+    }
     if (!filter->m_bTimerMode) KsFilterAttemptProcessing(filter->m_pKsFilter, FALSE);
   }
   KeSetEvent(&filter->m_ProcessThreadExit, IO_NO_INCREMENT, FALSE);

@@ -1,0 +1,45 @@
+// Remove and re-add of a family-1 board while every filter it publishes streams: the query-remove reaches the
+// driver while the streams run, the applications close, the remove leaves nothing behind, and the re-added board's
+// filters all stream again.
+#include <gtest/gtest.h>
+
+#include "tests/reliability/reliability_rig.h"
+#include "tests/reliability/repetitions.h"
+#include "tests/reliability/scenario_steps.h"
+
+namespace {
+
+using namespace reliability;
+
+TEST(RemoveReAdd, EveryFilterStreamsAgainAfterEachRemoveAndReAdd) {
+  ReliabilityRig rig;
+  const int board = rig.Plug({kSingleLineInBoard});
+  ASSERT_TRUE(rig.Start(board));
+  StepWatchdog watchdog("remove and re-add with every filter streaming");
+  size_t filters = 0;
+  for (int cycle = 1; cycle <= kRepetitions.lifeCycles && !HasFailure(); ++cycle) {
+    DeviceStreams streams(rig.DevInst(board));
+    StreamEveryFilter(streams, watchdog, cycle);
+    if (cycle == 1) filters = streams.Filters();
+    EXPECT_EQ(streams.Filters(), filters) << watchdog.Where();
+
+    rig.ClearLog();
+    watchdog.Step("query remove", cycle);
+    EXPECT_TRUE(rig.QueryRemove(board)) << watchdog.Where();
+    // Applications close their handles when told that the device is about to go; the remove follows.
+    watchdog.Step("applications close", cycle);
+    streams.Close();
+    watchdog.Step("remove", cycle);
+    rig.Remove(board);
+    EXPECT_EQ(rig.HotplugLines("query-remove"), 1u) << watchdog.Where();
+    EXPECT_EQ(rig.HotplugLines(kStoppedHoldingNothing), 1u) << watchdog.Where();
+    EXPECT_EQ(rig.LiveDmaBuffers(board), 0u) << watchdog.Where();
+
+    watchdog.Step("re-add and start", cycle);
+    rig.Replug(board);
+    ASSERT_TRUE(rig.Start(board)) << watchdog.Where();
+  }
+  EXPECT_EQ(rig.StrayDmaTransfers(), 0u);
+}
+
+}  // namespace

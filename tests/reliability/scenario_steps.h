@@ -1,0 +1,35 @@
+// Steps the reliability scenarios share: the boards they use, their deadlines, and streaming every filter of a
+// board until each delivers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+
+#include "tests/reliability/capture_streams.h"
+#include "tests/reliability/step_watchdog.h"
+
+namespace reliability {
+
+constexpr uint16_t kSingleBoard = 0x1106;      // one video input
+constexpr uint16_t kDualBoard = 0x1101;        // two video inputs
+constexpr uint16_t kSingleLineInBoard = 0x1107;  // one video input and a line-in
+constexpr uint16_t kDualLineInBoard = 0x1108;  // two video inputs and a line-in
+
+// How long a stream may take to deliver, or its queued reads to come back: generous, never a measure of speed.
+constexpr std::chrono::seconds kStreamDeadline(30);
+
+// What the "stop-after-free" hot-plug line shows for a board that was stopped cleanly: nothing is held any more.
+constexpr const char* kStoppedHoldingNothing =
+    "stop-after-free lost=1 quarantine=0 dma_blocks=0 dma_bytes=0 adapter=0 irq=0 bar=0 thread=0";
+
+// Opens every capture filter of the device and waits until each of its capture pins delivers a frame.
+inline void StreamEveryFilter(DeviceStreams& streams, StepWatchdog& watchdog, int cycle) {
+  watchdog.Step("open every filter and stream", cycle);
+  std::string error;
+  EXPECT_TRUE(streams.Open(error)) << error << " (" << watchdog.Where() << ")";
+  EXPECT_EQ(streams.AwaitData(kStreamDeadline), "") << watchdog.Where();
+}
+
+}  // namespace reliability

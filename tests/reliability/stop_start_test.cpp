@@ -1,0 +1,41 @@
+// Stop and start of a family-1 board while every filter it publishes streams: at each stop the streams' queued
+// reads come back, the board holds nothing any more, and after the start every filter streams again.
+#include <gtest/gtest.h>
+
+#include "tests/reliability/reliability_rig.h"
+#include "tests/reliability/repetitions.h"
+#include "tests/reliability/scenario_steps.h"
+
+namespace {
+
+using namespace reliability;
+
+TEST(StopStart, EveryFilterStreamsAgainAfterEachStopAndStart) {
+  ReliabilityRig rig;
+  const int board = rig.Plug({kSingleLineInBoard});
+  ASSERT_TRUE(rig.Start(board));
+  StepWatchdog watchdog("stop and start with every filter streaming");
+  size_t filters = 0;
+  for (int cycle = 1; cycle <= kRepetitions.lifeCycles && !HasFailure(); ++cycle) {
+    DeviceStreams streams(rig.DevInst(board));
+    StreamEveryFilter(streams, watchdog, cycle);
+    if (cycle == 1) filters = streams.Filters();
+    EXPECT_EQ(streams.Filters(), filters) << watchdog.Where();
+
+    rig.ClearLog();
+    watchdog.Step("stop", cycle);
+    ASSERT_TRUE(rig.Stop(board)) << watchdog.Where();
+    watchdog.Step("queued reads come back after the stop", cycle);
+    EXPECT_EQ(streams.AwaitReadsBack(kStreamDeadline), "") << watchdog.Where();
+    watchdog.Step("applications close", cycle);
+    streams.Close();
+    EXPECT_EQ(rig.HotplugLines(kStoppedHoldingNothing), 1u) << watchdog.Where();
+    EXPECT_EQ(rig.LiveDmaBuffers(board), 0u) << watchdog.Where();
+
+    watchdog.Step("start", cycle);
+    ASSERT_TRUE(rig.Start(board)) << watchdog.Where();
+  }
+  EXPECT_EQ(rig.StrayDmaTransfers(), 0u);
+}
+
+}  // namespace

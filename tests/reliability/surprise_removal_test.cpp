@@ -1,0 +1,59 @@
+// A family-1 board pulled out while every filter streams: its reads turn to all ones and its engine keeps writing
+// DMA. The applications' queued reads come back, the DMA memory the board may still write is quarantined (logged,
+// and never freed, also by the remove that follows) and the board's later writes land in it, never in freed memory.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "tests/reliability/reliability_rig.h"
+#include "tests/reliability/repetitions.h"
+#include "tests/reliability/scenario_steps.h"
+
+namespace {
+
+using namespace reliability;
+
+constexpr size_t kDmaBlocks = 4;
+
+// Waits (generously) until the pulled-out board has written DMA after its removal at least `writes` times.
+bool BoardWroteAfterRemoval(const ReliabilityRig& rig, int board, uint64_t writes) {
+  const auto end = std::chrono::steady_clock::now() + kStreamDeadline;
+  while (rig.DmaWritesAfterRemoval(board) < writes) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+TEST(SurpriseRemoval, PendingReadsComeBackAndTheMemoryTheBoardStillWritesIsNeverFreed) {
+  ReliabilityRig rig;
+  StepWatchdog watchdog("surprise removal while streaming");
+  for (int cycle = 1; cycle <= kRepetitions.pullOuts && !HasFailure(); ++cycle) {
+    watchdog.Step("plug and start", cycle);
+    const int board = rig.Plug({kDualLineInBoard});
+    ASSERT_TRUE(rig.Start(board)) << watchdog.Where();
+    DeviceStreams streams(rig.DevInst(board));
+    StreamEveryFilter(streams, watchdog, cycle);
+
+    rig.ClearLog();
+    watchdog.Step("pull out", cycle);
+    rig.PullOut(board);
+    watchdog.Step("queued reads come back after the surprise removal", cycle);
+    EXPECT_EQ(streams.AwaitReadsBack(kStreamDeadline), "") << watchdog.Where();
+    EXPECT_EQ(rig.HotplugLines("surprise-end lost=1 quarantine=1 dma_blocks=4"), 1u) << watchdog.Where();
+    watchdog.Step("applications close", cycle);
+    streams.Close();
+
+    watchdog.Step("remove", cycle);
+    const uint64_t writesBeforeRemove = rig.DmaWritesAfterRemoval(board);
+    rig.Remove(board);
+    EXPECT_EQ(rig.HotplugLines("stop-after-free lost=1 quarantine=1 dma_blocks=4"), 1u) << watchdog.Where();
+    EXPECT_EQ(rig.LiveDmaBuffers(board), kDmaBlocks) << "quarantined blocks are never freed; " << watchdog.Where();
+    watchdog.Step("the board keeps writing after the remove", cycle);
+    EXPECT_TRUE(BoardWroteAfterRemoval(rig, board, writesBeforeRemove + 1)) << watchdog.Where();
+    EXPECT_EQ(rig.DmaErrors(board), 0u) << watchdog.Where();
+    EXPECT_EQ(rig.StrayDmaTransfers(), 0u) << "no DMA into freed memory; " << watchdog.Where();
+  }
+}
+
+}  // namespace
