@@ -188,7 +188,7 @@ TEST_F(AudioRing, AStopDuringTicksAlwaysEnds) {
 #endif
   // Another client keeps the channel: the stops here do not wait for the board's stop handshake.
   device_->m_AudioSlots[kChannel].Allocated[family1::kSlotsPerChannel - 1] = 1;
-  device_->m_bDeviceLost = 1;  // no registers behind this device
+  // No register window behind this device: writes go nowhere and reads give all ones (not in D0, so not "lost").
   KeInitializeDpc(&context_->m_TimerDpc, family1::AudioTimerDpc, context_);
   KeInitializeEvent(&context_->m_TickIdleEvent, NotificationEvent, FALSE);
   KeInitializeTimer(&context_->m_Timer);

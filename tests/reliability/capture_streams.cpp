@@ -34,7 +34,8 @@ std::vector<ULONG> CapturePins(HANDLE filter) {
     KSPIN_DATAFLOW flow{};
     GUID category{};
     if (GetPinValue(filter, id, KSPROPERTY_PIN_DATAFLOW, flow) && flow == KSPIN_DATAFLOW_OUT &&
-        GetPinValue(filter, id, KSPROPERTY_PIN_CATEGORY, category) && IsEqualGUID(category, PINNAME_CAPTURE))
+        GetPinValue(filter, id, KSPROPERTY_PIN_CATEGORY, category) &&
+        (IsEqualGUID(category, PINNAME_CAPTURE) || IsEqualGUID(category, KSCATEGORY_AUDIO)))
       pins.push_back(id);
   }
   return pins;

@@ -27,11 +27,11 @@ ReliabilityRig::ReliabilityRig() : state_(std::make_unique<State>()) {
 
 ReliabilityRig::~ReliabilityRig() { state_->machine.reset(); }
 
-int ReliabilityRig::Plug(const BoardSpec& spec) {
+int ReliabilityRig::Plug(const PluggedBoard& board) {
   sim::family1::BoardConfig config;
-  config.deviceId = spec.deviceId;
-  config.boardIndex = spec.boardIndex;
-  for (sim::InputState& input : config.inputs) input = sim::InputState{true, spec.width, spec.height, false, spec.rate, false};
+  config.deviceId = board.deviceId;
+  config.boardIndex = board.boardIndex;
+  for (sim::InputState& input : config.inputs) input = sim::InputState{true, board.width, board.height, false, board.rate, false};
   state_->boards.push_back(std::make_unique<sim::family1::Board1>(config));
   state_->nodes.push_back(state_->machine->Plug(*state_->boards.back()));
   return static_cast<int>(state_->boards.size()) - 1;

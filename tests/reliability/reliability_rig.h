@@ -22,7 +22,7 @@ constexpr uint32_t kInputWidth = 1920;
 constexpr uint32_t kInputHeight = 1080;
 #endif
 
-struct BoardSpec {
+struct PluggedBoard {
   uint16_t deviceId;  // a family-1 device ID: it fixes the board's inputs
   uint8_t boardIndex = 0;
   uint32_t width = kInputWidth;  // every input of the board
@@ -44,7 +44,7 @@ class ReliabilityRig {
   ReliabilityRig& operator=(const ReliabilityRig&) = delete;
 
   // A new board in a new slot, with AddDevice run; returns its number.
-  int Plug(const BoardSpec& spec);
+  int Plug(const PluggedBoard& board);
   // A removed board is taken out and goes back into a new slot, as a board re-inserted into a hot-plug enclosure
   // (AddDevice runs).
   void Replug(int board);

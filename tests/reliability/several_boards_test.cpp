@@ -21,7 +21,7 @@ using namespace reliability;
 constexpr unsigned kClientsPerChannel = 16;
 // Small pictures at a low rate: sixteen clients per channel copy and scale every frame, and the scenario is about
 // order, not throughput. The boards number their filters apart by their board index.
-const BoardSpec kBoards[] = {{kSingleBoard, 0, 640, 480, 10}, {kDualBoard, 1, 640, 480, 10}};
+const PluggedBoard kBoards[] = {{kSingleBoard, 0, 640, 480, 10}, {kDualBoard, 1, 640, 480, 10}};
 
 enum class Step { kAdd, kStart, kStream, kRemove };
 const char* const kStepNames[] = {"add", "start", "stream", "remove"};

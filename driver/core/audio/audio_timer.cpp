@@ -81,7 +81,10 @@ void AudioTimerTick(AudioCaptureContext* context) {
     return;
   }
   FillAudioRing(context);
-  if (LoadShared(context->m_nFill) >= kAudioUnitBytes) KsFilterAttemptProcessing(context->m_pKsFilter, FALSE);
+  // A board that is gone or stopped sends no more audio: processing still runs each tick, so the application's
+  // queued buffers come back (as silence) instead of waiting for ever.
+  if (LoadShared(context->m_nFill) >= kAudioUnitBytes || context->m_pDevice->IsLost())
+    KsFilterAttemptProcessing(context->m_pKsFilter, FALSE);
   EndTick(context);
 }
 

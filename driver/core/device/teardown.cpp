@@ -128,7 +128,8 @@ void Device::PnpPowerSet(DEVICE_POWER_STATE to, DEVICE_POWER_STATE from) {
     DbgPrint("[ZR]PnpPowerSet enable :: To =%d,From=%d \n", to, from);
     StoreShared(m_dwPowerState, kPowerD0);
     EnsureHardwareRunning();
-    for (ULONG a = 0; a < kLineInIndex; ++a) {
+    // The line-in (index 4, bit 4) is set again too: a board may lose its enable bits in D3.
+    for (ULONG a = 0; a < kAudioChannels; ++a) {
       if (LoadShared(m_bAudioRunning[a]) && (ReadRegister(reg::kAudioEnable) & (1u << a)) == 0)
         UpdateEnableBits(reg::kAudioEnable, 1u << a, true);
     }
