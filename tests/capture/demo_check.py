@@ -1,8 +1,7 @@
 #!/usr/bin/env python3
-# ostrel-capture as a user runs it: the default demo for a short time in an empty folder, its files read back with
-# Python's own zlib, a plain YUV4MPEG2 reader and the wave module, and the exit codes and messages of runs that must
-# fail.
-# The counts in the summary are parsed, not judged: the demo must work whatever the driver delivers.
+# ostrel-capture as a user runs it: the default demo (3 s) in an empty folder, its files read back with Python's own
+# zlib, a plain YUV4MPEG2 reader and the wave module, its counts checked against the rates of its inputs and against
+# the files, and the exit codes and messages of runs that must fail.
 import os
 import re
 import struct
@@ -53,25 +52,57 @@ def leading_int(value):
     return int(match.group(1)) if match else None
 
 
-def check_y4m(path, width, height, chroma, frames):
-    with open(path, "rb") as f:
-        data = f.read()
-    end = data.find(b"\n")
-    header = data[:end].decode("ascii").split(" ")
-    check(header[0] == "YUV4MPEG2", f"{path}: signature")
-    fields = {h[0]: h[1:] for h in header[1:]}
-    check(fields.get("W") == str(width) and fields.get("H") == str(height), f"{path}: size in {header}")
-    check(fields.get("C") == chroma, f"{path}: chroma in {header}")
-    check(fields.get("I") == "p" and fields.get("A") == "1:1", f"{path}: interlace and aspect in {header}")
-    check(re.fullmatch(r"\d+:\d+", fields.get("F", "")) is not None, f"{path}: rate in {header}")
-    luma = width * height
-    chroma_bytes = {"422": (width + 1) // 2 * height, "420mpeg2": width // 2 * (height // 2), "444": luma}[chroma]
-    record = 6 + luma + 2 * chroma_bytes
-    body = len(data) - end - 1
-    check(body == frames * record, f"{path}: {body} bytes after the header for {frames} frames of {record}")
-    for i in range(frames):
-        at = end + 1 + i * record
-        check(data[at:at + 6] == b"FRAME\n", f"{path}: frame {i} starts with FRAME")
+class Y4m:
+    """A YUV4MPEG2 file: its header fields and frames, read one luma plane at a time."""
+
+    def __init__(self, path):
+        self.path = path
+        with open(path, "rb") as f:
+            line = f.readline(256)
+        self.header_bytes = len(line)
+        self.words = line.rstrip(b"\n").decode("ascii").split(" ")
+        self.fields = {w[0]: w[1:] for w in self.words[1:]}
+        self.width = int(self.fields.get("W", "0"))
+        self.height = int(self.fields.get("H", "0"))
+        self.luma = self.width * self.height
+        chroma = {"422": (self.width + 1) // 2 * self.height, "420mpeg2": self.width // 2 * (self.height // 2),
+                  "444": self.luma}.get(self.fields.get("C"), 0)
+        self.record = 6 + self.luma + 2 * chroma  # "FRAME\n" and the three planes
+        self.body = os.path.getsize(path) - self.header_bytes
+        self.frames = self.body // self.record
+
+    def luma_plane(self, index):
+        with open(self.path, "rb") as f:
+            f.seek(self.header_bytes + index * self.record)
+            marker = f.read(6)
+            check(marker == b"FRAME\n", f"{self.path}: frame {index} starts with FRAME")
+            return f.read(self.luma)
+
+
+def check_y4m(path, width, height, chroma):
+    """The file's header as the stream's format says; returns the file, whose body holds whole frames only."""
+    y4m = Y4m(path)
+    check(y4m.words[0] == "YUV4MPEG2", f"{path}: signature")
+    check((y4m.width, y4m.height) == (width, height), f"{path}: size in {y4m.words}")
+    check(y4m.fields.get("C") == chroma, f"{path}: chroma in {y4m.words}")
+    check(y4m.fields.get("I") == "p" and y4m.fields.get("A") == "1:1", f"{path}: interlace and aspect in {y4m.words}")
+    check(re.fullmatch(r"\d+:\d+", y4m.fields.get("F", "")) is not None, f"{path}: rate in {y4m.words}")
+    check(y4m.body % y4m.record == 0, f"{path}: {y4m.body} bytes after the header are not whole frames of {y4m.record}")
+    return y4m
+
+
+def stamp(luma, width):
+    """The frame number and channel that the test picture stamps into its top-left cells (8 x 8 pixels each, bit i of
+    the frame number in cell i, bit j of the channel in cell 32 + j; white is a one), read at the cells' centres."""
+    bits = [luma[4 * width + 8 * cell + 4] >= 128 for cell in range(36)]
+    return sum(b << i for i, b in enumerate(bits[:32])), sum(b << j for j, b in enumerate(bits[32:]))
+
+
+def mostly_black(luma, width, height):
+    """A message frame by the summary's rule: of the pixels every 8th column of every 8th row, at least three
+    quarters have a luma below 32."""
+    samples = [luma[y * width + x] for y in range(4, height, 8) for x in range(4, width, 8)]
+    return sum(1 for v in samples if v < 32) * 4 >= 3 * len(samples)
 
 
 def check_wav(path, data_bytes):
@@ -108,8 +139,35 @@ def check_png(path):
     check(width > 0 and height > 0, f"{path}: size {width}x{height}")
 
 
+# The polling thread visits each input twice per 50 ms pass on a two-input board (once per channel's check of all
+# inputs) and sets a no-signal channel's shared wake counter going; a single client is woken at every 11th visit.
+NO_SIGNAL_WAKES_PER_SECOND = 2 * 20 / 11
+# A stream keeps at least this share of the frames its source offers over the capture: a busy machine may cost a
+# few, a driver that drops or stalls costs many more.
+KEPT_SHARE = 0.8
+
+
+def sanitized(tool):
+    """Whether the tool was built with AddressSanitizer or ThreadSanitizer: every copy is then many times slower, and
+    the simulated board itself falls behind its timeline at full HD, so the driver's rates cannot be judged."""
+    with open(tool, "rb") as f:
+        image = f.read()
+    return b"__asan_init" in image or b"__tsan_init" in image
+
+
+def stamp_gaps(stream):
+    """The summary's count of stamps missing between consecutive pictures, or None."""
+    match = re.match(r"^\d+ \(driver \d+, stamp gaps (\d+)\)$", stream.get("dropped", ""))
+    return int(match.group(1)) if match else None
+
+
+def seconds(text):
+    match = re.match(r"^([\d.]+) s$", text)
+    return float(match.group(1)) if match else None
+
+
 def default_demo(folder):
-    result = run(["--duration=1s"] + EXTRA_ARGS, folder)
+    result = run(EXTRA_ARGS, folder)
     check(result.returncode == 0, f"default demo exit code {result.returncode}: {result.stderr}")
     out = os.path.join(folder, "capture-output")
     expected = {"hdvideo1-capture.y4m", "hdvideo1-preview.y4m", "hdvideo2-capture.y4m", "hdaudio1.wav", "hdaudio2.wav",
@@ -125,24 +183,63 @@ def default_demo(folder):
     input1 = next((a.split("=", 1)[1] for a in EXTRA_ARGS if a.startswith("--input1=")), "1920x1080p60")
     check(top.get("input 1", "").startswith(input1 + " "), f"input 1: {top.get('input 1')}")
     check(top.get("input 2", "").startswith("no signal"), f"input 2: {top.get('input 2')}")
+    input_rate = int(re.match(r"^\d+x\d+[pi](\d+)", input1).group(1))
+
+    asked, captured = (top.get("duration", "").split(", ") + [""])[:2]
+    check(asked == "3 s asked", f"duration: {top.get('duration')}")
+    captured_s = seconds(captured.removesuffix(" captured")) if captured.endswith(" captured") else None
+    if not check(captured_s is not None and captured_s > 0, f"duration: {top.get('duration')}"):
+        return
+    check(top.get("y4m files", "").startswith("every 6th delivered frame"), f"y4m files: {top.get('y4m files')}")
+    every = 6
+
+    # Per stream: format, file geometry, what its source offers a second (the worker paces each pin at the input's
+    # pictures, not at the format's rate) and what it shows: stamped pictures at the input's own size, pictures,
+    # or message frames.
     formats = {
-        "hdvideo1-capture": ("YUY2 1920x1080 at 60 fps", 1920, 1080, "422"),
-        "hdvideo1-preview": ("NV12 1280x720 at 60 fps", 1280, 720, "420mpeg2"),
-        "hdvideo2-capture": ("YUY2 1920x1080 at 60 fps", 1920, 1080, "422"),
+        "hdvideo1-capture": ("YUY2 1920x1080 at 60 fps", 1920, 1080, "422", input_rate, "stamped"),
+        "hdvideo1-preview": ("NV12 1280x720 at 60 fps", 1280, 720, "420mpeg2", input_rate, "pictures"),
+        "hdvideo2-capture":
+            ("YUY2 1920x1080 at 60 fps", 1920, 1080, "422", NO_SIGNAL_WAKES_PER_SECOND, "messages"),
     }
     check(set(streams) == set(formats), f"streams: {sorted(streams)}")
-    for name, (format_text, width, height, chroma) in formats.items():
+    paced = not sanitized(TOOL)
+    for name, (format_text, width, height, chroma, per_second, shows) in formats.items():
         stream = streams.get(name, {})
         check(stream.get("format", "").startswith(format_text), f"{name} format: {stream.get('format')}")
-        for key in ("delivered", "pictures", "repeated", "message frames", "dropped", "incomplete reads", "failed reads"):
-            check(leading_int(stream.get(key, "")) is not None, f"{name} {key}: {stream.get(key)}")
+        keys = ("delivered", "pictures", "repeated", "message frames", "dropped", "incomplete reads", "failed reads")
+        counts = {key: leading_int(stream.get(key, "")) for key in keys}
+        if not check(None not in counts.values(), f"{name} counts: {stream}"):
+            continue
         check(stream.get("failed reads") == "0", f"{name} failed reads: {stream.get('failed reads')}")
+        delivered, pictures, messages = counts["delivered"], counts["pictures"], counts["message frames"]
+        check(pictures + messages == delivered, f"{name}: {pictures} pictures and {messages} messages of {delivered}")
+        least = int(KEPT_SHARE * per_second * captured_s) if paced else 1
+        check(delivered >= least, f"{name}: {delivered} frames delivered, fewer than {least}")
+        if shows == "messages":
+            check(messages == delivered, f"{name}: {pictures} pictures from an input without signal")
+        else:
+            check(messages == 0, f"{name}: {messages} message frames from an input with signal")
+        if shows == "stamped":
+            check(stream.get("pictures") == f"{pictures} ({pictures} with a readable stamp)",
+                  f"{name} pictures: {stream.get('pictures')}")
+
         match = re.match(r"^(\S+) \((\d+) frames at ([\d.]+) fps, (\d+) bytes\)$", stream.get("file", ""))
-        if check(match is not None, f"{name} file: {stream.get('file')}"):
-            path = os.path.join(out, match.group(1))
-            check(match.group(1) == name + ".y4m", f"{name} file name {match.group(1)}")
-            check(os.path.getsize(path) == int(match.group(4)), f"{name}: size as the summary says")
-            check_y4m(path, width, height, chroma, int(match.group(2)))
+        if not check(match is not None, f"{name} file: {stream.get('file')}"):
+            continue
+        path = os.path.join(out, match.group(1))
+        check(match.group(1) == name + ".y4m", f"{name} file name {match.group(1)}")
+        check(os.path.getsize(path) == int(match.group(4)), f"{name}: size as the summary says")
+        y4m = check_y4m(path, width, height, chroma)
+        check(y4m.frames == int(match.group(2)),
+              f"{name}: {y4m.frames} frames in the file, the summary says {match.group(2)}")
+        check(y4m.frames == (delivered + every - 1) // every,
+              f"{name}: {y4m.frames} frames in the file for every {every}th of {delivered} delivered")
+        if shows == "messages":
+            check(all(mostly_black(y4m.luma_plane(i), width, height) for i in range(y4m.frames)),
+                  f"{name}: a frame in the file that is no message frame")
+        elif shows == "stamped":
+            check_stamp_steps(name, [stamp(y4m.luma_plane(i), width) for i in range(y4m.frames)], every, stream)
     check_png(os.path.join(out, "contact-sheet.png"))
     check(set(audio) == {"hdaudio1", "hdaudio2"}, f"audio streams: {sorted(audio)}")
     for name in ("hdaudio1", "hdaudio2"):
@@ -158,6 +255,20 @@ def default_demo(folder):
             check(match.group(1) == name + ".wav", f"{name} file name {match.group(1)}")
             check(os.path.getsize(path) == int(match.group(2)), f"{name}: size as the summary says")
             check_wav(path, int(delivered.group(2)))
+
+
+def check_stamp_steps(name, stamps, every, stream):
+    """The file's pictures are every `every`th delivered picture: their stamps rise by `every` input pictures, and by
+    more only as far as the summary counts pictures missing between consecutive ones."""
+    check(all(channel == 0 for _, channel in stamps), f"{name}: stamps of another channel in {stamps}")
+    frames = [frame for frame, _ in stamps]
+    steps = [b - a for a, b in zip(frames, frames[1:])]
+    check(all(step >= every for step in steps), f"{name}: stamps {frames} step by less than {every}")
+    gaps = stamp_gaps(stream)
+    if not check(gaps is not None, f"{name} dropped: {stream.get('dropped')}"):
+        return
+    check(sum(step - every for step in steps) <= gaps,
+          f"{name}: stamps {frames} skip more than the {gaps} gaps counted")
 
 
 def failing_runs(folder):

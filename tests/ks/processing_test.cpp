@@ -43,17 +43,17 @@ class Processing : public ::testing::Test {
     passesBefore_ = ks_test::ProcessPasses();
   }
   void TearDown() override {
-    ks_test::Knobs().insideProcess = nullptr;
+    ks_test::SetInsideProcess(nullptr);
     ks_test::Knobs().insideStateChange = nullptr;
   }
 
   // The next pass stops inside Process until Release(); Entered() tells when it got there.
   void BlockNextPass() {
-    ks_test::Knobs().insideProcess = [this] {
+    ks_test::SetInsideProcess([this] {
       if (blocked_.exchange(true)) return;
       entered_.set_value();
       release_.get_future().wait();
-    };
+    });
   }
   void WaitEntered() { entered_.get_future().wait(); }
   void Release() { release_.set_value(); }
@@ -183,7 +183,7 @@ TEST(ProcessingDeathTest, TakingTheProcessingMutexInsideProcessStops) {
         session.CreateCapturePin();
         session.SetState(KSSTATE_RUN);
         PKSFILTER filter = session.Filter();
-        ks_test::Knobs().insideProcess = [filter] { KsFilterAcquireProcessingMutex(filter); };
+        ks_test::SetInsideProcess([filter] { KsFilterAcquireProcessingMutex(filter); });
         KsFilterAttemptProcessing(filter, FALSE);
       },
       "KsFilterAcquireProcessingMutex");

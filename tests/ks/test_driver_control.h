@@ -36,11 +36,13 @@ struct DriverKnobs {
   int failTransitionTo = -1;           // SetDeviceState fails with STATUS_INSUFFICIENT_RESOURCES stepping to this state
   bool deleteFactoriesOnStop = false;  // the device's Stop calls KsDeleteFilterFactory itself
   bool holdClockAfterStop = false;     // a pin keeps its clock reference past STOP (a minidriver fault)
-  std::function<void()> insideProcess;  // runs at the start of each Process dispatch
   std::function<void(int from, int to)> insideStateChange;  // runs at the start of each SetDeviceState dispatch
 };
 
 DriverKnobs& Knobs();
+// Runs `hook` at the start of each Process dispatch from now on (empty: nothing). Passes run on the class driver's
+// threads, so the hook is swapped under the driver's lock rather than kept among the plain knobs.
+void SetInsideProcess(std::function<void()> hook);
 void ResetDriver();
 // "filter create settings=4", "pin 0 format 64x48", "pin 0 create", "pin 0 state 0->1", "pin 0 close",
 // "filter close", "process 1 0" (the process-pin counts of index entries 0 and 1).

@@ -22,6 +22,7 @@ constexpr ULONG kTag = 'tseT';
 std::mutex g_lock;
 std::vector<std::string> g_calls;
 DriverKnobs g_knobs;
+std::function<void()> g_insideProcess;  // guarded by g_lock
 std::atomic<int> g_passes{0};
 std::atomic<int> g_processIrql{-1};
 std::thread::id g_processThread;  // guarded by g_lock
@@ -178,11 +179,13 @@ void FillFrame(PKSPROCESSPIN processPin, FilterContext* filter) {
 
 NTSTATUS FilterProcess(PKSFILTER filter, PKSPROCESSPIN_INDEXENTRY index) {
   g_processIrql = KeGetCurrentIrql();
+  std::function<void()> insideProcess;
   {
     std::lock_guard<std::mutex> guard(g_lock);
     g_processThread = std::this_thread::get_id();
+    insideProcess = g_insideProcess;
   }
-  if (g_knobs.insideProcess) g_knobs.insideProcess();
+  if (insideProcess) insideProcess();
   ++g_passes;
   auto* context = static_cast<FilterContext*>(filter->Context);
   Record("process " + std::to_string(index[kCapturePin].Count) + " " + std::to_string(index[kPreviewPin].Count));
@@ -426,10 +429,16 @@ void ForgetFactory(PKSDEVICE device) { static_cast<DeviceContext*>(device->Conte
 
 DriverKnobs& Knobs() { return g_knobs; }
 
+void SetInsideProcess(std::function<void()> hook) {
+  std::lock_guard<std::mutex> guard(g_lock);
+  g_insideProcess = std::move(hook);
+}
+
 void ResetDriver() {
   std::lock_guard<std::mutex> guard(g_lock);
   g_calls.clear();
   g_knobs = DriverKnobs{};
+  g_insideProcess = nullptr;
   g_passes = 0;
   g_processIrql = -1;
   g_settings = -1;

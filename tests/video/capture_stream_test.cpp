@@ -11,55 +11,26 @@
 #include "sim/pattern/test_picture.h"
 #include "tests/user/ks_app.h"
 #include "tests/video/family1_rig.h"
+#include "tests/video/video_app.h"
 
 namespace {
 
+using video_test::CreateStoppedPin;
 using video_test::Family1Rig;
+using video_test::kCapturePin;
+using video_test::kPreviewPin;
+using video_test::OpenVideoFilter;
+using video_test::ProcAmp;
+using video_test::RangeAt;
+using video_test::ReadFrame;
 using video_test::RigBoard;
 using video_test::RigInput;
+using video_test::RunPin;
+using video_test::StopPin;
 
 constexpr uint16_t kDualBoard = 0x1101;
-constexpr ULONG kCapturePin = 0;
-constexpr ULONG kPreviewPin = 1;
 // {B3D810E2-290F-491D-B27C-732D8919BF54}, as Tessel declares it.
 const GUID kCaptureSettingsSet = {0xB3D810E2, 0x290F, 0x491D, {0xB2, 0x7C, 0x73, 0x2D, 0x89, 0x19, 0xBF, 0x54}};
-
-HANDLE OpenVideoFilter(const std::wstring& reference) {
-  for (const ks_app::Interface& found : ks_app::Interfaces(KSCATEGORY_CAPTURE))
-    if (found.path.substr(found.path.rfind(L'\\') + 1) == reference) return ks_app::OpenFilter(found.path);
-  return INVALID_HANDLE_VALUE;
-}
-
-KS_DATARANGE_VIDEO RangeAt(HANDLE filter, size_t index) {
-  DWORD returned = 0;
-  ULONG size = 0;
-  ks_app::PinProperty(filter, kCapturePin, KSPROPERTY_PIN_DATARANGES, &size, sizeof size, &returned);
-  std::vector<uint64_t> list((size + 7) / 8);
-  ks_app::PinProperty(filter, kCapturePin, KSPROPERTY_PIN_DATARANGES, list.data(), size, &returned);
-  return reinterpret_cast<const KS_DATARANGE_VIDEO*>(reinterpret_cast<const KSMULTIPLE_ITEM*>(list.data()) + 1)[index];
-}
-
-// A running pin of `filter` at range `index`; the caller steps it down and closes it.
-HANDLE RunPin(HANDLE filter, ULONG pinId, size_t index) {
-  std::vector<uint64_t> format = ks_app::Intersect(filter, pinId, RangeAt(filter, index));
-  HANDLE pin = nullptr;
-  if (format.empty() || ks_app::CreatePin(filter, pinId, reinterpret_cast<KSDATAFORMAT*>(format.data()), &pin) != 0)
-    return nullptr;
-  for (KSSTATE state : {KSSTATE_ACQUIRE, KSSTATE_PAUSE, KSSTATE_RUN})
-    if (!ks_app::SetState(pin, state)) return nullptr;
-  return pin;
-}
-
-void StopPin(HANDLE pin) {
-  for (KSSTATE state : {KSSTATE_PAUSE, KSSTATE_ACQUIRE, KSSTATE_STOP}) ks_app::SetState(pin, state);
-  CloseHandle(pin);
-}
-
-// Reads one frame of `bytes`; false when none completed.
-bool ReadFrame(HANDLE pin, ks_app::Frame& frame, DWORD* used) {
-  if (!frame.Read(pin) && GetLastError() != ERROR_IO_PENDING) return false;
-  return frame.Wait(pin, used) != FALSE;
-}
 
 TEST(CaptureStream, PicturesEqualTheFramesTheBoardSentAndMessageFramesReplaceAMissingSignal) {
   Family1Rig rig({RigBoard{kDualBoard, 0, {RigInput{true, 1920, 1080, false}, RigInput{false, 1920, 1080, false}}}});
@@ -137,20 +108,11 @@ TEST(CaptureStream, ThePreviewPinCarriesNoTime) {
   CloseHandle(filter);
 }
 
-// A pin of `filter` at range `index`, created but still in STOP.
-HANDLE CreateStoppedPin(HANDLE filter, ULONG pinId, size_t index) {
-  std::vector<uint64_t> format = ks_app::Intersect(filter, pinId, RangeAt(filter, index));
-  HANDLE pin = nullptr;
-  if (format.empty() || ks_app::CreatePin(filter, pinId, reinterpret_cast<KSDATAFORMAT*>(format.data()), &pin) != 0)
-    return nullptr;
-  return pin;
-}
-
 TEST(CaptureStream, TheCapturePinStampsRisingTimesFromItsClock) {
   Family1Rig rig({RigBoard{kDualBoard, 0, {}}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
-  HANDLE pin = CreateStoppedPin(filter, kCapturePin, 20);  // YUY2 640x480 at 60
+  HANDLE pin = CreateStoppedPin(filter, kCapturePin, RangeAt(filter, 20));  // YUY2 640x480 at 60
   ASSERT_NE(pin, nullptr);
   HANDLE clock = nullptr;
   KSCLOCK_CREATE create{0};
@@ -199,14 +161,6 @@ TEST(CaptureStream, FixedFrameRateRepeatsTheLastFrameAndNeverSendsAnEmptyBuffer)
   EXPECT_GT(repeats, 0) << "the pin repeats its last frame between the input's pictures";
   StopPin(pin);
   CloseHandle(filter);
-}
-
-BOOL ProcAmp(HANDLE filter, ULONG id, ULONG flags, KSPROPERTY_VIDEOPROCAMP_S* value) {
-  value->Property.Set = PROPSETID_VIDCAP_VIDEOPROCAMP;
-  value->Property.Id = id;
-  value->Property.Flags = flags;
-  DWORD returned = 0;
-  return DeviceIoControl(filter, IOCTL_KS_PROPERTY, value, sizeof *value, value, sizeof *value, &returned, nullptr);
 }
 
 TEST(FilterProperties, PictureControlsArePerChannelAndStoredAsSet) {

@@ -37,6 +37,7 @@ Family1Rig::Family1Rig(const std::vector<RigBoard>& boards) : state_(std::make_u
     sim::family1::BoardConfig config;
     config.deviceId = board.deviceId;
     config.boardIndex = board.boardIndex;
+    config.hwVersion = board.hwVersion;
     for (size_t ch = 0; ch < board.inputs.size() && ch < config.inputs.size(); ++ch)
       config.inputs[ch] = ToInput(board.inputs[ch]);
     state_->boards.push_back(std::make_unique<sim::family1::Board1>(config));

@@ -28,6 +28,7 @@ struct RigBoard {
   uint16_t deviceId;    // a family-1 device ID: it fixes the board's inputs
   uint8_t boardIndex = 0;
   std::vector<RigInput> inputs;  // per video input, from input 0; the others keep the board's default
+  uint8_t hwVersion = 123;       // REG_HW_VERSION: boards above 122 apply the picture controls themselves
 };
 
 class Family1Rig {

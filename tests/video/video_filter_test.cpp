@@ -8,42 +8,27 @@
 
 #include "tests/user/ks_app.h"
 #include "tests/video/family1_rig.h"
+#include "tests/video/video_app.h"
 
 namespace {
 
 using video_test::Family1Rig;
+using video_test::kCapturePin;
+using video_test::kPreviewPin;
+using video_test::OpenVideoFilter;
+using video_test::Ranges;
 using video_test::RigBoard;
 using video_test::RigInput;
 
 // Family-1 device IDs (the product table's): two inputs, and one input.
 constexpr uint16_t kDualBoard = 0x1101;
 constexpr uint16_t kSingleBoard = 0x1106;
-constexpr ULONG kCapturePin = 0;
-constexpr ULONG kPreviewPin = 1;
 
 std::vector<std::wstring> ReferenceStrings(const GUID& category) {
   std::vector<std::wstring> names;
   for (const ks_app::Interface& found : ks_app::Interfaces(category))
     names.push_back(found.path.substr(found.path.rfind(L'\\') + 1));
   return names;
-}
-
-HANDLE OpenVideoFilter(const std::wstring& reference) {
-  for (const ks_app::Interface& found : ks_app::Interfaces(KSCATEGORY_CAPTURE))
-    if (found.path.substr(found.path.rfind(L'\\') + 1) == reference) return ks_app::OpenFilter(found.path);
-  return INVALID_HANDLE_VALUE;
-}
-
-// The pin's ranges as the filter lists them.
-std::vector<KS_DATARANGE_VIDEO> Ranges(HANDLE filter, ULONG pin) {
-  DWORD returned = 0;
-  ULONG size = 0;
-  if (!ks_app::PinProperty(filter, pin, KSPROPERTY_PIN_DATARANGES, &size, sizeof size, &returned)) return {};
-  std::vector<uint64_t> list((size + 7) / 8);
-  if (!ks_app::PinProperty(filter, pin, KSPROPERTY_PIN_DATARANGES, list.data(), size, &returned)) return {};
-  const auto* header = reinterpret_cast<const KSMULTIPLE_ITEM*>(list.data());
-  const auto* first = reinterpret_cast<const KS_DATARANGE_VIDEO*>(header + 1);
-  return std::vector<KS_DATARANGE_VIDEO>(first, first + header->Count);
 }
 
 struct RowSummary {

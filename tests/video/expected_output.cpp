@@ -1,0 +1,107 @@
+// Rebuilding the frame fill's output from the library routines it calls, in the order it calls them.
+#include "tests/video/expected_output.h"
+
+#include "driver/core/imaging/colour_convert.h"
+#include "driver/core/imaging/picture_adjust.h"
+#include "driver/core/imaging/scaler.h"
+#include "driver/core/imaging/transport_decode.h"
+#include "sim/pattern/pattern_renderer.h"
+
+namespace video_test {
+namespace {
+
+// The landscape frame a rotated output is transposed from.
+constexpr int32_t kLandscapeWidth = 1920;
+constexpr int32_t kLandscapeHeight = 1080;
+
+bool IsRgb(OutputKind kind) { return kind == OutputKind::kRgb32 || kind == OutputKind::kRgb24; }
+
+uint32_t RgbBytesPerPixel(OutputKind kind) { return kind == OutputKind::kRgb32 ? 4 : 3; }
+
+uint32_t RowBytes(const FramePipeline& p) {
+  if (IsRgb(p.kind)) return (RgbBytesPerPixel(p.kind) * static_cast<uint32_t>(p.width) + 3) / 4 * 4;
+  return p.kind == OutputKind::kNv12 ? static_cast<uint32_t>(p.width) : 2 * static_cast<uint32_t>(p.width);
+}
+
+// The tight YUY2 frame `source` in the output format.
+void Convert(const FramePipeline& p, const uint8_t* source, uint8_t* destination) {
+  const int32_t height = static_cast<int32_t>(p.OutputHeight());
+  if (p.kind == OutputKind::kNv12)
+    imaging::VideoConvertYUY2ToNV12(source, destination, p.width, height, p.width);
+  else
+    imaging::VideoConvertYUY2ToRGB(p.kind == OutputKind::kRgb32 ? 32 : 24, p.height > 0, source, destination, p.width,
+                                   height, static_cast<int32_t>(RowBytes(p)));
+}
+
+}  // namespace
+
+uint32_t FramePipeline::OutputBytes() const {
+  return kind == OutputKind::kNv12 ? RowBytes(*this) * OutputHeight() * 3 / 2 : RowBytes(*this) * OutputHeight();
+}
+
+std::vector<uint8_t> ExpectedOutput(const FramePipeline& p, unsigned channel, uint32_t frame) {
+  const int32_t inWidth = static_cast<int32_t>(p.inputWidth);
+  const int32_t inHeight = static_cast<int32_t>(p.InputFrameHeight());
+  const int32_t outHeight = static_cast<int32_t>(p.OutputHeight());
+
+  sim::pattern::PatternRenderer renderer;
+  renderer.Configure(channel, sim::pattern::Layout::kYuy2, p.inputWidth, p.inputLines,
+                     sim::pattern::FrameBytes(sim::pattern::Layout::kYuy2, p.inputWidth, p.inputLines));
+  std::vector<uint8_t> decoded(2 * static_cast<size_t>(inWidth) * inHeight);
+  imaging::SetDeInterlace(renderer.Render(frame), decoded.data(), inWidth, inHeight, p.interlaced, 0);
+
+  const PictureControls& c = p.picture;
+  if (c.brightness != 128 || c.contrast != 128 || c.saturation != 128) {
+    const imaging::PictureAdjustment gains = imaging::MakePictureAdjustment(c.brightness, c.contrast, c.saturation);
+    imaging::VideoAdjustBuffer(decoded.data(), inWidth, inHeight, gains.contrastGain, gains.brightnessOffset,
+                               gains.saturationGain);
+  }
+
+  std::vector<uint8_t> yuy2 = std::move(decoded);
+  if (p.rotated) {
+    std::vector<uint8_t> landscape(2 * static_cast<size_t>(kLandscapeWidth) * kLandscapeHeight);
+    imaging::VideoScalerYUY2(nullptr, yuy2.data(), landscape.data(), inWidth, inHeight, kLandscapeWidth,
+                             kLandscapeHeight, 0);
+    yuy2.assign(landscape.size(), 0);
+    imaging::TransposeYUY2(landscape.data(), yuy2.data(), kLandscapeWidth, kLandscapeHeight, 0);
+  } else if (inWidth != p.width || inHeight != outHeight) {
+    std::vector<uint8_t> scaled(2 * static_cast<size_t>(p.width) * outHeight);
+    imaging::VideoScalerYUY2(nullptr, yuy2.data(), scaled.data(), inWidth, inHeight, p.width, outHeight, 0);
+    yuy2 = std::move(scaled);
+  }
+  if (p.kind == OutputKind::kYuy2) return yuy2;
+  std::vector<uint8_t> output(p.OutputBytes());
+  Convert(p, yuy2.data(), output.data());
+  return output;
+}
+
+sim::pattern::Stamp ReadOutputStamp(const FramePipeline& p, const uint8_t* output) {
+  using sim::pattern::kStampCell;
+  using sim::pattern::kStampCells;
+  const uint32_t outHeight = p.OutputHeight();
+  const uint32_t outWidth = static_cast<uint32_t>(p.width);
+  // Where input pixel (x, y) lands: scaled in proportion, and for a rotated output scaled to the landscape frame
+  // and then turned (its rows become columns).
+  auto luma = [&](uint32_t x, uint32_t y) -> uint8_t {
+    uint32_t column, row;
+    if (p.rotated) {
+      column = y * kLandscapeHeight / p.InputFrameHeight();
+      row = x * kLandscapeWidth / p.inputWidth;
+    } else {
+      column = x * outWidth / p.inputWidth;
+      row = y * outHeight / p.InputFrameHeight();
+    }
+    if (p.kind == OutputKind::kYuy2) return output[row * RowBytes(p) + 2 * column];
+    if (p.kind == OutputKind::kNv12) return output[row * RowBytes(p) + column];
+    const uint32_t stored = p.height > 0 ? outHeight - 1 - row : row;
+    return output[stored * RowBytes(p) + column * RgbBytesPerPixel(p.kind) + 1];
+  };
+  // A YUY2 picture of the stamp's cells at the input's scale, for the pattern's own reader.
+  constexpr uint32_t kStripWidth = kStampCells * kStampCell;
+  std::vector<uint8_t> strip(2 * kStripWidth * kStampCell, 128);
+  for (uint32_t y = 0; y < kStampCell; ++y)
+    for (uint32_t x = 0; x < kStripWidth; ++x) strip[2 * (y * kStripWidth + x)] = luma(x, y);
+  return *sim::pattern::DecodeStamp(strip.data(), kStripWidth, kStampCell, 2 * kStripWidth);  // holds every cell
+}
+
+}  // namespace video_test

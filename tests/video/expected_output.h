@@ -1,0 +1,46 @@
+// What board family 1's frame fill makes of one frame the board sent, rebuilt from the video processing library,
+// and the stamp read back from such an output frame.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "sim/pattern/test_picture.h"
+
+namespace video_test {
+
+enum class OutputKind { kYuy2, kNv12, kRgb32, kRgb24 };
+
+// The channel's brightness, contrast and saturation as the picture-control properties set them (128: neutral).
+struct PictureControls {
+  uint8_t brightness = 128;
+  uint8_t contrast = 128;
+  uint8_t saturation = 128;
+};
+
+// An input in the board's YUY2 transport and the pin's output format. The output is tight: rows of the format's
+// width without padding (RGB rows rounded up to 4 bytes).
+struct FramePipeline {
+  uint32_t inputWidth;
+  uint32_t inputLines;  // lines per field when interlaced
+  bool interlaced;
+  OutputKind kind;
+  int32_t width;
+  int32_t height;  // biHeight: positive RGB is stored bottom-up
+  bool rotated;    // landscape input turned to a 1080 x 1920 portrait output
+  PictureControls picture;
+
+  uint32_t InputFrameHeight() const { return interlaced ? 2 * inputLines : inputLines; }
+  uint32_t OutputHeight() const { return static_cast<uint32_t>(height < 0 ? -height : height); }
+  uint32_t OutputBytes() const;
+};
+
+// Picture `frame` of `channel` as the board carried it, decoded to the whole frame, adjusted unless the controls
+// are neutral, scaled (or scaled to 1920 x 1080 and transposed when rotated) and converted to the output format.
+std::vector<uint8_t> ExpectedOutput(const FramePipeline& pipeline, unsigned channel, uint32_t frame);
+
+// The stamp of an output frame: each stamp cell's centre looked up where the scaling put it, read as luma (the
+// green of RGB). Meaningful while the output keeps the 8-pixel cells at least about 2 pixels wide.
+sim::pattern::Stamp ReadOutputStamp(const FramePipeline& pipeline, const uint8_t* output);
+
+}  // namespace video_test

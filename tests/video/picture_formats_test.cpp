@@ -1,0 +1,154 @@
+// Every output format through each way the frame fill turns a board frame into it: the frame an application captures
+// equals, byte for byte, what the video processing library makes of the board's frame that it shows.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/video/expected_output.h"
+#include "tests/video/family1_rig.h"
+#include "tests/video/video_app.h"
+
+namespace {
+
+using video_test::FramePipeline;
+using video_test::OutputKind;
+using video_test::PictureControls;
+
+constexpr uint16_t kDualBoard = 0x1101;
+constexpr ULONG kFourccYuy2 = 0x32595559;  // 'YUY2'
+constexpr ULONG kFourccNv12 = 0x3231564E;  // 'NV12'
+constexpr ULONG kBiRgb = 0;
+// Boards up to this version leave brightness, contrast and saturation to the driver.
+constexpr uint8_t kSoftwarePictureVersion = 122;
+constexpr PictureControls kNeutral{};
+constexpr PictureControls kAdjusted{150, 140, 90};
+
+struct PictureCase {
+  const char* name;  // <format>_<output>_from_<input>_<path>: ThreadSanitizer runs leave out "*_from_1920x*"
+  FramePipeline pipeline;
+  PictureControls controls = kNeutral;  // as set through the filter's picture-control properties
+  uint8_t hwVersion = 123;
+};
+
+FramePipeline Pipeline(uint32_t inWidth, uint32_t inLines, OutputKind kind, int32_t width, int32_t height,
+                       PictureControls software = kNeutral) {
+  return FramePipeline{inWidth, inLines, false, kind, width, height, false, software};
+}
+
+// The cases, one per path the fill and the scaler take, spread over the four formats.
+const PictureCase kCases[] = {
+    // Same size: YUY2 decoded straight into the buffer, the others through a work frame and the converter.
+    {"yuy2_1920x1080_from_1920x540i_deinterlaced",
+     FramePipeline{1920, 540, true, OutputKind::kYuy2, 1920, 1080, false, kNeutral}},
+    {"yuy2_720x400_from_720x400_blackLastRow", Pipeline(720, 400, OutputKind::kYuy2, 720, 400)},
+    {"nv12_1920x1080_from_1920x1080_same", Pipeline(1920, 1080, OutputKind::kNv12, 1920, 1080)},
+    {"rgb32_1920x1080_from_1920x1080_bottomUp", Pipeline(1920, 1080, OutputKind::kRgb32, 1920, 1080)},
+    {"rgb24_1920x1080_from_1920x1080_bottomUp", Pipeline(1920, 1080, OutputKind::kRgb24, 1920, 1080)},
+    // Area averages: the ratio kernels and the general average.
+    {"nv12_1280x720_from_1920x1080_area3to2", Pipeline(1920, 1080, OutputKind::kNv12, 1280, 720)},
+    {"rgb32_640x480_from_1920x1080_areaGeneral", Pipeline(1920, 1080, OutputKind::kRgb32, 640, 480)},
+    {"rgb32_640x480_from_1280x960_area2to1TopDown", Pipeline(1280, 960, OutputKind::kRgb32, 640, -480)},
+    {"yuy2_1440x900_from_1920x1200_area4to3", Pipeline(1920, 1200, OutputKind::kYuy2, 1440, 900)},
+    {"rgb24_1024x768_from_1280x960_area5to4", Pipeline(1280, 960, OutputKind::kRgb24, 1024, 768)},
+    {"nv12_800x600_from_1280x720_areaGeneral", Pipeline(1280, 720, OutputKind::kNv12, 800, 600)},
+    {"rgb24_720x400_from_1280x720_areaGeneral", Pipeline(1280, 720, OutputKind::kRgb24, 720, 400)},
+    // Fixed geometries and the nearest-neighbour scaler.
+    {"nv12_1920x1080_from_1280x720_fixed720pTo1080p", Pipeline(1280, 720, OutputKind::kNv12, 1920, 1080)},
+    {"rgb24_1920x1080_from_960x540_upscale2x", Pipeline(960, 540, OutputKind::kRgb24, 1920, 1080)},
+    {"rgb32_1024x768_from_640x480_nearest", Pipeline(640, 480, OutputKind::kRgb32, 1024, 768)},
+    {"yuy2_1080x1920_from_1280x720_rotated",
+     FramePipeline{1280, 720, false, OutputKind::kYuy2, 1080, 1920, true, kNeutral}},
+    // Picture controls: applied in place at the buffer's pitch, on the decoded frame before scaling, or left to a
+    // board that applies them itself.
+    {"yuy2_640x480_from_640x480_adjustedInPlace", Pipeline(640, 480, OutputKind::kYuy2, 640, 480, kAdjusted),
+     kAdjusted, kSoftwarePictureVersion},
+    {"rgb32_640x480_from_800x600_adjustedBeforeScaling", Pipeline(800, 600, OutputKind::kRgb32, 640, 480, kAdjusted),
+     kAdjusted, kSoftwarePictureVersion},
+    {"rgb24_640x480_from_640x480_boardAdjusts", Pipeline(640, 480, OutputKind::kRgb24, 640, 480), kAdjusted},
+};
+
+ULONG Compression(OutputKind kind) {
+  if (kind == OutputKind::kYuy2) return kFourccYuy2;
+  return kind == OutputKind::kNv12 ? kFourccNv12 : kBiRgb;
+}
+
+USHORT BitCount(OutputKind kind) {
+  switch (kind) {
+    case OutputKind::kYuy2: return 16;
+    case OutputKind::kNv12: return 12;
+    case OutputKind::kRgb32: return 32;
+    case OutputKind::kRgb24: return 24;
+  }
+  return 0;
+}
+
+void SetPictureControls(HANDLE filter, const PictureControls& controls) {
+  const std::pair<ULONG, uint8_t> values[] = {{KSPROPERTY_VIDEOPROCAMP_BRIGHTNESS, controls.brightness},
+                                              {KSPROPERTY_VIDEOPROCAMP_CONTRAST, controls.contrast},
+                                              {KSPROPERTY_VIDEOPROCAMP_SATURATION, controls.saturation}};
+  for (const auto& [id, value] : values) {
+    KSPROPERTY_VIDEOPROCAMP_S set{};
+    set.Value = value;
+    ASSERT_TRUE(video_test::ProcAmp(filter, id, KSPROPERTY_TYPE_SET, &set)) << id;
+  }
+}
+
+// Empty when equal; else how many bytes differ and where the first one lies.
+std::string Difference(const uint8_t* got, const std::vector<uint8_t>& expected, uint32_t rowBytes) {
+  size_t count = 0, first = 0;
+  for (size_t i = 0; i < expected.size(); ++i)
+    if (got[i] != expected[i] && count++ == 0) first = i;
+  if (count == 0) return "";
+  std::ostringstream text;
+  text << count << " bytes differ, the first at offset " << first << " (row " << first / rowBytes << "): got "
+       << int{got[first]} << ", expected " << int{expected[first]};
+  return text.str();
+}
+
+// Names the case in failure messages rather than its bytes.
+void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.name; }
+
+class CapturedPicture : public ::testing::TestWithParam<PictureCase> {};
+
+TEST_P(CapturedPicture, EqualsTheLibrarysOutputForTheBoardFrameItShows) {
+  const PictureCase& c = GetParam();
+  const FramePipeline& p = c.pipeline;
+  const video_test::RigInput input{true, p.inputWidth, p.inputLines, p.interlaced};
+  video_test::Family1Rig rig({video_test::RigBoard{kDualBoard, 0, {input}, c.hwVersion}});
+  ASSERT_TRUE(rig.WaitForStableInput(0, 0));
+  HANDLE filter = video_test::OpenVideoFilter(L"hdvideo1");
+  SetPictureControls(filter, c.controls);
+  const LONG rows = static_cast<LONG>(p.OutputHeight());
+  std::optional<size_t> index = video_test::FindRange(filter, Compression(p.kind), BitCount(p.kind), p.width, rows);
+  ASSERT_TRUE(index.has_value()) << "the capture pin offers no such format";
+  KS_DATARANGE_VIDEO range = video_test::RangeAt(filter, *index);
+  range.VideoInfoHeader.bmiHeader.biHeight = p.height;  // negative: RGB rows top-down
+  HANDLE pin = video_test::RunPin(filter, video_test::kCapturePin, range);
+  ASSERT_NE(pin, nullptr);
+
+  // A few frames in a row, so that the stamps show the pictures move on and are read where they are not all zero.
+  const uint32_t rowBytes = p.OutputBytes() / (p.kind == OutputKind::kNv12 ? rows * 3 / 2 : rows);
+  std::optional<uint32_t> previous;
+  for (int i = 0; i < 3; ++i) {
+    ks_app::Frame frame(p.OutputBytes());
+    DWORD used = 0;
+    ASSERT_TRUE(video_test::ReadFrame(pin, frame, &used));
+    EXPECT_EQ(frame.Header().DataUsed, p.OutputBytes());
+    const sim::pattern::Stamp stamp = video_test::ReadOutputStamp(p, frame.Data());
+    EXPECT_EQ(stamp.channel, 0u) << "not a picture of input 1";
+    if (previous) EXPECT_GT(stamp.frame, *previous);
+    previous = stamp.frame;
+    EXPECT_EQ(Difference(frame.Data(), video_test::ExpectedOutput(p, 0, stamp.frame), rowBytes), "")
+        << "board frame " << stamp.frame;
+  }
+  video_test::StopPin(pin);
+  CloseHandle(filter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, CapturedPicture, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<PictureCase>& info) { return info.param.name; });
+
+}  // namespace
