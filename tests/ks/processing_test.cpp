@@ -112,7 +112,7 @@ TEST_F(Processing, TheProcessingMutexHoldsPassesBackUntilItIsReleased) {
 // which holds processing to queue its frame, must still get in between two passes.
 TEST_F(Processing, AWaitingHoldGetsInBetweenPassesWhileAttemptsKeepArriving) {
   PKSFILTER filter = session_.Filter();
-  ks_test::Knobs().insideProcess = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+  ks_test::SetInsideProcess([] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
   std::atomic<bool> attempting{true};
   // Two sources: while one runs the passes, the other keeps asking for more.
   auto attempt = [&] {

@@ -37,11 +37,6 @@ const size_t kLengths[] = {0, 1, 3, 4, 7, 8, 12, 16, 23, 24, 40, 52, 64, 88, 152
 const DWORD kCodes[] = {IOCTL_KS_PROPERTY, IOCTL_KS_PROPERTY, IOCTL_KS_PROPERTY, IOCTL_KS_PROPERTY,
                         IOCTL_KS_METHOD, IOCTL_KS_ENABLE_EVENT, IOCTL_KS_DISABLE_EVENT, IOCTL_KS_RESET_STATE, 0x2F0FFF};
 
-uint64_t ScenarioSeed() {
-  if (const char* text = std::getenv("OSTREL_RELIABILITY_SEED")) return std::strtoull(text, nullptr, 0);
-  return std::random_device{}();
-}
-
 template <class T, size_t N>
 const T& Pick(std::mt19937_64& random, const T (&choices)[N]) {
   return choices[std::uniform_int_distribution<size_t>(0, N - 1)(random)];

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <random>
 
 #include "tests/reliability/capture_streams.h"
 #include "tests/reliability/step_watchdog.h"
@@ -23,6 +25,12 @@ constexpr std::chrono::seconds kStreamDeadline(30);
 // What the "stop-after-free" hot-plug line shows for a board that was stopped cleanly: nothing is held any more.
 constexpr const char* kStoppedHoldingNothing =
     "stop-after-free lost=1 quarantine=0 dma_blocks=0 dma_bytes=0 adapter=0 irq=0 bar=0 thread=0";
+
+// The seed of a seeded scenario: OSTREL_RELIABILITY_SEED replays a run whose failure printed it.
+inline uint64_t ScenarioSeed() {
+  if (const char* text = std::getenv("OSTREL_RELIABILITY_SEED")) return std::strtoull(text, nullptr, 0);
+  return std::random_device{}();
+}
 
 // Opens every capture filter of the device and waits until each of its capture pins delivers a frame.
 inline void StreamEveryFilter(DeviceStreams& streams, StepWatchdog& watchdog, int cycle) {

@@ -31,11 +31,6 @@ struct Action {
   Step step;
 };
 
-uint64_t ScenarioSeed() {
-  if (const char* text = std::getenv("OSTREL_RELIABILITY_SEED")) return std::strtoull(text, nullptr, 0);
-  return std::random_device{}();
-}
-
 // Each board goes through add, start, stream and remove in that order; the boards' steps interleave at random.
 std::vector<Action> DrawOrder(std::mt19937_64& random) {
   std::vector<int> next(std::size(kBoards), 0);
