@@ -164,8 +164,9 @@ TEST(FastRowsMatchReference, AreaKernels) {
   struct Ratio {
     int in, out, widthStep;
   };
-  // Widths step by whole kernel periods, long enough to leave short last chunks.
-  const Ratio ratios[] = {{3, 2, 6}, {2, 1, 4}, {4, 3, 8}, {5, 4, 10}, {3, 1, 6}};
+  // Widths step by whole kernel periods, long enough to leave short last chunks. The ratio kernels, then general
+  // reductions: 6:5 (gathered with constant offsets), 8:7 (two taps) and 7:5 (three) gathered from tables.
+  const Ratio ratios[] = {{3, 2, 6}, {2, 1, 4}, {4, 3, 8}, {5, 4, 10}, {3, 1, 6}, {6, 5, 12}, {8, 7, 16}, {7, 5, 14}};
   std::vector<Operation> ops;
   for (const Ratio& r : ratios) {
     for (int W = r.widthStep; W <= 70 * r.widthStep; W += 23 * r.widthStep) {

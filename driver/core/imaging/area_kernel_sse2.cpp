@@ -1,5 +1,6 @@
-// SSE2 form of the area kernels: luma and chroma of a whole frame in one pass, in chunks that stay in L1, for the
-// fixed ratios and for any general reduction whose periods are short.
+// SSE2 form of the area kernels: each output row summed down its source rows into 16-bit sums, then gathered
+// across with multiply-adds, in chunks that stay in L1, for the fixed ratios and for general reductions whose
+// periods are short.
 #include <emmintrin.h>
 #include <string.h>
 
@@ -34,12 +35,11 @@ constexpr SmallDivider MakeSmallDivider(uint32_t d, uint32_t maxN) {
 
 constexpr int32_t Gcd(int32_t a, int32_t b) { return b == 0 ? a : Gcd(b, a % b); }
 
-// Limits of one pass, which keeps its chunk on the stack (under 3 KB): at most 128 macropixels and 128 outputs of
-// each chroma component per chunk; a period of outputs in groups of 4 repeats within 60 outputs (4 x 15).
+// Limits of one chunk: at most 128 source macropixels and 64 output macropixels, so that the sums and (for a
+// geometry known only at run time) the gather tables stay under 4 KB of stack.
 constexpr int32_t kMaxChunkMacropixels = 128;
-constexpr int32_t kMaxChunkChromaOutputs = 128;
-constexpr int32_t kMaxPattern = 60;
-constexpr int32_t kSlack = 8;  // a gather may read past the last sample it weighs
+constexpr int32_t kMaxChunkOutputs = 64;
+constexpr int32_t kSlack = 8;  // a gather reads up to 4 sums (16-bit) or 4 sum pairs past the first tap
 // Every sum of an output, up to 255 x the total weight, must fit a signed 16-bit lane.
 constexpr uint32_t kMaxDivisor = 128;
 
@@ -49,8 +49,7 @@ struct Shape {
   AreaAxis down;
   uint32_t divisor;  // total weight: across.in x down.in
   SmallDivider divide;
-  int32_t chunkPeriods;  // across periods per chunk, at least 64 macropixels
-  int32_t pattern;       // outputs after which the tap offsets and weights of groups of 4 repeat: lcm(out, 4)
+  int32_t chunkPeriods;  // across periods per chunk
   bool pairTaps;         // no output has more than two taps across
   bool valid;
 };
@@ -65,208 +64,417 @@ constexpr Shape MakeShape(int32_t inX, int32_t outX, int32_t inY, int32_t outY) 
   s.down = MakeAreaAxis(inY, outY);
   s.divisor = static_cast<uint32_t>(inX * inY);
   s.divide = MakeSmallDivider(s.divisor, 255 * s.divisor + s.divisor / 2);
-  // Chunks of whole vectors: outputs in fours (periods a multiple of 4 / gcd(out, 4)) and macropixels in fours
-  // (a multiple of 4 / gcd(in, 4)).
+  // Chunks of whole vectors: output macropixels in fours (periods a multiple of 4 / gcd(out, 4)) and source
+  // macropixels in fours (a multiple of 4 / gcd(in, 4)); as many as fit.
   const int32_t outputStep = 4 / Gcd(outX, 4), macropixelStep = 4 / Gcd(inX, 4);
   const int32_t step = outputStep * macropixelStep / Gcd(outputStep, macropixelStep);
-  const int32_t least = (64 + inX - 1) / inX;
-  s.chunkPeriods = (least + step - 1) / step * step;
-  s.pattern = outX * 4 / Gcd(outX, 4);
+  int32_t periods = step;
+  while (inX * (periods + step) <= kMaxChunkMacropixels && outX * (periods + step) <= kMaxChunkOutputs) {
+    periods += step;
+  }
+  s.chunkPeriods = periods;
   s.pairTaps = true;
   for (int32_t k = 0; k < outX; ++k) s.pairTaps = s.pairTaps && s.across.taps[k] <= 2;
-  s.valid = s.divide.shift >= 0 && inX * s.chunkPeriods <= kMaxChunkMacropixels &&
-            outX * s.chunkPeriods <= kMaxChunkChromaOutputs && s.pattern <= kMaxPattern;
+  s.valid = s.divide.shift >= 0 && inX * periods <= kMaxChunkMacropixels && outX * periods <= kMaxChunkOutputs;
   return s;
 }
 
-uint32_t Load32(const uint16_t* p) {
-  uint32_t v;
-  memcpy(&v, p, sizeof v);
-  return v;
+// Where the outputs of one chunk gather their sums, and with what weights. Luma output j (0 .. 2 x outputs) reads
+// `Taps` luma sums from lumaTap[j]; chroma output m (one U and one V) reads `Taps` (U, V) sum pairs from
+// chromaTap[m] (counted in 16-bit sums, so 2 per pair). Weights of a chroma output are laid out for the shuffled
+// gather: w0 w1 w0 w1 (w2 w3 w2 w3).
+template <int Taps>
+struct GatherTables {
+  int32_t outputs;  // output macropixels per whole chunk, a multiple of 4
+  uint16_t lumaTap[2 * kMaxChunkOutputs];
+  int16_t lumaWeight[2 * kMaxChunkOutputs][Taps];
+  uint16_t chromaTap[kMaxChunkOutputs];
+  int16_t chromaWeight[kMaxChunkOutputs][2 * Taps];
+};
+
+template <int Taps>
+constexpr GatherTables<Taps> MakeGatherTables(const Shape& s) {
+  GatherTables<Taps> t{};
+  const AreaAxis& a = s.across;
+  t.outputs = a.out * s.chunkPeriods;
+  // Luma: `out` outputs per `in` samples. Chroma: the same axis over the chroma samples of one kind.
+  for (int32_t j = 0; j < 2 * t.outputs; ++j) {
+    const int32_t phase = j % a.out;
+    t.lumaTap[j] = static_cast<uint16_t>((j / a.out) * a.in + a.first[phase]);
+    for (int32_t k = 0; k < Taps; ++k) {
+      t.lumaWeight[j][k] = static_cast<int16_t>(k < a.taps[phase] ? a.weight[phase][k] : 0);
+    }
+  }
+  for (int32_t m = 0; m < t.outputs; ++m) {
+    const int32_t phase = m % a.out;
+    t.chromaTap[m] = static_cast<uint16_t>(2 * ((m / a.out) * a.in + a.first[phase]));
+    for (int32_t k = 0; k < Taps; ++k) {
+      const int16_t w = static_cast<int16_t>(k < a.taps[phase] ? a.weight[phase][k] : 0);
+      t.chromaWeight[m][4 * (k / 2) + k % 2] = w;
+      t.chromaWeight[m][4 * (k / 2) + k % 2 + 2] = w;
+    }
+  }
+  return t;
 }
 
-template <bool PairTaps>
+// The vertical sums of one output row over `count` source macropixels: luma[p] for pixel p and chroma[p] for its
+// chroma byte (U for even p, V for odd), each the weighted sum of the source rows down the output's area.
+template <int Taps>
+IMAGING_INLINE void SumDown(const uint8_t* row, int32_t sourceRowBytes, const uint8_t* weights, int32_t count,
+                            uint16_t* luma, uint16_t* chroma) {
+  const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+  __m128i weight[Taps];
+  for (int t = 0; t < Taps; ++t) weight[t] = _mm_set1_epi16(weights[t]);
+  int32_t m = 0;
+  for (; m + 4 <= count; m += 4) {
+    const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * m));
+    __m128i y = _mm_mullo_epi16(_mm_and_si128(x0, lowBytes), weight[0]);
+    __m128i c = _mm_mullo_epi16(_mm_srli_epi16(x0, 8), weight[0]);
+    for (int t = 1; t < Taps; ++t) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + t * sourceRowBytes + 4 * m));
+      y = _mm_add_epi16(y, _mm_mullo_epi16(_mm_and_si128(x, lowBytes), weight[t]));
+      c = _mm_add_epi16(c, _mm_mullo_epi16(_mm_srli_epi16(x, 8), weight[t]));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(luma + 2 * m), y);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(chroma + 2 * m), c);
+  }
+  for (; m < count; ++m) {
+    uint32_t sums[4] = {0, 0, 0, 0};
+    for (int t = 0; t < Taps; ++t) {
+      const uint8_t* p = row + t * sourceRowBytes + 4 * m;
+      for (int b = 0; b < 4; ++b) sums[b] += weights[t] * p[b];
+    }
+    luma[2 * m] = static_cast<uint16_t>(sums[0]);
+    chroma[2 * m] = static_cast<uint16_t>(sums[1]);
+    luma[2 * m + 1] = static_cast<uint16_t>(sums[2]);
+    chroma[2 * m + 1] = static_cast<uint16_t>(sums[3]);
+  }
+}
+
+IMAGING_INLINE __m128i Load32(const uint16_t* p) {
+  int32_t v;
+  memcpy(&v, p, sizeof v);
+  return _mm_cvtsi32_si128(v);
+}
+
+IMAGING_INLINE __m128i Load64(const uint16_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+
+IMAGING_INLINE __m128i LoadWeights(const int16_t* w) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(w)); }
+
+IMAGING_INLINE __m128i AddHalves(__m128i a, __m128i b) {
+  const __m128 fa = _mm_castsi128_ps(a), fb = _mm_castsi128_ps(b);
+  return _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(2, 0, 2, 0))),
+                       _mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(3, 1, 3, 1))));
+}
+
+// Four luma outputs from j on, as 32-bit weighted sums.
+template <int Taps>
+IMAGING_INLINE __m128i FourLuma(const uint16_t* luma, const GatherTables<Taps>& t, int32_t j) {
+  if constexpr (Taps == 2) {
+    // Each output's two taps are one dword.
+    const __m128i d01 = _mm_unpacklo_epi32(Load32(luma + t.lumaTap[j]), Load32(luma + t.lumaTap[j + 1]));
+    const __m128i d23 = _mm_unpacklo_epi32(Load32(luma + t.lumaTap[j + 2]), Load32(luma + t.lumaTap[j + 3]));
+    return _mm_madd_epi16(_mm_unpacklo_epi64(d01, d23), LoadWeights(t.lumaWeight[j]));
+  } else {
+    const __m128i q01 = _mm_unpacklo_epi64(Load64(luma + t.lumaTap[j]), Load64(luma + t.lumaTap[j + 1]));
+    const __m128i q23 = _mm_unpacklo_epi64(Load64(luma + t.lumaTap[j + 2]), Load64(luma + t.lumaTap[j + 3]));
+    return AddHalves(_mm_madd_epi16(q01, LoadWeights(t.lumaWeight[j])),
+                     _mm_madd_epi16(q23, LoadWeights(t.lumaWeight[j + 2])));
+  }
+}
+
+// (U, V) sum pairs U0 V0 U1 V1 .. to U0 U1 V0 V1 .., so that a multiply-add weighs the taps of U and of V apart.
+IMAGING_INLINE __m128i PairTapsOfEachKind(__m128i v) {
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 1, 2, 0)), _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+// Two chroma outputs from m on, as 32-bit weighted sums U V U V.
+template <int Taps>
+IMAGING_INLINE __m128i TwoChroma(const uint16_t* chroma, const GatherTables<Taps>& t, int32_t m) {
+  if constexpr (Taps == 2) {
+    const __m128i q = _mm_unpacklo_epi64(Load64(chroma + t.chromaTap[m]), Load64(chroma + t.chromaTap[m + 1]));
+    return _mm_madd_epi16(PairTapsOfEachKind(q), LoadWeights(t.chromaWeight[m]));
+  } else {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chroma + t.chromaTap[m]));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chroma + t.chromaTap[m + 1]));
+    // Each output: U of taps 0-1, V of taps 0-1, U of taps 2-3, V of taps 2-3; the two halves added.
+    const __m128 sa = _mm_castsi128_ps(_mm_madd_epi16(PairTapsOfEachKind(a), LoadWeights(t.chromaWeight[m])));
+    const __m128 sb = _mm_castsi128_ps(_mm_madd_epi16(PairTapsOfEachKind(b), LoadWeights(t.chromaWeight[m + 1])));
+    return _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(sa, sb, _MM_SHUFFLE(1, 0, 1, 0))),
+                         _mm_castps_si128(_mm_shuffle_ps(sa, sb, _MM_SHUFFLE(3, 2, 3, 2))));
+  }
+}
+
+struct Rounding {
+  __m128i half, magic, shift;
+  explicit Rounding(const Shape& s)
+      : half(_mm_set1_epi16(static_cast<short>(s.divisor / 2))),
+        magic(_mm_set1_epi16(static_cast<short>(s.divide.magic))),
+        shift(_mm_cvtsi32_si128(s.divide.shift)) {}
+  IMAGING_INLINE __m128i Average(__m128i sums) const {
+    return _mm_srl_epi16(_mm_mulhi_epu16(_mm_add_epi16(sums, half), magic), shift);
+  }
+};
+
+// Four output macropixels (16 bytes) from output macropixel m of the chunk on.
+template <int Taps>
+IMAGING_INLINE __m128i FourMacropixels(const uint16_t* luma, const uint16_t* chroma, const GatherTables<Taps>& t,
+                                       const Rounding& r, int32_t m) {
+  const __m128i y = _mm_packs_epi32(FourLuma(luma, t, 2 * m), FourLuma(luma, t, 2 * m + 4));
+  const __m128i uv = _mm_packs_epi32(TwoChroma(chroma, t, m), TwoChroma(chroma, t, m + 2));
+  return _mm_or_si128(r.Average(y), _mm_slli_epi16(r.Average(uv), 8));
+}
+
+// One row of outputs of a chunk from its sums: `periods` whole across periods, written from `out` on.
+using AcrossChunk = void (*)(const uint16_t* luma, const uint16_t* chroma, int32_t periods, uint8_t* out,
+                             const void* context);
+
+// The pass of a kernel whose shape is known only at run time: per output row and chunk, the sums down its source
+// rows, then `across`.
 class KernelPass {
  public:
-  static constexpr int kTapsGathered = PairTaps ? 2 : 4;
-
   explicit KernelPass(const Shape& shape) : s_(shape) {
     memset(luma_, 0, sizeof luma_);
-    memset(u_, 0, sizeof u_);
-    memset(v_, 0, sizeof v_);
-    // Output o: period o / out, phase o % out. Within a pattern of outputs the offsets are relative to its start.
-    for (int32_t o = 0; o < s_.pattern; ++o) {
-      const int32_t phase = o % s_.across.out;
-      tapOffset_[o] = static_cast<uint16_t>((o / s_.across.out) * s_.across.in + s_.across.first[phase]);
-      for (int32_t t = 0; t < kTapsGathered; ++t) {
-        weights_[o][t] = static_cast<int16_t>(t < s_.across.taps[phase] ? s_.across.weight[phase][t] : 0);
-      }
-    }
-    patternSamples_ = s_.pattern / s_.across.out * s_.across.in;
+    memset(chroma_, 0, sizeof chroma_);
   }
 
   void Run(const uint8_t* source, uint8_t* destination, int32_t sourceRowBytes, int32_t pitch, int32_t inputWidth,
-           int32_t rowGroups) {
-    const int32_t macropixels = inputWidth / 2;
-    const int32_t chunk = s_.across.in * s_.chunkPeriods;
+           int32_t rowGroups, AcrossChunk across, const void* context) {
+    const int32_t periods = inputWidth / 2 / s_.across.in;
     for (int32_t rg = 0; rg < rowGroups; ++rg) {
       for (int32_t ky = 0; ky < s_.down.out; ++ky) {
         const uint8_t* first = source + (static_cast<int64_t>(rg) * s_.down.in + s_.down.first[ky]) * sourceRowBytes;
         uint8_t* out = destination + (static_cast<int64_t>(rg) * s_.down.out + ky) * pitch;
-        for (int32_t m = 0; m < macropixels; m += chunk) {
-          const int32_t count = macropixels - m < chunk ? macropixels - m : chunk;
-          SumDown(first + 4 * m, sourceRowBytes, ky, count);
-          const int32_t outputs = count / s_.across.in * s_.across.out;
-          Across(luma_, 2 * outputs, lumaOut_);
-          Across(u_, outputs, uOut_);
-          Across(v_, outputs, vOut_);
-          Store(out + 4 * (m / s_.across.in * s_.across.out), outputs);
+        for (int32_t p = 0; p < periods; p += s_.chunkPeriods) {
+          const int32_t count = periods - p < s_.chunkPeriods ? periods - p : s_.chunkPeriods;
+          SumDownRow(first + 4 * s_.across.in * p, sourceRowBytes, ky, count * s_.across.in);
+          across(luma_, chroma_, count, out + 4 * s_.across.out * p, context);
         }
       }
     }
   }
 
  private:
-  // The vertical weights of output row ky applied to `count` macropixels: luma into luma_, U and V into u_, v_.
-  void SumDown(const uint8_t* row, int32_t sourceRowBytes, int32_t ky, int32_t count) {
+  void SumDownRow(const uint8_t* row, int32_t sourceRowBytes, int32_t ky, int32_t count) {
+    const uint8_t* weights = s_.down.weight[ky];
     switch (s_.down.taps[ky]) {
       case 1:
-        return SumDownTaps<1>(row, sourceRowBytes, ky, count);
+        return SumDown<1>(row, sourceRowBytes, weights, count, luma_, chroma_);
       case 2:
-        return SumDownTaps<2>(row, sourceRowBytes, ky, count);
+        return SumDown<2>(row, sourceRowBytes, weights, count, luma_, chroma_);
       case 3:
-        return SumDownTaps<3>(row, sourceRowBytes, ky, count);
+        return SumDown<3>(row, sourceRowBytes, weights, count, luma_, chroma_);
       default:
-        return SumDownTaps<4>(row, sourceRowBytes, ky, count);
-    }
-  }
-
-  template <int Taps>
-  void SumDownTaps(const uint8_t* row, int32_t sourceRowBytes, int32_t ky, int32_t count) {
-    const __m128i lowBytes = _mm_set1_epi16(0x00FF);
-    const __m128i lowWords = _mm_set1_epi32(0x0000FFFF);
-    __m128i weight[Taps];
-    for (int t = 0; t < Taps; ++t) weight[t] = _mm_set1_epi16(s_.down.weight[ky][t]);
-    int32_t m = 0;
-    for (; m + 4 <= count; m += 4) {
-      __m128i luma = _mm_setzero_si128();
-      __m128i chroma = _mm_setzero_si128();
-      for (int t = 0; t < Taps; ++t) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + t * sourceRowBytes + 4 * m));
-        luma = _mm_add_epi16(luma, _mm_mullo_epi16(_mm_and_si128(x, lowBytes), weight[t]));
-        chroma = _mm_add_epi16(chroma, _mm_mullo_epi16(_mm_srli_epi16(x, 8), weight[t]));
-      }
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(luma_ + 2 * m), luma);
-      // chroma holds U0 V0 U1 V1 ...; the sums fit 15 bits, so the signed pack keeps them.
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(u_ + m), _mm_packs_epi32(_mm_and_si128(chroma, lowWords), chroma));
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(v_ + m), _mm_packs_epi32(_mm_srli_epi32(chroma, 16), chroma));
-    }
-    for (; m < count; ++m) {
-      uint32_t sums[4] = {0, 0, 0, 0};
-      for (int t = 0; t < Taps; ++t) {
-        const uint8_t* p = row + t * sourceRowBytes + 4 * m;
-        for (int b = 0; b < 4; ++b) sums[b] += s_.down.weight[ky][t] * p[b];
-      }
-      luma_[2 * m] = static_cast<uint16_t>(sums[0]);
-      u_[m] = static_cast<uint16_t>(sums[1]);
-      luma_[2 * m + 1] = static_cast<uint16_t>(sums[2]);
-      v_[m] = static_cast<uint16_t>(sums[3]);
-    }
-  }
-
-  // Four outputs from `samples` (the start of their pattern) at pattern index p, as 32-bit weighted sums.
-  IMAGING_INLINE __m128i FourOutputs(const uint16_t* samples, int32_t p) const {
-    if constexpr (PairTaps) {
-      // Each output's two taps are one dword; the four dwords against the four outputs' weight pairs.
-      const __m128i d0 = _mm_cvtsi32_si128(static_cast<int>(Load32(samples + tapOffset_[p])));
-      const __m128i d1 = _mm_cvtsi32_si128(static_cast<int>(Load32(samples + tapOffset_[p + 1])));
-      const __m128i d2 = _mm_cvtsi32_si128(static_cast<int>(Load32(samples + tapOffset_[p + 2])));
-      const __m128i d3 = _mm_cvtsi32_si128(static_cast<int>(Load32(samples + tapOffset_[p + 3])));
-      const __m128i taps = _mm_unpacklo_epi64(_mm_unpacklo_epi32(d0, d1), _mm_unpacklo_epi32(d2, d3));
-      return _mm_madd_epi16(taps, _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights_[p])));
-    } else {
-      const __m128i q0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples + tapOffset_[p]));
-      const __m128i q1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples + tapOffset_[p + 1]));
-      const __m128i q2 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples + tapOffset_[p + 2]));
-      const __m128i q3 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples + tapOffset_[p + 3]));
-      const __m128i w01 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights_[p]));
-      const __m128i w23 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights_[p + 2]));
-      const __m128 a = _mm_castsi128_ps(_mm_madd_epi16(_mm_unpacklo_epi64(q0, q1), w01));
-      const __m128 b = _mm_castsi128_ps(_mm_madd_epi16(_mm_unpacklo_epi64(q2, q3), w23));
-      return _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
-                           _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
-    }
-  }
-
-  // `outputs` area averages of one sample kind, rounded, as 16-bit values (computed in whole vectors of 4).
-  void Across(const uint16_t* samples, int32_t outputs, uint16_t* results) const {
-    const __m128i half = _mm_set1_epi16(static_cast<short>(s_.divisor / 2));
-    const __m128i magic = _mm_set1_epi16(static_cast<short>(s_.divide.magic));
-    const __m128i shift = _mm_cvtsi32_si128(s_.divide.shift);
-    const int32_t pattern = s_.pattern;
-    const int32_t patternSamples = patternSamples_;
-    // Pattern index of the next group of 4 outputs, and the samples its offsets count from.
-    const uint16_t* patternStart = samples;
-    int32_t p = 0;
-    auto next = [&]() {
-      const __m128i four = FourOutputs(patternStart, p);
-      p += 4;
-      if (p == pattern) {
-        p = 0;
-        patternStart += patternSamples;
-      }
-      return four;
-    };
-    auto average = [&](__m128i sums) {
-      return _mm_srl_epi16(_mm_mulhi_epu16(_mm_add_epi16(sums, half), magic), shift);
-    };
-    int32_t o = 0;
-    for (; o + 8 <= outputs; o += 8) {
-      const __m128i first = next();
-      const __m128i second = next();
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(results + o), average(_mm_packs_epi32(first, second)));
-    }
-    for (; o < outputs; o += 4) {
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(results + o), average(_mm_packs_epi32(next(), _mm_setzero_si128())));
-    }
-  }
-
-  // Interleaves `outputs` macropixels of results into YUY2 bytes.
-  void Store(uint8_t* out, int32_t outputs) const {
-    int32_t j = 0;
-    for (; j + 4 <= outputs; j += 4) {
-      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lumaOut_ + 2 * j));
-      const __m128i uv = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(uOut_ + j)),
-                                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(vOut_ + j)));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * j), _mm_or_si128(y, _mm_slli_epi16(uv, 8)));
-    }
-    for (; j < outputs; ++j) {
-      out[4 * j] = static_cast<uint8_t>(lumaOut_[2 * j]);
-      out[4 * j + 1] = static_cast<uint8_t>(uOut_[j]);
-      out[4 * j + 2] = static_cast<uint8_t>(lumaOut_[2 * j + 1]);
-      out[4 * j + 3] = static_cast<uint8_t>(vOut_[j]);
+        return SumDown<4>(row, sourceRowBytes, weights, count, luma_, chroma_);
     }
   }
 
   const Shape& s_;
-  int32_t patternSamples_;
-  // A short last chunk still computes whole vectors of 4 outputs, from samples left by the chunk before.
   uint16_t luma_[2 * kMaxChunkMacropixels + kSlack];
-  uint16_t u_[kMaxChunkMacropixels + kSlack];
-  uint16_t v_[kMaxChunkMacropixels + kSlack];
-  uint16_t lumaOut_[2 * kMaxChunkChromaOutputs];
-  uint16_t uOut_[kMaxChunkChromaOutputs];
-  uint16_t vOut_[kMaxChunkChromaOutputs];
-  uint16_t tapOffset_[kMaxPattern];
-  int16_t weights_[kMaxPattern][kTapsGathered];
+  uint16_t chroma_[2 * kMaxChunkMacropixels + kSlack];
 };
 
-void RunShape(const Shape& shape, const uint8_t* source, uint8_t* destination, int32_t sourceRowBytes, int32_t pitch,
-              int32_t inputWidth, int32_t rowGroups) {
-  if (shape.pairTaps) {
-    KernelPass<true>(shape).Run(source, destination, sourceRowBytes, pitch, inputWidth, rowGroups);
-  } else {
-    KernelPass<false>(shape).Run(source, destination, sourceRowBytes, pitch, inputWidth, rowGroups);
+// The pass of a kernel whose rows are known at compile time: each chunk of a group of source rows is read once,
+// and all the output rows of the group are summed from it together, with the weights as constants.
+template <const Shape& S>
+class GroupPass {
+ public:
+  static constexpr int32_t kIn = S.down.in, kOut = S.down.out;
+  static_assert(kOut <= 5, "the sums of every output row of a group stay in registers");
+
+  GroupPass() {
+    memset(luma_, 0, sizeof luma_);
+    memset(chroma_, 0, sizeof chroma_);
+  }
+
+  void Run(const uint8_t* source, uint8_t* destination, int32_t sourceRowBytes, int32_t pitch, int32_t inputWidth,
+           int32_t rowGroups, AcrossChunk across, const void* context) {
+    const int32_t periods = inputWidth / 2 / S.across.in;
+    for (int32_t rg = 0; rg < rowGroups; ++rg) {
+      const uint8_t* rows = source + static_cast<int64_t>(rg) * kIn * sourceRowBytes;
+      uint8_t* out = destination + static_cast<int64_t>(rg) * kOut * pitch;
+      for (int32_t p = 0; p < periods; p += S.chunkPeriods) {
+        const int32_t count = periods - p < S.chunkPeriods ? periods - p : S.chunkPeriods;
+        SumDownGroup(rows + 4 * S.across.in * p, sourceRowBytes, count * S.across.in);
+        for (int32_t k = 0; k < kOut; ++k) {
+          across(luma_[k], chroma_[k], count, out + static_cast<int64_t>(k) * pitch + 4 * S.across.out * p, context);
+        }
+      }
+    }
+  }
+
+ private:
+  // Weight of source row r of the group in output row k; 0 when the row is outside the output's area.
+  static constexpr int32_t Weight(int32_t k, int32_t r) {
+    const int32_t t = r - S.down.first[k];
+    return t >= 0 && t < S.down.taps[k] ? S.down.weight[k][t] : 0;
+  }
+
+  IMAGING_INLINE static __m128i Weighted(__m128i x, int32_t weight) {
+    if (weight == 1) return x;
+    if (weight == 2) return _mm_add_epi16(x, x);
+    return _mm_mullo_epi16(x, _mm_set1_epi16(static_cast<short>(weight)));
+  }
+
+  void SumDownGroup(const uint8_t* rows, int32_t sourceRowBytes, int32_t count) {
+    const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+    int32_t m = 0;
+    for (; m + 4 <= count; m += 4) {
+      __m128i y[kOut], c[kOut];
+#pragma GCC unroll 5
+      for (int32_t k = 0; k < kOut; ++k) y[k] = c[k] = _mm_setzero_si128();
+#pragma GCC unroll 8
+      for (int32_t r = 0; r < kIn; ++r) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows + r * sourceRowBytes + 4 * m));
+        const __m128i luma = _mm_and_si128(x, lowBytes), chroma = _mm_srli_epi16(x, 8);
+#pragma GCC unroll 5
+        for (int32_t k = 0; k < kOut; ++k) {
+          if (Weight(k, r) == 0) continue;
+          y[k] = _mm_add_epi16(y[k], Weighted(luma, Weight(k, r)));
+          c[k] = _mm_add_epi16(c[k], Weighted(chroma, Weight(k, r)));
+        }
+      }
+#pragma GCC unroll 5
+      for (int32_t k = 0; k < kOut; ++k) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(luma_[k] + 2 * m), y[k]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(chroma_[k] + 2 * m), c[k]);
+      }
+    }
+    for (; m < count; ++m) {
+      for (int32_t k = 0; k < kOut; ++k) {
+        uint32_t sums[4] = {0, 0, 0, 0};
+        for (int32_t r = 0; r < kIn; ++r) {
+          const uint8_t* p = rows + r * sourceRowBytes + 4 * m;
+          for (int b = 0; b < 4; ++b) sums[b] += static_cast<uint32_t>(Weight(k, r)) * p[b];
+        }
+        luma_[k][2 * m] = static_cast<uint16_t>(sums[0]);
+        chroma_[k][2 * m] = static_cast<uint16_t>(sums[1]);
+        luma_[k][2 * m + 1] = static_cast<uint16_t>(sums[2]);
+        chroma_[k][2 * m + 1] = static_cast<uint16_t>(sums[3]);
+      }
+    }
+  }
+
+  static constexpr int32_t kSums = 2 * S.across.in * S.chunkPeriods + kSlack;
+  uint16_t luma_[kOut][kSums];
+  uint16_t chroma_[kOut][kSums];
+};
+
+// The gather over one chunk: whole vectors of 4 output macropixels; in a short last chunk the vector past its end
+// works on sums left from before and only the chunk's own outputs are stored.
+template <int Taps>
+IMAGING_INLINE void GatherChunk(const uint16_t* luma, const uint16_t* chroma, const Shape& s,
+                                const GatherTables<Taps>& t, int32_t periods, uint8_t* out) {
+  const Rounding rounding(s);
+  const int32_t outputs = periods * s.across.out;
+  int32_t m = 0;
+  for (; m + 4 <= outputs; m += 4) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * m), FourMacropixels(luma, chroma, t, rounding, m));
+  }
+  if (m < outputs) {
+    alignas(16) uint8_t four[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(four), FourMacropixels(luma, chroma, t, rounding, m));
+    memcpy(out + 4 * m, four, 4 * (outputs - m));
+  }
+}
+
+// A gathering kernel whose shape is known at compile time: its rows summed by GroupPass, its gather offsets and
+// weights constants in the code.
+template <const Shape& S, int Taps>
+struct GatherKernel {
+  static constexpr GatherTables<Taps> kTables = MakeGatherTables<Taps>(S);
+  static_assert(S.valid && kTables.outputs % 4 == 0);
+
+  // A whole chunk unrolled, so that every offset and weight is a constant; a short last chunk through the loop.
+  template <int32_t M>
+  IMAGING_INLINE static void Unrolled(const uint16_t* luma, const uint16_t* chroma, const Rounding& r, uint8_t* out) {
+    if constexpr (M < kTables.outputs) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * M), FourMacropixels(luma, chroma, kTables, r, M));
+      Unrolled<M + 4>(luma, chroma, r, out);
+    }
+  }
+
+  static void Across(const uint16_t* luma, const uint16_t* chroma, int32_t periods, uint8_t* out, const void*) {
+    if (periods == S.chunkPeriods) {
+      Unrolled<0>(luma, chroma, Rounding(S), out);
+    } else {
+      GatherChunk(luma, chroma, S, kTables, periods, out);
+    }
+  }
+
+  static void Run(const uint8_t* source, uint8_t* destination, int32_t sourceRowBytes, int32_t pitch,
+                  int32_t inputWidth, int32_t rowGroups) {
+    GroupPass<S>().Run(source, destination, sourceRowBytes, pitch, inputWidth, rowGroups, Across, nullptr);
+  }
+};
+
+// A kernel whose shape is known at run time: the same gather, driven by tables on the stack.
+template <int Taps>
+void RunShape(const Shape& shape, const uint8_t* source, uint8_t* destination, int32_t sourceRowBytes,
+              int32_t pitch, int32_t inputWidth, int32_t rowGroups) {
+  struct Context {
+    const Shape& shape;
+    GatherTables<Taps> tables;
+  };
+  const Context context{shape, MakeGatherTables<Taps>(shape)};
+  KernelPass(shape).Run(
+      source, destination, sourceRowBytes, pitch, inputWidth, rowGroups,
+      [](const uint16_t* luma, const uint16_t* chroma, int32_t periods, uint8_t* out, const void* c) {
+        const Context& ctx = *static_cast<const Context*>(c);
+        GatherChunk(luma, chroma, ctx.shape, ctx.tables, periods, out);
+      },
+      &context);
+}
+
+IMAGING_INLINE __m128i Load128(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// 4:3 across, one period (8 source pixels, 6 output pixels) at a time, with no gather: output k of a period weighs
+// samples k and k + 1 by (3 - k, k + 1), in luma and in chroma alike. The sums total 16, so (sum + 8) >> 4.
+void Across4to3(const uint16_t* luma, const uint16_t* chroma, int32_t periods, uint8_t* out, const void*) {
+  const __m128i lumaFirst = _mm_setr_epi16(3, 2, 1, 0, 3, 2, 1, 0), lumaSecond = _mm_setr_epi16(1, 2, 3, 0, 1, 2, 3, 0);
+  const __m128i chromaFirst = _mm_setr_epi16(3, 3, 2, 2, 1, 1, 0, 0);
+  const __m128i chromaSecond = _mm_setr_epi16(1, 1, 2, 2, 3, 3, 0, 0);
+  const __m128i firstThree = _mm_setr_epi16(-1, -1, -1, 0, 0, 0, 0, 0);
+  const __m128i eight = _mm_set1_epi16(8);
+  for (int32_t p = 0; p < periods; ++p) {
+    const uint16_t* y = luma + 8 * p;
+    const uint16_t* c = chroma + 8 * p;
+    // Luma of the two halves: y0 y1 y2 0 y3 y4 y5 0, closed up to y0..y5.
+    const __m128i ySums = _mm_add_epi16(_mm_mullo_epi16(Load128(y), lumaFirst), _mm_mullo_epi16(Load128(y + 1), lumaSecond));
+    const __m128i yClosed = _mm_or_si128(_mm_and_si128(ySums, firstThree), _mm_andnot_si128(firstThree, _mm_srli_si128(ySums, 2)));
+    // Chroma pairs (U, V): u0 v0 u1 v1 u2 v2 0 0.
+    const __m128i cSums =
+        _mm_add_epi16(_mm_mullo_epi16(Load128(c), chromaFirst), _mm_mullo_epi16(Load128(c + 2), chromaSecond));
+    const __m128i pixels = _mm_or_si128(_mm_srli_epi16(_mm_add_epi16(yClosed, eight), 4),
+                                        _mm_slli_epi16(_mm_srli_epi16(_mm_add_epi16(cSums, eight), 4), 8));
+    // 12 bytes: the 4 past them are overwritten by the next period, except after the last.
+    if (p + 1 < periods) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12 * p), pixels);
+    } else {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 12 * p), pixels);
+      const int32_t last = _mm_cvtsi128_si32(_mm_srli_si128(pixels, 8));
+      memcpy(out + 12 * p + 8, &last, 4);
+    }
+  }
+}
+
+// 5:4 across, one period (10 source pixels, 8 output pixels) at a time: output k weighs samples k and k + 1 by
+// (4 - k, k + 1); luma periods are 5 samples, so each half of a vector starts its own. The sums total 25.
+void Across5to4(const uint16_t* luma, const uint16_t* chroma, int32_t periods, uint8_t* out, const void* context) {
+  const Rounding& rounding = *static_cast<const Rounding*>(context);
+  const __m128i lumaFirst = _mm_setr_epi16(4, 3, 2, 1, 4, 3, 2, 1), lumaSecond = _mm_setr_epi16(1, 2, 3, 4, 1, 2, 3, 4);
+  const __m128i chromaFirst = _mm_setr_epi16(4, 4, 3, 3, 2, 2, 1, 1);
+  const __m128i chromaSecond = _mm_setr_epi16(1, 1, 2, 2, 3, 3, 4, 4);
+  for (int32_t p = 0; p < periods; ++p) {
+    const uint16_t* y = luma + 10 * p;
+    const uint16_t* c = chroma + 10 * p;
+    const __m128i first = _mm_unpacklo_epi64(Load64(y), Load64(y + 5));
+    const __m128i second = _mm_unpacklo_epi64(Load64(y + 1), Load64(y + 6));
+    const __m128i ySums = _mm_add_epi16(_mm_mullo_epi16(first, lumaFirst), _mm_mullo_epi16(second, lumaSecond));
+    const __m128i cSums =
+        _mm_add_epi16(_mm_mullo_epi16(Load128(c), chromaFirst), _mm_mullo_epi16(Load128(c + 2), chromaSecond));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * p),
+                     _mm_or_si128(rounding.Average(ySums), _mm_slli_epi16(rounding.Average(cSums), 8)));
   }
 }
 
@@ -274,7 +482,10 @@ constexpr Shape k4to3 = MakeShape(4, 3, 4, 3);
 constexpr Shape k5to4 = MakeShape(5, 4, 5, 4);
 constexpr Shape k3to1 = MakeShape(3, 1, 3, 1);
 constexpr Shape k4096To1920 = MakeShape(32, 15, 2, 1);
-static_assert(k4to3.valid && k5to4.valid && k3to1.valid && k4096To1920.valid);
+// The general reduction met most (1920 x 1080 to 1600 x 900, 1920 x 1200 to 1600 x 1000) also gets its gather as
+// constants.
+constexpr Shape k6to5 = MakeShape(6, 5, 6, 5);
+static_assert(k4to3.pairTaps && k5to4.pairTaps && !k3to1.pairTaps && !k4096To1920.pairTaps);
 
 }  // namespace
 
@@ -286,13 +497,17 @@ void AreaKernelFrame_SSE2(AreaKernel kernel, const uint8_t* source, uint8_t* des
     case AreaKernel::k2to1:
       return Scale2to1Frame_SSE2(source, destination, sourceRowBytes, pitch, inputWidth, rowGroups);
     case AreaKernel::k4to3:
-      return RunShape(k4to3, source, destination, sourceRowBytes, pitch, inputWidth, rowGroups);
-    case AreaKernel::k5to4:
-      return RunShape(k5to4, source, destination, sourceRowBytes, pitch, inputWidth, rowGroups);
+      return GroupPass<k4to3>().Run(source, destination, sourceRowBytes, pitch, inputWidth, rowGroups, Across4to3,
+                                    nullptr);
+    case AreaKernel::k5to4: {
+      const Rounding rounding(k5to4);
+      return GroupPass<k5to4>().Run(source, destination, sourceRowBytes, pitch, inputWidth, rowGroups, Across5to4,
+                                    &rounding);
+    }
     case AreaKernel::k3to1:
-      return RunShape(k3to1, source, destination, sourceRowBytes, pitch, inputWidth, rowGroups);
+      return GatherKernel<k3to1, 4>::Run(source, destination, sourceRowBytes, pitch, inputWidth, rowGroups);
     case AreaKernel::k4096To1920:
-      return RunShape(k4096To1920, source, destination, sourceRowBytes, pitch, inputWidth, rowGroups);
+      return GatherKernel<k4096To1920, 4>::Run(source, destination, sourceRowBytes, pitch, inputWidth, rowGroups);
   }
 }
 
@@ -304,7 +519,13 @@ bool AreaAverageFrame_SSE2(const uint8_t* source, uint8_t* destination, int32_t 
   if (gx % 2 != 0) return false;
   const Shape shape = MakeShape(inputWidth / gx, outputWidth / gx, inputHeight / gy, outputHeight / gy);
   if (!shape.valid) return false;
-  RunShape(shape, source, destination, 2 * inputWidth, pitch, inputWidth, gy);
+  if (shape.across.in == 6 && shape.across.out == 5 && shape.down.in == 6 && shape.down.out == 5) {
+    GatherKernel<k6to5, 2>::Run(source, destination, 2 * inputWidth, pitch, inputWidth, gy);
+  } else if (shape.pairTaps) {
+    RunShape<2>(shape, source, destination, 2 * inputWidth, pitch, inputWidth, gy);
+  } else {
+    RunShape<4>(shape, source, destination, 2 * inputWidth, pitch, inputWidth, gy);
+  }
   return true;
 }
 

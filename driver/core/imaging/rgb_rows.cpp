@@ -1,5 +1,6 @@
 // Reference and SSE2 rows of the YUY2 to RGB24 and RGB32 conversion (BT.601 limited range, integer).
 #include <emmintrin.h>
+#include <string.h>
 
 #include "driver/core/imaging/colour_rows.h"
 #include "driver/core/imaging/simd_inline.h"
@@ -31,7 +32,7 @@ void ConvertRow_C(const uint8_t* yuy2, uint8_t* rgb, int32_t macropixels) {
   }
 }
 
-// Eight pixels (four macropixels) as three vectors of 16-bit B, G and R, before clamping.
+// Eight pixels as three vectors of 16-bit B, G and R, before clamping.
 // The products are split so that every intermediate fits 16 bits and the result is exact:
 // 298 = 256 + 42, 409 = 512 - 103, -208 = -256 + 48, 516 = 512 + 4, so for instance
 // (298Y' + 409E + 128) >> 8 = Y' + 2E + ((42Y' - 103E + 128) >> 8).
@@ -49,21 +50,37 @@ IMAGING_INLINE Coefficients LoadCoefficients() {
           OpaqueConstant(_mm_set1_epi16(48))};
 }
 
+// The chroma terms of the split formula for lanes of D = U - 128 and E = V - 128.
+struct ChromaTerms {
+  __m128i e, e2, e103, gFine, d2, d4;
+};
+
+IMAGING_INLINE ChromaTerms MakeChromaTerms(__m128i d, __m128i e, const Coefficients& k) {
+  return {e,
+          _mm_add_epi16(e, e),
+          _mm_mullo_epi16(e, k.c103),
+          _mm_sub_epi16(_mm_mullo_epi16(e, k.c48), _mm_mullo_epi16(d, k.c100)),
+          _mm_add_epi16(d, d),
+          _mm_slli_epi16(d, 2)};
+}
+
+// Lanes of luma Y with the chroma terms of the same lanes.
+IMAGING_INLINE Bgr16 ConvertLuma(__m128i y, const ChromaTerms& c, const Coefficients& k) {
+  const __m128i luma = _mm_subs_epu16(y, _mm_set1_epi16(16));
+  const __m128i luma42 = _mm_add_epi16(_mm_mullo_epi16(luma, k.c42), _mm_set1_epi16(128));
+  Bgr16 out;
+  out.r = _mm_add_epi16(_mm_add_epi16(luma, c.e2), _mm_srai_epi16(_mm_sub_epi16(luma42, c.e103), 8));
+  out.g = _mm_add_epi16(_mm_sub_epi16(luma, c.e), _mm_srai_epi16(_mm_add_epi16(luma42, c.gFine), 8));
+  out.b = _mm_add_epi16(_mm_add_epi16(luma, c.d2), _mm_srai_epi16(_mm_add_epi16(luma42, c.d4), 8));
+  return out;
+}
+
+// The eight pixels (four macropixels) of a YUY2 vector, the chroma of a macropixel repeated for its two pixels.
 IMAGING_INLINE Bgr16 ConvertEight(__m128i yuy2, const Coefficients& k) {
-  const __m128i luma = _mm_subs_epu16(_mm_and_si128(yuy2, _mm_set1_epi16(0x00FF)), _mm_set1_epi16(16));
   const __m128i chroma = _mm_sub_epi16(_mm_srli_epi16(yuy2, 8), _mm_set1_epi16(128));  // D0 E0 D1 E1 ...
   const __m128i d = _mm_shufflehi_epi16(_mm_shufflelo_epi16(chroma, _MM_SHUFFLE(2, 2, 0, 0)), _MM_SHUFFLE(2, 2, 0, 0));
   const __m128i e = _mm_shufflehi_epi16(_mm_shufflelo_epi16(chroma, _MM_SHUFFLE(3, 3, 1, 1)), _MM_SHUFFLE(3, 3, 1, 1));
-  const __m128i luma42 = _mm_add_epi16(_mm_mullo_epi16(luma, k.c42), _mm_set1_epi16(128));
-
-  Bgr16 out;
-  out.r = _mm_add_epi16(_mm_add_epi16(luma, _mm_add_epi16(e, e)),
-                        _mm_srai_epi16(_mm_sub_epi16(luma42, _mm_mullo_epi16(e, k.c103)), 8));
-  const __m128i gFine = _mm_add_epi16(_mm_sub_epi16(luma42, _mm_mullo_epi16(d, k.c100)), _mm_mullo_epi16(e, k.c48));
-  out.g = _mm_add_epi16(_mm_sub_epi16(luma, e), _mm_srai_epi16(gFine, 8));
-  out.b = _mm_add_epi16(_mm_add_epi16(luma, _mm_add_epi16(d, d)),
-                        _mm_srai_epi16(_mm_add_epi16(luma42, _mm_slli_epi16(d, 2)), 8));
-  return out;
+  return ConvertLuma(_mm_and_si128(yuy2, _mm_set1_epi16(0x00FF)), MakeChromaTerms(d, e, k), k);
 }
 
 // Sixteen pixels as four vectors of B, G, R, A dwords, pixels 0..3, 4..7, 8..11 and 12..15.
@@ -84,16 +101,53 @@ IMAGING_INLINE void ConvertSixteen(const uint8_t* yuy2, __m128i alpha, const Coe
   px3 = _mm_unpackhi_epi16(bgHi, raHi);
 }
 
-// Four B, G, R, 0 dwords as two qwords of six bytes each: pixel 1 moved down beside pixel 0, pixel 3 beside 2.
-IMAGING_INLINE __m128i PairBgr(__m128i bgr0) {
-  const __m128i lowDwords = _mm_set_epi32(0, -1, 0, -1);
-  return _mm_or_si128(_mm_and_si128(bgr0, lowDwords), _mm_srli_epi64(_mm_andnot_si128(lowDwords, bgr0), 8));
+// Eight macropixels as 16-bit B, G, R of their even and of their odd pixels, before clamping; the chroma terms are
+// computed once per macropixel and shared by its two pixels.
+struct EvenOddBgr16 {
+  Bgr16 even, odd;
+};
+
+IMAGING_INLINE EvenOddBgr16 ConvertEightMacropixels(const uint8_t* yuy2, const Coefficients& k) {
+  const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(yuy2));
+  const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(yuy2 + 16));
+  // Each macropixel is one dword Y0 U Y1 V; its bytes taken apart into 16-bit lanes, one macropixel per lane.
+  const __m128i lowByte = _mm_set1_epi32(0xFF);
+  const __m128i y0 = _mm_packs_epi32(_mm_and_si128(x0, lowByte), _mm_and_si128(x1, lowByte));
+  const __m128i y1 = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(x0, 16), lowByte),
+                                     _mm_and_si128(_mm_srli_epi32(x1, 16), lowByte));
+  const __m128i u = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(x0, 8), lowByte),
+                                    _mm_and_si128(_mm_srli_epi32(x1, 8), lowByte));
+  const __m128i v = _mm_packs_epi32(_mm_srli_epi32(x0, 24), _mm_srli_epi32(x1, 24));
+  const ChromaTerms c =
+      MakeChromaTerms(_mm_sub_epi16(u, _mm_set1_epi16(128)), _mm_sub_epi16(v, _mm_set1_epi16(128)), k);
+  return {ConvertLuma(y0, c, k), ConvertLuma(y1, c, k)};
 }
 
-// Two pixel pairs at out and out + 6. Each store writes 8 bytes: the 2 beyond a pair are overwritten by the next.
+// Two pixel pairs at out and out + 6, from a vector holding each pair's six bytes in the low six bytes of its
+// qword. Each store writes 8 bytes: the 2 beyond a pair are overwritten by the next.
 IMAGING_INLINE void StorePairs(__m128i pairs, uint8_t* out) {
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out), pairs);
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 6), _mm_unpackhi_epi64(pairs, pairs));
+}
+
+// Sixteen pixels (eight macropixels) as 48 bytes B, G, R at out; the stores reach 2 bytes further.
+IMAGING_INLINE void ConvertSixteenToRgb24(const uint8_t* yuy2, uint8_t* out, const Coefficients& k) {
+  const EvenOddBgr16 px = ConvertEightMacropixels(yuy2, k);
+  // The six bytes of macropixel i are three 16-bit words: (B, G) of its even pixel, (R even, B odd), (G, R) odd.
+  const __m128i p = _mm_packus_epi16(px.even.b, px.even.r);
+  const __m128i q = _mm_packus_epi16(px.even.g, px.odd.b);
+  const __m128i r = _mm_packus_epi16(px.odd.g, px.odd.r);
+  const __m128i bg = _mm_unpacklo_epi8(p, q);
+  const __m128i rb = _mm_unpackhi_epi8(p, q);
+  const __m128i gr = _mm_unpacklo_epi8(r, _mm_srli_si128(r, 8));
+  // Each macropixel's three words and a zero word in one qword.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i first = _mm_unpacklo_epi16(bg, rb), second = _mm_unpackhi_epi16(bg, rb);
+  const __m128i third = _mm_unpacklo_epi16(gr, zero), fourth = _mm_unpackhi_epi16(gr, zero);
+  StorePairs(_mm_unpacklo_epi32(first, third), out);
+  StorePairs(_mm_unpackhi_epi32(first, third), out + 12);
+  StorePairs(_mm_unpacklo_epi32(second, fourth), out + 24);
+  StorePairs(_mm_unpackhi_epi32(second, fourth), out + 36);
 }
 
 }  // namespace
@@ -123,19 +177,16 @@ void Yuy2ToRgb32Row_SSE2(const uint8_t* yuy2, uint8_t* rgb, int32_t macropixels)
 }
 
 void Yuy2ToRgb24Row_SSE2(const uint8_t* yuy2, uint8_t* rgb, int32_t macropixels) {
-  const __m128i zero = _mm_setzero_si128();
   const Coefficients k = LoadCoefficients();
-  // The stores of a block of 16 pixels reach 2 bytes into the next block, so the last block of the row is left to
-  // the reference row.
+  // The stores of a block of 16 pixels reach 2 bytes into the next block: the last whole block of the row goes
+  // through a buffer, and the pixels after it through the reference row.
   int32_t m = 0;
-  for (; m + 8 < macropixels; m += 8) {
-    __m128i px0, px1, px2, px3;
-    ConvertSixteen(yuy2 + 4 * m, zero, k, px0, px1, px2, px3);
-    uint8_t* out = rgb + 6 * m;
-    StorePairs(PairBgr(px0), out);
-    StorePairs(PairBgr(px1), out + 12);
-    StorePairs(PairBgr(px2), out + 24);
-    StorePairs(PairBgr(px3), out + 36);
+  for (; m + 8 < macropixels; m += 8) ConvertSixteenToRgb24(yuy2 + 4 * m, rgb + 6 * m, k);
+  if (m + 8 == macropixels) {
+    uint8_t block[48 + 2];
+    ConvertSixteenToRgb24(yuy2 + 4 * m, block, k);
+    memcpy(rgb + 6 * m, block, 48);
+    return;
   }
   ConvertRow_C<3>(yuy2 + 4 * m, rgb + 6 * m, macropixels - m);
 }
