@@ -123,14 +123,15 @@ IMAGING_INLINE EvenOddBgr16 ConvertEightMacropixels(const uint8_t* yuy2, const C
   return {ConvertLuma(y0, c, k), ConvertLuma(y1, c, k)};
 }
 
-// Two pixel pairs at out and out + 6, from a vector holding each pair's six bytes in the low six bytes of its
-// qword. Each store writes 8 bytes: the 2 beyond a pair are overwritten by the next.
-IMAGING_INLINE void StorePairs(__m128i pairs, uint8_t* out) {
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), pairs);
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 6), _mm_unpackhi_epi64(pairs, pairs));
+// Two macropixels' six bytes each, held in the low six bytes of each qword (the other two zero), made into twelve
+// contiguous bytes with zeros after them.
+IMAGING_INLINE __m128i CompactPairs(__m128i pairs) {
+  const __m128i firstSix = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m128i nextSix = _mm_setr_epi8(0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0);
+  return _mm_or_si128(_mm_and_si128(pairs, firstSix), _mm_and_si128(_mm_srli_si128(pairs, 2), nextSix));
 }
 
-// Sixteen pixels (eight macropixels) as 48 bytes B, G, R at out; the stores reach 2 bytes further.
+// Sixteen pixels (eight macropixels) as 48 bytes B, G, R at out, in three 16-byte stores.
 IMAGING_INLINE void ConvertSixteenToRgb24(const uint8_t* yuy2, uint8_t* out, const Coefficients& k) {
   const EvenOddBgr16 px = ConvertEightMacropixels(yuy2, k);
   // The six bytes of macropixel i are three 16-bit words: (B, G) of its even pixel, (R even, B odd), (G, R) odd.
@@ -140,14 +141,18 @@ IMAGING_INLINE void ConvertSixteenToRgb24(const uint8_t* yuy2, uint8_t* out, con
   const __m128i bg = _mm_unpacklo_epi8(p, q);
   const __m128i rb = _mm_unpackhi_epi8(p, q);
   const __m128i gr = _mm_unpacklo_epi8(r, _mm_srli_si128(r, 8));
-  // Each macropixel's three words and a zero word in one qword.
+  // Each macropixel's three words and a zero word in one qword; then twelve bytes (two macropixels) per vector.
   const __m128i zero = _mm_setzero_si128();
   const __m128i first = _mm_unpacklo_epi16(bg, rb), second = _mm_unpackhi_epi16(bg, rb);
   const __m128i third = _mm_unpacklo_epi16(gr, zero), fourth = _mm_unpackhi_epi16(gr, zero);
-  StorePairs(_mm_unpacklo_epi32(first, third), out);
-  StorePairs(_mm_unpackhi_epi32(first, third), out + 12);
-  StorePairs(_mm_unpacklo_epi32(second, fourth), out + 24);
-  StorePairs(_mm_unpackhi_epi32(second, fourth), out + 36);
+  const __m128i a = CompactPairs(_mm_unpacklo_epi32(first, third));    // bytes 0..11
+  const __m128i b = CompactPairs(_mm_unpackhi_epi32(first, third));    // bytes 12..23
+  const __m128i c = CompactPairs(_mm_unpacklo_epi32(second, fourth));  // bytes 24..35
+  const __m128i d = CompactPairs(_mm_unpackhi_epi32(second, fourth));  // bytes 36..47
+  __m128i* o = reinterpret_cast<__m128i*>(out);
+  _mm_storeu_si128(o, _mm_or_si128(a, _mm_slli_si128(b, 12)));
+  _mm_storeu_si128(o + 1, _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)));
+  _mm_storeu_si128(o + 2, _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4)));
 }
 
 }  // namespace
@@ -178,17 +183,9 @@ void Yuy2ToRgb32Row_SSE2(const uint8_t* yuy2, uint8_t* rgb, int32_t macropixels)
 
 void Yuy2ToRgb24Row_SSE2(const uint8_t* yuy2, uint8_t* rgb, int32_t macropixels) {
   const Coefficients k = LoadCoefficients();
-  // The stores of a block of 16 pixels reach 2 bytes into the next block: the last whole block of the row goes
-  // through a buffer, and the pixels after it through the reference row.
   int32_t m = 0;
-  for (; m + 8 < macropixels; m += 8) ConvertSixteenToRgb24(yuy2 + 4 * m, rgb + 6 * m, k);
-  if (m + 8 == macropixels) {
-    uint8_t block[48 + 2];
-    ConvertSixteenToRgb24(yuy2 + 4 * m, block, k);
-    memcpy(rgb + 6 * m, block, 48);
-    return;
-  }
-  ConvertRow_C<3>(yuy2 + 4 * m, rgb + 6 * m, macropixels - m);
+  for (; m + 8 <= macropixels; m += 8) ConvertSixteenToRgb24(yuy2 + 4 * m, rgb + 6 * m, k);
+  if (m < macropixels) ConvertRow_C<3>(yuy2 + 4 * m, rgb + 6 * m, macropixels - m);
 }
 
 }  // namespace imaging
