@@ -1,9 +1,8 @@
 // Application-side helpers for the tests: enumeration, property requests, pins, states and reads.
 #include "tests/user/ks_app.h"
 
-#include <cstring>
-
 #include "tools/ks_client/data_intersection.h"
+#include "tools/ks_client/pin_connect.h"
 
 namespace ks_app {
 
@@ -67,16 +66,7 @@ std::vector<uint64_t> Intersect(HANDLE filter, ULONG pinId, const KS_DATARANGE_V
 }
 
 DWORD CreatePin(HANDLE filter, ULONG pinId, const KSDATAFORMAT* format, HANDLE* pin) {
-  std::vector<uint64_t> request((sizeof(KSPIN_CONNECT) + format->FormatSize + 7) / 8);
-  auto* connect = reinterpret_cast<KSPIN_CONNECT*>(request.data());
-  connect->Interface.Set = KSINTERFACESETID_Standard;
-  connect->Interface.Id = KSINTERFACE_STANDARD_STREAMING;
-  connect->Medium.Set = KSMEDIUMSETID_Standard;
-  connect->Medium.Id = KSMEDIUM_TYPE_ANYINSTANCE;
-  connect->PinId = pinId;
-  connect->Priority = KSPRIORITY{KSPRIORITY_NORMAL, 1};
-  std::memcpy(connect + 1, format, format->FormatSize);
-  return KsCreatePin(filter, connect, GENERIC_READ, pin);
+  return ks_client::CreateStreamingPin(filter, pinId, format, pin);
 }
 
 BOOL SetState(HANDLE pin, KSSTATE state) {

@@ -5,6 +5,7 @@
 
 #include "tools/capture/capture_filter.h"
 #include "tools/ks_client/data_intersection.h"
+#include "tools/ks_client/pin_connect.h"
 
 namespace capture_tool {
 namespace {
@@ -49,16 +50,7 @@ std::unique_ptr<PinReader> PinReader::Connect(HANDLE filter, ULONG pinId, const 
     return nullptr;
   }
   const auto* format = reinterpret_cast<const KSDATAFORMAT*>(reader->format_.data());
-  std::vector<uint64_t> request((sizeof(KSPIN_CONNECT) + format->FormatSize + 7) / 8);
-  auto* connect = reinterpret_cast<KSPIN_CONNECT*>(request.data());
-  connect->Interface.Set = KSINTERFACESETID_Standard;
-  connect->Interface.Id = KSINTERFACE_STANDARD_STREAMING;
-  connect->Medium.Set = KSMEDIUMSETID_Standard;
-  connect->Medium.Id = KSMEDIUM_TYPE_ANYINSTANCE;
-  connect->PinId = pinId;
-  connect->Priority = KSPRIORITY{KSPRIORITY_NORMAL, 1};
-  std::memcpy(connect + 1, format, format->FormatSize);
-  const DWORD created = KsCreatePin(filter, connect, GENERIC_READ, &reader->pin_);
+  const DWORD created = ks_client::CreateStreamingPin(filter, pinId, format, &reader->pin_);
   if (created != ERROR_SUCCESS) {
     reader->pin_ = nullptr;
     error = "KsCreatePin failed: " + Win32ErrorText(created);
