@@ -17,9 +17,11 @@ NTSTATUS GetState(PIRP irp, PKSIDENTIFIER, PVOID data) {
 }
 
 NTSTATUS SetState(PIRP irp, PKSIDENTIFIER, PVOID data) {
-  KSSTATE target;
-  std::memcpy(&target, data, sizeof target);
-  return SetPinState(PinOf(irp), target);
+  // The caller's word is read as a number first: only the four states are KSSTATE values.
+  ULONG requested;
+  std::memcpy(&requested, data, sizeof requested);
+  if (requested > KSSTATE_RUN) return STATUS_INVALID_PARAMETER;
+  return SetPinState(PinOf(irp), static_cast<KSSTATE>(requested));
 }
 
 NTSTATUS GetDataFormat(PIRP irp, PKSIDENTIFIER, PVOID data) {

@@ -56,6 +56,16 @@ TEST_F(Streaming, StatesChangeOneStepAtATimeInBothDirections) {
                                       "pin 0 state 2->3", "pin 0 state 3->2", "pin 0 state 2->1", "pin 0 state 1->0"}));
 }
 
+TEST_F(Streaming, AStateOutsideTheFourIsRefusedAndThePinStaysWhereItIs) {
+  CreateCapturePin();
+  ULONG state = KSSTATE_RUN + 1;
+  DWORD returned = 0;
+  EXPECT_FALSE(ks_app::Property(pin_, KSPROPSETID_Connection, KSPROPERTY_CONNECTION_STATE, KSPROPERTY_TYPE_SET, &state,
+                                sizeof state, &returned));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(ks_app::GetState(pin_), KSSTATE_STOP);
+}
+
 TEST_F(Streaming, AFailedStepLeavesThePinWhereItGot) {
   CreateCapturePin();
   ks_test::Knobs().failTransitionTo = KSSTATE_PAUSE;
