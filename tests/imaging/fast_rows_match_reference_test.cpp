@@ -146,6 +146,30 @@ TEST(FastRowsMatchReference, ColourConversions) {
   ExpectPathsAgree(ops);
 }
 
+// Every Y, U, V triple: one frame per U, a row per V, holding Y 0..255 in order.
+TEST(FastRowsMatchReference, RgbOfEveryYuvTriple) {
+  constexpr int kWidth = 256, kHeight = 256;
+  Bytes frame(2 * kWidth * kHeight);
+  for (int u = 0; u < 256; ++u) {
+    for (int v = 0; v < kHeight; ++v) {
+      for (int x = 0; x < kWidth; x += 2) {
+        uint8_t* macropixel = &frame[2 * (v * kWidth + x)];
+        macropixel[0] = static_cast<uint8_t>(x);
+        macropixel[1] = static_cast<uint8_t>(u);
+        macropixel[2] = static_cast<uint8_t>(x + 1);
+        macropixel[3] = static_cast<uint8_t>(v);
+      }
+    }
+    for (int bitCount : {24, 32}) {
+      const Operation op{"RGB" + std::to_string(bitCount) + " U " + std::to_string(u), frame.size(),
+                         static_cast<size_t>(bitCount / 8 * kWidth * kHeight), [=](const uint8_t* s, uint8_t* d) {
+                           imaging::VideoConvertYUY2ToRGB(bitCount, false, s, d, kWidth, kHeight, 0);
+                         }};
+      ASSERT_TRUE(RunOn(RowPath::Reference, op, frame) == RunOn(RowPath::Fast, op, frame)) << op.name;
+    }
+  }
+}
+
 TEST(FastRowsMatchReference, Transpose) {
   std::vector<Operation> ops;
   for (int w = 1; w <= 21; w += 2) {
