@@ -10,16 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "tools/ks_client/device_interfaces.h"
+
 namespace ks_app {
 
-struct Interface {
-  std::wstring path;
-  DWORD devInst;
-};
+using Interface = ks_client::DeviceInterface;
 
-// The present interfaces of `category` (SetupDiGetClassDevsW, SetupDiEnumDeviceInterfaces, the two-call
-// SetupDiGetDeviceInterfaceDetailW).
-std::vector<Interface> Interfaces(const GUID& category);
+// The present interfaces of `category`.
+inline std::vector<Interface> Interfaces(const GUID& category) { return ks_client::DeviceInterfaces(category); }
 HANDLE OpenFilter(const std::wstring& path);
 
 // A property request: TRUE/FALSE as DeviceIoControl returns it, with *returned and GetLastError.

@@ -5,6 +5,8 @@
 
 #include <cctype>
 
+#include "tools/ks_client/device_interfaces.h"
+
 namespace capture_tool {
 namespace {
 
@@ -63,25 +65,11 @@ std::string Win32ErrorText(DWORD error) {
 
 std::vector<FilterEntry> CaptureFilters() {
   std::vector<FilterEntry> found;
-  HDEVINFO set = SetupDiGetClassDevsW(&KSCATEGORY_CAPTURE, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
-  if (set == INVALID_HANDLE_VALUE) return found;
-  SP_DEVICE_INTERFACE_DATA data{};
-  data.cbSize = sizeof data;
-  for (DWORD index = 0; SetupDiEnumDeviceInterfaces(set, nullptr, &KSCATEGORY_CAPTURE, index, &data); ++index) {
-    DWORD required = 0;
-    SetupDiGetDeviceInterfaceDetailW(set, &data, nullptr, 0, &required, nullptr);
-    std::vector<uint64_t> storage((required + 7) / 8 + 1);
-    auto* detail = reinterpret_cast<PSP_DEVICE_INTERFACE_DETAIL_DATA_W>(storage.data());
-    detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
-    SP_DEVINFO_DATA device{};
-    device.cbSize = sizeof device;
-    if (!SetupDiGetDeviceInterfaceDetailW(set, &data, detail, required, nullptr, &device)) continue;
-    const std::wstring path = detail->DevicePath;
-    std::string name = Narrow(path.substr(path.rfind(L'\\') + 1));
+  for (const ks_client::DeviceInterface& i : ks_client::DeviceInterfaces(KSCATEGORY_CAPTURE)) {
+    std::string name = Narrow(i.path.substr(i.path.rfind(L'\\') + 1));
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    found.push_back(FilterEntry{name, path, device.DevInst});
+    found.push_back(FilterEntry{name, i.path, i.devInst});
   }
-  SetupDiDestroyDeviceInfoList(set);
   return found;
 }
 
