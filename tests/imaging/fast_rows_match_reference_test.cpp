@@ -189,7 +189,8 @@ TEST(FastRowsMatchReference, AreaKernels) {
     int in, out, widthStep;
   };
   // Widths step by whole kernel periods, long enough to leave short last chunks. The ratio kernels, then general
-  // reductions: 6:5 (gathered with constant offsets), 8:7 (two taps) and 7:5 (three) gathered from tables.
+  // reductions: 6:5 (weighed in lanes, its short last chunks gathered), 8:7 (two taps) and 7:5 (three) gathered
+  // from tables.
   const Ratio ratios[] = {{3, 2, 6}, {2, 1, 4}, {4, 3, 8}, {5, 4, 10}, {3, 1, 6}, {6, 5, 12}, {8, 7, 16}, {7, 5, 14}};
   std::vector<Operation> ops;
   for (const Ratio& r : ratios) {
@@ -204,6 +205,13 @@ TEST(FastRowsMatchReference, AreaKernels) {
         }
       }
     }
+  }
+  // A whole 1080p frame to 1600 x 900: many chunks and row groups of the 6:5 kernel, tight and at a pitch.
+  for (int pitch : {3200, 3208}) {
+    ops.push_back({Name("area", 1920, 1080, pitch), static_cast<size_t>(2 * 1920 * 1080),
+                   static_cast<size_t>(pitch) * 900, [=](const uint8_t* s, uint8_t* d) {
+                     imaging::VideoDownscalerYUY2(nullptr, s, d, 1920, 1080, 1600, 900, pitch);
+                   }});
   }
   for (int W : {3840, 4096}) {
     ops.push_back({Name("4K", W, 2160, 3848), static_cast<size_t>(2 * W * 2160), static_cast<size_t>(3848) * 1080,

@@ -76,6 +76,37 @@ TEST_P(PictureAdjustTest, EverySampleValueMatchesTheTruncatingOracle) {
   }
 }
 
+// Every sample value under every gain a pin derives (2 x control, luma and chroma gains running opposite ways) at
+// the brightness offsets where the sign handling and clamps change, and under odd gains at the limits of the fast
+// row (a 32767 gain is its largest; 32768 takes the reference row).
+TEST_P(PictureAdjustTest, EveryPinGainMatchesTheTruncatingOracle) {
+  struct Gains {
+    int contrast, saturation;
+  };
+  std::vector<Gains> gains;
+  for (int control = 0; control <= 255; ++control) gains.push_back({2 * control, 510 - 2 * control});
+  for (int odd : {1, 127, 129, 255, 257, 511, 32767, 32768}) gains.push_back({odd, odd});
+  // 263 macropixels: sixteen 16-macropixel steps, one step of 4 and 3 macropixels left to the reference row. Y0 and
+  // U walk up through every value, Y1 and V down.
+  constexpr int kMacropixels = 263;
+  Bytes source;
+  for (int i = 0; i < kMacropixels; ++i) {
+    const uint8_t up = static_cast<uint8_t>(i), down = static_cast<uint8_t>(255 - i);
+    source.insert(source.end(), {up, up, down, down});
+  }
+  for (const Gains& g : gains) {
+    for (int offset : {-128, -127, -1, 0, 1, 64, 127}) {
+      Bytes frame = source;
+      imaging::VideoAdjustBuffer(frame.data(), 2, kMacropixels, g.contrast, offset, g.saturation);
+      for (size_t b = 0; b < frame.size(); ++b) {
+        const bool luma = b % 2 == 0;
+        ASSERT_EQ(frame[b], Oracle(source[b], luma ? offset : 0, luma ? g.contrast : g.saturation))
+            << "byte " << b << " gains " << g.contrast << "/" << offset << "/" << g.saturation;
+      }
+    }
+  }
+}
+
 TEST_P(PictureAdjustTest, PitchedFramesAdjustWholeMacropixelsOfEachRowOnly) {
   // Width 1918 at pitch 3840: 959 macropixels per row, the last 4 bytes of each row untouched.
   constexpr int kWidth = 1918, kHeight = 3, kPitch = 3840;

@@ -41,20 +41,25 @@ bool AdjustRowFitsSSE2(const AdjustGains& gains) {
 
 namespace {
 
-// Sixteen bytes adjusted; `pivot` per byte, `gain` per 16-bit lane of the sample kind.
-IMAGING_INLINE __m128i AdjustSixteen(__m128i x, __m128i pivot, __m128i gain, __m128i zero, __m128i centre) {
-  const __m128i above = _mm_subs_epu8(x, pivot);  // v where v > 0
+// Sixteen bytes adjusted; `pivot` per byte, `gain` per 16-bit lane of the sample kind. The row is bound by its
+// instruction count per 16 bytes rather than by any one port, so the sign is applied with one subtraction between
+// two flips rather than by splitting T into a part to add and a part to subtract.
+IMAGING_INLINE __m128i AdjustSixteen(__m128i x, __m128i pivot, __m128i gain, __m128i centre) {
+  const __m128i zero = _mm_setzero_si128();
   const __m128i below = _mm_subs_epu8(pivot, x);  // -v where v < 0
-  const __m128i magnitude = _mm_or_si128(above, below);
+  const __m128i magnitude = _mm_or_si128(_mm_subs_epu8(x, pivot), below);
   // |v| x 256 in 16-bit lanes, so that the high half of the product is |v| x gain / 256, rounded down: the
-  // truncation toward zero of the signed product.
-  const __m128i lo = _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, magnitude), gain);
-  const __m128i hi = _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, magnitude), gain);
-  const __m128i shift = _mm_packus_epi16(lo, hi);
-  const __m128i notBelow = _mm_cmpeq_epi8(below, zero);
-  // 128 + T clamped to 0..255 by byte saturation, one side at a time.
-  return _mm_adds_epu8(_mm_subs_epu8(centre, _mm_andnot_si128(notBelow, shift)), _mm_and_si128(notBelow, shift));
+  // truncation toward zero of the signed product. The pack saturates T to 255, past every clamp.
+  const __m128i t = _mm_packus_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(zero, magnitude), gain),
+                                     _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, magnitude), gain));
+  // up = 0xFF where v >= 0. Below the pivot: max(0, 128 - T). At or above it the same subtraction works on
+  // complements, 255 - max(0, 127 - T) = min(255, 128 + T), and 128 ^ 0xFF = 127.
+  const __m128i up = _mm_cmpeq_epi8(below, zero);
+  return _mm_xor_si128(_mm_subs_epu8(_mm_xor_si128(centre, up), t), up);
 }
+
+// Macropixels per step of the main loop: four independent vectors, which share the loop's own instructions.
+constexpr size_t kStepMacropixels = 16;
 
 }  // namespace
 
@@ -64,16 +69,17 @@ void AdjustRow_SSE2(uint8_t* pixels, size_t macropixels, const AdjustGains& gain
   const __m128i pivot = _mm_set1_epi16(static_cast<short>(lumaPivot | (128 << 8)));
   const __m128i gain = _mm_set1_epi32(
       static_cast<int>((gains.contrastGain & 0xFFFF) | (static_cast<uint32_t>(gains.saturationGain) << 16)));
-  const __m128i zero = _mm_setzero_si128();
   const __m128i centre = _mm_set1_epi8(static_cast<char>(128));
 
   size_t m = 0;
-  for (; m + 8 <= macropixels; m += 8) {
+  for (; m + kStepMacropixels <= macropixels; m += kStepMacropixels) {
     __m128i* at = reinterpret_cast<__m128i*>(pixels + 4 * m);
-    const __m128i a = _mm_loadu_si128(at);
-    const __m128i b = _mm_loadu_si128(at + 1);
-    _mm_storeu_si128(at, AdjustSixteen(a, pivot, gain, zero, centre));
-    _mm_storeu_si128(at + 1, AdjustSixteen(b, pivot, gain, zero, centre));
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) _mm_storeu_si128(at + k, AdjustSixteen(_mm_loadu_si128(at + k), pivot, gain, centre));
+  }
+  for (; m + 4 <= macropixels; m += 4) {
+    __m128i* at = reinterpret_cast<__m128i*>(pixels + 4 * m);
+    _mm_storeu_si128(at, AdjustSixteen(_mm_loadu_si128(at), pivot, gain, centre));
   }
   if (m < macropixels) AdjustRow_C(pixels + 4 * m, macropixels - m, gains);
 }

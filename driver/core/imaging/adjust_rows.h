@@ -14,7 +14,7 @@ struct AdjustGains {
 
 void AdjustRow_C(uint8_t* pixels, size_t macropixels, const AdjustGains& gains);
 
-// Exact for gains of 0..65535 and a brightness offset of -127..127 (every value a video pin derives except
+// Exact for gains of 0..32767 and a brightness offset of -127..127 (every value a video pin derives except
 // brightness 0); AdjustRowFitsSSE2 says whether `gains` are within that range.
 bool AdjustRowFitsSSE2(const AdjustGains& gains);
 void AdjustRow_SSE2(uint8_t* pixels, size_t macropixels, const AdjustGains& gains);

@@ -1,6 +1,6 @@
 // SSE2 form of the area kernels: each output row summed down its source rows into 16-bit sums, then gathered
-// across with multiply-adds, in chunks that stay in L1, for the fixed ratios and for general reductions whose
-// periods are short.
+// across with multiply-adds (or, for 6:5, weighed in lanes), in chunks that stay in L1, for the fixed ratios and for
+// general reductions whose periods are short.
 #include <emmintrin.h>
 #include <string.h>
 
@@ -158,6 +158,8 @@ IMAGING_INLINE __m128i Load32(const uint16_t* p) {
 }
 
 IMAGING_INLINE __m128i Load64(const uint16_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+
+IMAGING_INLINE __m128i Load128(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
 IMAGING_INLINE __m128i LoadWeights(const int16_t* w) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(w)); }
 
@@ -408,6 +410,108 @@ struct GatherKernel {
   }
 };
 
+// Where the eight outputs of one vector find their taps when the across ratio is close to 1 (6:5): output lane l
+// weighs the sums base + d + l, d = 0 .. loads - 1, by weight[d][l] (0 where d is not one of its taps), so that a
+// few shifted loads and multiplies replace the gathers of single outputs. Luma lanes are eight luma outputs; chroma
+// lanes four (U, V) output pairs, base and d then counted in (U, V) sum pairs.
+struct LaneTaps {
+  static constexpr int32_t kMaxLoads = 4;
+  int32_t base;
+  int32_t loads;
+  int16_t weight[kMaxLoads][8];
+};
+
+// `pairs` 1 for luma (lane l is output first + l), 2 for chroma (lanes 2i, 2i + 1 are output pair first + i).
+constexpr LaneTaps MakeLaneTaps(const AreaAxis& a, int32_t first, int32_t pairs) {
+  LaneTaps t{};
+  const int32_t outputs = 8 / pairs;
+  int32_t lowest = INT32_MAX, highest = 0;
+  for (int32_t i = 0; i < outputs; ++i) {
+    const int32_t o = first + i, phase = o % a.out, tap = (o / a.out) * a.in + a.first[phase];
+    lowest = tap - i < lowest ? tap - i : lowest;
+    highest = tap + a.taps[phase] - 1 - i > highest ? tap + a.taps[phase] - 1 - i : highest;
+  }
+  t.base = lowest;
+  t.loads = highest - lowest + 1;
+  if (t.loads > LaneTaps::kMaxLoads) return LaneTaps{0, 0, {}};
+  for (int32_t i = 0; i < outputs; ++i) {
+    const int32_t o = first + i, phase = o % a.out, tap = (o / a.out) * a.in + a.first[phase];
+    for (int32_t k = 0; k < a.taps[phase]; ++k) {
+      for (int32_t c = 0; c < pairs; ++c) t.weight[tap + k - i - lowest][pairs * i + c] = a.weight[phase][k];
+    }
+  }
+  return t;
+}
+
+// A kernel whose shape is known at compile time, its rows summed by GroupPass and each vector of outputs weighed
+// in lanes as LaneTaps says. Every sum of an output stays below 32768 (kMaxDivisor), so 16-bit products and sums
+// are exact.
+template <const Shape& S>
+struct LaneKernel {
+  static constexpr int32_t kVectors = S.across.out * S.chunkPeriods / 4;  // 16-byte outputs per whole chunk
+  struct Tables {
+    LaneTaps luma[kVectors];
+    LaneTaps chroma[kVectors];
+  };
+  static constexpr Tables MakeTables() {
+    Tables t{};
+    for (int32_t q = 0; q < kVectors; ++q) {
+      t.luma[q] = MakeLaneTaps(S.across, 8 * q, 1);
+      t.chroma[q] = MakeLaneTaps(S.across, 4 * q, 2);
+    }
+    return t;
+  }
+  static constexpr Tables kTables = MakeTables();
+  static constexpr bool Fits() {
+    for (int32_t q = 0; q < kVectors; ++q) {
+      // Loads may run up to 7 sums past the last one summed, into the slack; their weights are 0.
+      if (kTables.luma[q].loads == 0 || kTables.chroma[q].loads == 0) return false;
+      if (kTables.luma[q].base + kTables.luma[q].loads + 7 > 2 * S.across.in * S.chunkPeriods + kSlack) return false;
+      if (2 * (kTables.chroma[q].base + kTables.chroma[q].loads + 3) > 2 * S.across.in * S.chunkPeriods + kSlack) {
+        return false;
+      }
+    }
+    return true;
+  }
+  static_assert(S.valid && S.pairTaps && kVectors * 4 == S.across.out * S.chunkPeriods && Fits());
+
+  template <int32_t D>
+  IMAGING_INLINE static __m128i Weighed(const uint16_t* sums, int32_t stride, const LaneTaps& t) {
+    const __m128i w = _mm_setr_epi16(t.weight[D][0], t.weight[D][1], t.weight[D][2], t.weight[D][3], t.weight[D][4],
+                                     t.weight[D][5], t.weight[D][6], t.weight[D][7]);
+    const __m128i product = _mm_mullo_epi16(Load128(sums + stride * (t.base + D)), w);
+    if constexpr (D + 1 < LaneTaps::kMaxLoads) {
+      if (D + 1 < t.loads) return _mm_add_epi16(product, Weighed<D + 1>(sums, stride, t));
+    }
+    return product;
+  }
+
+  template <int32_t Q>
+  IMAGING_INLINE static void Unrolled(const uint16_t* luma, const uint16_t* chroma, const Rounding& r, uint8_t* out) {
+    if constexpr (Q < kVectors) {
+      const __m128i y = Weighed<0>(luma, 1, kTables.luma[Q]);
+      const __m128i uv = Weighed<0>(chroma, 2, kTables.chroma[Q]);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * Q),
+                       _mm_or_si128(r.Average(y), _mm_slli_epi16(r.Average(uv), 8)));
+      Unrolled<Q + 1>(luma, chroma, r, out);
+    }
+  }
+
+  // A whole chunk unrolled; a short last chunk through the gather tables.
+  static void Across(const uint16_t* luma, const uint16_t* chroma, int32_t periods, uint8_t* out, const void*) {
+    if (periods == S.chunkPeriods) {
+      Unrolled<0>(luma, chroma, Rounding(S), out);
+    } else {
+      GatherChunk(luma, chroma, S, GatherKernel<S, 2>::kTables, periods, out);
+    }
+  }
+
+  static void Run(const uint8_t* source, uint8_t* destination, int32_t sourceRowBytes, int32_t pitch,
+                  int32_t inputWidth, int32_t rowGroups) {
+    GroupPass<S>().Run(source, destination, sourceRowBytes, pitch, inputWidth, rowGroups, Across, nullptr);
+  }
+};
+
 // A kernel whose shape is known at run time: the same gather, driven by tables on the stack.
 template <int Taps>
 void RunShape(const Shape& shape, const uint8_t* source, uint8_t* destination, int32_t sourceRowBytes,
@@ -425,8 +529,6 @@ void RunShape(const Shape& shape, const uint8_t* source, uint8_t* destination, i
       },
       &context);
 }
-
-IMAGING_INLINE __m128i Load128(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
 // 4:3 across, one period (8 source pixels, 6 output pixels) at a time, with no gather: output k of a period weighs
 // samples k and k + 1 by (3 - k, k + 1), in luma and in chroma alike. The sums total 16, so (sum + 8) >> 4.
@@ -482,8 +584,8 @@ constexpr Shape k4to3 = MakeShape(4, 3, 4, 3);
 constexpr Shape k5to4 = MakeShape(5, 4, 5, 4);
 constexpr Shape k3to1 = MakeShape(3, 1, 3, 1);
 constexpr Shape k4096To1920 = MakeShape(32, 15, 2, 1);
-// The general reduction met most (1920 x 1080 to 1600 x 900, 1920 x 1200 to 1600 x 1000) also gets its gather as
-// constants.
+// The general reduction met most (1920 x 1080 to 1600 x 900, 1920 x 1200 to 1600 x 1000) gets its across step
+// weighed in lanes.
 constexpr Shape k6to5 = MakeShape(6, 5, 6, 5);
 static_assert(k4to3.pairTaps && k5to4.pairTaps && !k3to1.pairTaps && !k4096To1920.pairTaps);
 
@@ -520,7 +622,7 @@ bool AreaAverageFrame_SSE2(const uint8_t* source, uint8_t* destination, int32_t 
   const Shape shape = MakeShape(inputWidth / gx, outputWidth / gx, inputHeight / gy, outputHeight / gy);
   if (!shape.valid) return false;
   if (shape.across.in == 6 && shape.across.out == 5 && shape.down.in == 6 && shape.down.out == 5) {
-    GatherKernel<k6to5, 2>::Run(source, destination, 2 * inputWidth, pitch, inputWidth, gy);
+    LaneKernel<k6to5>::Run(source, destination, 2 * inputWidth, pitch, inputWidth, gy);
   } else if (shape.pairTaps) {
     RunShape<2>(shape, source, destination, 2 * inputWidth, pitch, inputWidth, gy);
   } else {
