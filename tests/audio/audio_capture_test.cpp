@@ -84,12 +84,8 @@ TEST_F(AudioCapture, LargeBuffersCarryWholeUnitsOfAudioThenSilenceAndAClockStamp
   const KSDATAFORMAT_WAVEFORMATEX format = audio_test::WaveFormat(2, 48000, 16);
   HANDLE pin = nullptr;
   ASSERT_EQ(ks_app::CreatePin(filter, audio_test::kCapturePin, &format.DataFormat, &pin), ERROR_SUCCESS);
-  HANDLE clock = nullptr;
-  KSCLOCK_CREATE create{0};
-  ASSERT_EQ(KsCreateClock(filter, &create, &clock), 0u);
-  DWORD returned = 0;
-  ASSERT_TRUE(ks_app::Property(pin, KSPROPSETID_Stream, KSPROPERTY_STREAM_MASTERCLOCK, KSPROPERTY_TYPE_SET, &clock,
-                               sizeof clock, &returned));
+  HANDLE clock = ks_app::UseFilterClock(filter, pin);
+  ASSERT_NE(clock, nullptr);
   for (KSSTATE state : {KSSTATE_ACQUIRE, KSSTATE_PAUSE, KSSTATE_RUN}) ASSERT_TRUE(ks_app::SetState(pin, state));
 
   std::vector<KSSTREAM_HEADER> headers;

@@ -54,6 +54,19 @@ BOOL SetState(HANDLE pin, KSSTATE state) {
                   &returned);
 }
 
+HANDLE UseFilterClock(HANDLE filter, HANDLE pin) {
+  HANDLE clock = nullptr;
+  KSCLOCK_CREATE create{0};
+  if (KsCreateClock(filter, &create, &clock) != ERROR_SUCCESS) return nullptr;
+  DWORD returned = 0;
+  if (!Property(pin, KSPROPSETID_Stream, KSPROPERTY_STREAM_MASTERCLOCK, KSPROPERTY_TYPE_SET, &clock, sizeof clock,
+                &returned)) {
+    CloseHandle(clock);
+    return nullptr;
+  }
+  return clock;
+}
+
 KSSTATE GetState(HANDLE pin) {
   KSSTATE state = KSSTATE_STOP;
   DWORD returned = 0;

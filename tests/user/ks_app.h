@@ -33,6 +33,8 @@ KS_DATARANGE_VIDEO VideoRange(LONG width, LONG height);
 // KsCreatePin with the standard interface and medium; returns the Win32 error.
 DWORD CreatePin(HANDLE filter, ULONG pinId, const KSDATAFORMAT* format, HANDLE* pin);
 BOOL SetState(HANDLE pin, KSSTATE state);
+// Creates the filter's clock and makes it the pin's master clock; the clock's handle, or nullptr.
+HANDLE UseFilterClock(HANDLE filter, HANDLE pin);
 KSSTATE GetState(HANDLE pin);
 
 // One frame of a read: a stream header (with room for the frame information when `headerSize` says so), the buffer

@@ -95,12 +95,9 @@ TEST_F(Streaming, PinsAreCountedAndLimitedPerFactory) {
 
 TEST_F(Streaming, ReadsReturnFilledFramesWithTimeStampsAndFrameInformation) {
   CreateCapturePin();
-  HANDLE clock = nullptr;
-  KSCLOCK_CREATE create{0};
-  ASSERT_EQ(KsCreateClock(filter_, &create, &clock), 0u);
+  HANDLE clock = ks_app::UseFilterClock(filter_, pin_);
+  ASSERT_NE(clock, nullptr);
   DWORD returned = 0;
-  ASSERT_TRUE(ks_app::Property(pin_, KSPROPSETID_Stream, KSPROPERTY_STREAM_MASTERCLOCK, KSPROPERTY_TYPE_SET, &clock,
-                               sizeof clock, &returned));
   LONGLONG before = 0;
   ASSERT_TRUE(ks_app::Property(clock, KSPROPSETID_Clock, KSPROPERTY_CLOCK_TIME, KSPROPERTY_TYPE_GET, &before,
                                sizeof before, &returned));

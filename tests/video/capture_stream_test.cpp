@@ -114,12 +114,8 @@ TEST(CaptureStream, TheCapturePinStampsRisingTimesFromItsClock) {
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
   HANDLE pin = CreateStoppedPin(filter, kCapturePin, RangeAt(filter, 20));  // YUY2 640x480 at 60
   ASSERT_NE(pin, nullptr);
-  HANDLE clock = nullptr;
-  KSCLOCK_CREATE create{0};
-  ASSERT_EQ(KsCreateClock(filter, &create, &clock), 0u);
-  DWORD returned = 0;
-  ASSERT_TRUE(ks_app::Property(pin, KSPROPSETID_Stream, KSPROPERTY_STREAM_MASTERCLOCK, KSPROPERTY_TYPE_SET, &clock,
-                               sizeof clock, &returned));
+  HANDLE clock = ks_app::UseFilterClock(filter, pin);
+  ASSERT_NE(clock, nullptr);
   for (KSSTATE state : {KSSTATE_ACQUIRE, KSSTATE_PAUSE, KSSTATE_RUN}) ASSERT_TRUE(ks_app::SetState(pin, state));
   LONGLONG previous = -1;
   for (int i = 0; i < 4; ++i) {
