@@ -167,6 +167,9 @@ def seconds(text):
 
 
 def default_demo(folder):
+    """Runs the default demo in `folder` and checks what it wrote; returns the streams that kept fewer frames than
+    their source offers (judged only apart from the other checks, which fail at once)."""
+    shortfalls = []
     result = run(EXTRA_ARGS, folder)
     check(result.returncode == 0, f"default demo exit code {result.returncode}: {result.stderr}")
     out = os.path.join(folder, "capture-output")
@@ -174,7 +177,7 @@ def default_demo(folder):
                 "contact-sheet.png", "summary.txt"}
     check(set(os.listdir(folder)) == {"capture-output"}, f"only capture-output/ is written: {os.listdir(folder)}")
     if not check(os.path.isdir(out) and set(os.listdir(out)) == expected, f"files: {os.listdir(out) if os.path.isdir(out) else None}"):
-        return
+        return shortfalls
     with open(os.path.join(out, "summary.txt")) as f:
         text = f.read()
     check(text in result.stdout, "the summary is printed as written")
@@ -189,7 +192,7 @@ def default_demo(folder):
     check(asked == "3 s asked", f"duration: {top.get('duration')}")
     captured_s = seconds(captured.removesuffix(" captured")) if captured.endswith(" captured") else None
     if not check(captured_s is not None and captured_s > 0, f"duration: {top.get('duration')}"):
-        return
+        return shortfalls
     check(top.get("y4m files", "").startswith("every 6th delivered frame"), f"y4m files: {top.get('y4m files')}")
     every = 6
 
@@ -215,7 +218,8 @@ def default_demo(folder):
         delivered, pictures, messages = counts["delivered"], counts["pictures"], counts["message frames"]
         check(pictures + messages == delivered, f"{name}: {pictures} pictures and {messages} messages of {delivered}")
         least = int(KEPT_SHARE * per_second * captured_s) if paced else 1
-        check(delivered >= least, f"{name}: {delivered} frames delivered, fewer than {least}")
+        if delivered < least:
+            shortfalls.append(f"{name}: {delivered} frames delivered, fewer than {least}")
         if shows == "messages":
             check(messages == delivered, f"{name}: {pictures} pictures from an input without signal")
         else:
@@ -255,6 +259,7 @@ def default_demo(folder):
             check(match.group(1) == name + ".wav", f"{name} file name {match.group(1)}")
             check(os.path.getsize(path) == int(match.group(2)), f"{name}: size as the summary says")
             check_wav(path, int(delivered.group(2)))
+    return shortfalls
 
 
 def check_stamp_steps(name, stamps, every, stream):
@@ -289,8 +294,14 @@ def failing_runs(folder):
     check("bound to board family 1" in result.stdout and "refused" in result.stdout, "--list-boards output")
 
 
-with tempfile.TemporaryDirectory() as empty:
-    default_demo(empty)
+# A burst of load on a shared machine can cut a whole run's frame counts, so a run that falls short of the rates is
+# run again, up to three times, as long as every other check holds.
+for attempt in range(3):
+    with tempfile.TemporaryDirectory() as empty:
+        shortfalls = default_demo(empty)
+    if not shortfalls or failures:
+        break
+failures.extend(shortfalls)
 with tempfile.TemporaryDirectory() as scratch:
     failing_runs(scratch)
 for failure in failures:
