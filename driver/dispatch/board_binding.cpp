@@ -48,7 +48,7 @@ const KSDEVICE_DISPATCH* FindBoundFamily(PKSDEVICE device) {
 }
 
 NTSTATUS BindDeviceToFamily(PKSDEVICE device, const KSDEVICE_DISPATCH* family) {
-  auto* binding = static_cast<BoardBinding*>(ExAllocatePoolWithTag(NonPagedPool, sizeof(BoardBinding), kBindingTag));
+  auto* binding = static_cast<BoardBinding*>(ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(BoardBinding), kBindingTag));
   if (binding == nullptr) return STATUS_INSUFFICIENT_RESOURCES;
   binding->Device = device;
   binding->Family = family;

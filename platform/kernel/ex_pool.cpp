@@ -36,6 +36,10 @@ bool ShouldFail(PoolState& pool, uint32_t tag) {
 }
 
 void* Allocate(POOL_TYPE type, size_t bytes, uint32_t tag, const char* call) {
+  // Memory integrity (and Driver Verifier's code-integrity checks) refuse executable data pool.
+  if (type == NonPagedPool)
+    BugCheck(kDriverVerifierDetectedViolation, call, "executable pool requested: data allocations must be NonPagedPoolNx",
+             bytes, tag);
   if (type == PagedPool) RequireIrqlAtMost(APC_LEVEL, call);
   else RequireIrqlAtMost(DISPATCH_LEVEL, call);
   PoolState& pool = Pool();

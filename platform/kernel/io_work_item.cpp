@@ -18,7 +18,7 @@ constexpr ULONG kWorkItemTag = 'kWoI';  // shows as "IoWk" in pool reports
 
 EXTERN_C PIO_WORKITEM IoAllocateWorkItem(PDEVICE_OBJECT deviceObject) {
   platform::RequireIrqlAtMost(DISPATCH_LEVEL, "IoAllocateWorkItem");
-  auto* item = static_cast<PIO_WORKITEM>(ExAllocatePoolWithTag(NonPagedPool, sizeof(_IO_WORKITEM), kWorkItemTag));
+  auto* item = static_cast<PIO_WORKITEM>(ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(_IO_WORKITEM), kWorkItemTag));
   if (item == nullptr) return nullptr;
   item->device = deviceObject;
   item->owner = platform::CurrentPoolOwner();

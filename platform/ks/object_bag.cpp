@@ -105,7 +105,7 @@ EXTERN_C NTSTATUS _KsEdit(KSOBJECT_BAG bag, PVOID* pointerToPointerToItem, ULONG
   ULONG ownedBytes = 0;
   const bool owned = old != nullptr && objectBag->Contains(old, &ownedBytes);
   if (owned && newSize <= (ownedBytes != 0 ? ownedBytes : oldSize)) return STATUS_SUCCESS;
-  PVOID copy = ExAllocatePoolWithTag(NonPagedPool, newSize, tag);
+  PVOID copy = ExAllocatePoolWithTag(NonPagedPoolNx, newSize, tag);
   if (copy == nullptr) return STATUS_INSUFFICIENT_RESOURCES;
   const ULONG kept = old == nullptr ? 0 : (oldSize < newSize ? oldSize : newSize);
   if (kept != 0) std::memcpy(copy, old, kept);

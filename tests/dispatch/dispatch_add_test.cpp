@@ -114,7 +114,7 @@ TEST_F(DispatchAdd, TheHardwareIdBufferIsPagedAndFreedAndTheBindingLivesInTheBag
     EXPECT_NE(block.tag, PoolTag("VyCi"));
     if (block.tag != PoolTag("VyCr")) continue;
     ++bindings;
-    EXPECT_EQ(block.poolType, NonPagedPool);
+    EXPECT_EQ(block.poolType, NonPagedPoolNx);
   }
   EXPECT_EQ(bindings, 1);
   machine.Remove(node);

@@ -117,7 +117,7 @@ void FreeFilterContext(PVOID context) {
 }
 
 NTSTATUS FilterCreate(PKSFILTER filter, PIRP irp) {
-  auto* context = static_cast<FilterContext*>(ExAllocatePoolWithTag(NonPagedPool, sizeof(FilterContext), kTag));
+  auto* context = static_cast<FilterContext*>(ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(FilterContext), kTag));
   if (context == nullptr) return STATUS_INSUFFICIENT_RESOURCES;
   *context = FilterContext{50, 0};
   ++g_openFilters;
@@ -213,7 +213,7 @@ NTSTATUS PinSetDataFormat(PKSPIN pin, PKSDATAFORMAT oldFormat, PKSMULTIPLE_ITEM 
 void FreePinContext(PVOID context) { ExFreePoolWithTag(context, kTag); }
 
 NTSTATUS PinCreate(PKSPIN pin, PIRP irp) {
-  auto* context = static_cast<PinContext*>(ExAllocatePoolWithTag(NonPagedPool, sizeof(PinContext), kTag));
+  auto* context = static_cast<PinContext*>(ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(PinContext), kTag));
   if (context == nullptr) return STATUS_INSUFFICIENT_RESOURCES;
   *context = PinContext{nullptr, VideoInfoOf(pin->ConnectionFormat)->bmiHeader.biSizeImage, false};
   NTSTATUS status = KsAddItemToObjectBag(pin->Bag, context, FreePinContext);
@@ -381,7 +381,7 @@ struct DeviceContext {
 std::atomic<ULONG> g_nextBoard{0};
 
 NTSTATUS DeviceAdd(PKSDEVICE device) {
-  auto* context = static_cast<DeviceContext*>(ExAllocatePoolWithTag(NonPagedPool, sizeof(DeviceContext), kTag));
+  auto* context = static_cast<DeviceContext*>(ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(DeviceContext), kTag));
   if (context == nullptr) return STATUS_INSUFFICIENT_RESOURCES;
   *context = DeviceContext{g_nextBoard++, nullptr};
   KsAcquireDevice(device);

@@ -86,7 +86,7 @@ TEST(FrameCanvas, CreatesTheCanvasOfEachFormatFromTaggedPool) {
     const platform::PoolBlock* block = FindBlock(outstanding, canvas);
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(block->tag, c.tag);
-    EXPECT_EQ(block->poolType, NonPagedPool);
+    EXPECT_EQ(block->poolType, NonPagedPoolNx);
     delete canvas;  // the deleting destructor gives the object back to pool
     EXPECT_EQ(FindBlock(platform::OutstandingPool(), canvas), nullptr);
   }

@@ -10,7 +10,7 @@ namespace {
 constexpr ULONG kTag = 'tseT';
 
 TEST(Pool, FreshBlocksArePoisonedAndAccountedByTag) {
-  auto* block = static_cast<UCHAR*>(ExAllocatePoolWithTag(NonPagedPool, 64, kTag));
+  auto* block = static_cast<UCHAR*>(ExAllocatePoolWithTag(NonPagedPoolNx, 64, kTag));
   ASSERT_NE(block, nullptr);
   for (int i = 0; i < 64; ++i) ASSERT_EQ(block[i], platform::kPoolPoison);
   auto outstanding = platform::OutstandingPool();
@@ -24,27 +24,27 @@ TEST(Pool, FreshBlocksArePoisonedAndAccountedByTag) {
 
 TEST(Pool, InjectedFailuresHitOnlyTheNamedTag) {
   platform::FailNextPoolAllocations(kTag, 1);
-  void* other = ExAllocatePoolWithTag(NonPagedPool, 8, 'rhtO');
+  void* other = ExAllocatePoolWithTag(NonPagedPoolNx, 8, 'rhtO');
   EXPECT_NE(other, nullptr);
-  EXPECT_EQ(ExAllocatePoolWithTag(NonPagedPool, 8, kTag), nullptr);
-  void* again = ExAllocatePoolWithTag(NonPagedPool, 8, kTag);
+  EXPECT_EQ(ExAllocatePoolWithTag(NonPagedPoolNx, 8, kTag), nullptr);
+  void* again = ExAllocatePoolWithTag(NonPagedPoolNx, 8, kTag);
   EXPECT_NE(again, nullptr);
   ExFreePool(other);
   ExFreePool(again);
 }
 
-TEST(PoolDeathTest, DoubleFreeWrongTagAndPagedAtDispatchStopTheMachine) {
+TEST(PoolDeathTest, DoubleFreeWrongTagPagedAtDispatchAndExecutablePoolStopTheMachine) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(
       {
-        void* block = ExAllocatePoolWithTag(NonPagedPool, 8, kTag);
+        void* block = ExAllocatePoolWithTag(NonPagedPoolNx, 8, kTag);
         ExFreePool(block);
         ExFreePool(block);
       },
       "STOP 0x000000C2.*double free");
   EXPECT_DEATH(
       {
-        void* block = ExAllocatePoolWithTag(NonPagedPool, 8, kTag);
+        void* block = ExAllocatePoolWithTag(NonPagedPoolNx, 8, kTag);
         ExFreePoolWithTag(block, 'gnrW');
       },
       "tag other than its own");
@@ -55,6 +55,8 @@ TEST(PoolDeathTest, DoubleFreeWrongTagAndPagedAtDispatchStopTheMachine) {
         ExAllocatePoolWithTag(PagedPool, 8, kTag);
       },
       "STOP 0x0000000A");
+  EXPECT_DEATH(ExAllocatePoolWithTag(NonPagedPool, 8, kTag), "STOP 0x000000C4.*executable pool");
+  EXPECT_DEATH(ExAllocatePool(NonPagedPool, 8), "STOP 0x000000C4.*executable pool");
 }
 
 }  // namespace

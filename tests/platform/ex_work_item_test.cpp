@@ -22,7 +22,7 @@ struct Calls {
 void ExRoutine(PVOID parameter) {
   auto* run = static_cast<Calls*>(parameter);
   run->irql = KeGetCurrentIrql();
-  run->block = ExAllocatePoolWithTag(NonPagedPool, 8, 'kWTT');
+  run->block = ExAllocatePoolWithTag(NonPagedPoolNx, 8, 'kWTT');
   ++run->count;
 }
 

@@ -114,7 +114,7 @@ struct Allocating {
   KDPC dpc;
   void* block = nullptr;
   static void Run(PKDPC, PVOID context, PVOID, PVOID) {
-    static_cast<Allocating*>(context)->block = ExAllocatePoolWithTag(NonPagedPool, 16, 'cpDT');
+    static_cast<Allocating*>(context)->block = ExAllocatePoolWithTag(NonPagedPoolNx, 16, 'cpDT');
   }
 };
 
@@ -152,7 +152,7 @@ TEST(DpcDeathTest, MisuseStopsTheMachine) {
       {
         Blocker blocker;
         blocker.Engage();
-        auto* dpc = static_cast<PKDPC>(ExAllocatePoolWithTag(NonPagedPool, sizeof(KDPC), 'cpDT'));
+        auto* dpc = static_cast<PKDPC>(ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(KDPC), 'cpDT'));
         KeInitializeDpc(dpc, Recorder::Run, nullptr);
         KeInsertQueueDpc(dpc, nullptr, nullptr);
         ExFreePoolWithTag(dpc, 'cpDT');
@@ -160,7 +160,7 @@ TEST(DpcDeathTest, MisuseStopsTheMachine) {
       "STOP 0x000000C7.*freeing memory that holds a queued DPC");
   EXPECT_DEATH(
       {
-        auto* dpc = static_cast<PKDPC>(ExAllocatePoolWithTag(NonPagedPool, sizeof(KDPC), 'cpDT'));
+        auto* dpc = static_cast<PKDPC>(ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(KDPC), 'cpDT'));
         KeInsertQueueDpc(dpc, nullptr, nullptr);  // fresh pool: never initialised
       },
       "STOP 0x000000C7.*never initialised");

@@ -111,7 +111,7 @@ TEST(TimerDeathTest, TimersLeftSetWhereTheyMustNotBeStopTheMachine) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(
       {
-        auto* timer = static_cast<PKTIMER>(ExAllocatePoolWithTag(NonPagedPool, sizeof(KTIMER), 'miTT'));
+        auto* timer = static_cast<PKTIMER>(ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(KTIMER), 'miTT'));
         KeInitializeTimer(timer);
         KeSetTimer(timer, Relative100ns(600000000), nullptr);
         ExFreePoolWithTag(timer, 'miTT');

@@ -136,7 +136,7 @@ TEST(WaitDeathTest, WaitingOrSignallingTooHighStopsTheMachine) {
   }
   EXPECT_DEATH(
       {
-        auto* fresh = static_cast<PKEVENT>(ExAllocatePoolWithTag(NonPagedPool, sizeof(KEVENT), 'tvEW'));
+        auto* fresh = static_cast<PKEVENT>(ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(KEVENT), 'tvEW'));
         WaitForever(fresh);
       },
       "not an initialised event or timer");

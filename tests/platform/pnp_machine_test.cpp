@@ -91,7 +91,7 @@ TEST_F(PnpMachine, BagItemsAreFreedWithTheDevice) {
   platform::Machine machine(RecordingDriverEntry);
   platform::DeviceNode* node = machine.Plug(board_);
   PKSDEVICE device = machine.KsDeviceOf(node);
-  void* item = ExAllocatePoolWithTag(NonPagedPool, 16, 'maeT');
+  void* item = ExAllocatePoolWithTag(NonPagedPoolNx, 16, 'maeT');
   KsAcquireDevice(device);
   ASSERT_EQ(KsAddItemToObjectBag(device->Bag, item, nullptr), STATUS_SUCCESS);
   KsReleaseDevice(device);

@@ -28,7 +28,7 @@ void WorkerRoutine(PVOID context) {
   auto* worker = static_cast<Worker*>(context);
   worker->irql = KeGetCurrentIrql();
   KeWaitForSingleObject(&worker->go, Executive, KernelMode, FALSE, nullptr);
-  worker->block = ExAllocatePoolWithTag(NonPagedPool, 8, 'rhTT');
+  worker->block = ExAllocatePoolWithTag(NonPagedPoolNx, 8, 'rhTT');
   TerminateFromDeepInside(worker);
   worker->pastTerminate = true;
 }

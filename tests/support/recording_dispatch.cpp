@@ -11,7 +11,7 @@ void Record(PKSDEVICE device, const std::string& call) {
 
 NTSTATUS Add(PKSDEVICE device) {
   Record(device, "Add");
-  if (Recorded().poolTagToLeakInAdd != 0) ExAllocatePoolWithTag(NonPagedPool, 32, Recorded().poolTagToLeakInAdd);
+  if (Recorded().poolTagToLeakInAdd != 0) ExAllocatePoolWithTag(NonPagedPoolNx, 32, Recorded().poolTagToLeakInAdd);
   return Recorded().addStatus;
 }
 

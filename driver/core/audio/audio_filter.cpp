@@ -54,7 +54,7 @@ void FreeAudioCaptureContext(PVOID context) {
 
 NTSTATUS AudioFilterCreate(PKSFILTER filter, PIRP irp) {
   auto* context = static_cast<AudioCaptureContext*>(
-      ExAllocatePoolWithTag(NonPagedPool, sizeof(AudioCaptureContext), kContextTag));
+      ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(AudioCaptureContext), kContextTag));
   if (context == nullptr) return STATUS_INSUFFICIENT_RESOURCES;
   RtlZeroMemory(context, sizeof *context);
   InitAudioCaptureContext(context, filter);

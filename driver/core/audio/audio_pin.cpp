@@ -31,7 +31,7 @@ void ReleaseClock(AudioPinContext* context) {
 void FreeAudioPinContext(PVOID context) { ExFreePoolWithTag(context, kPinTag); }
 
 NTSTATUS AudioPinCreate(PKSPIN pin, PIRP irp) {
-  auto* context = static_cast<AudioPinContext*>(ExAllocatePoolWithTag(NonPagedPool, sizeof(AudioPinContext), kPinTag));
+  auto* context = static_cast<AudioPinContext*>(ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(AudioPinContext), kPinTag));
   if (context == nullptr) return STATUS_INSUFFICIENT_RESOURCES;
   RtlZeroMemory(context, sizeof *context);
   context->m_pClock = nullptr;

@@ -38,7 +38,7 @@ void CopyOutOfRing(AudioCaptureContext* context, ULONG offset, UCHAR* destinatio
 
 NTSTATUS AllocAudioRing(AudioCaptureContext* context) {
   if (context->m_pRing != nullptr) return STATUS_SUCCESS;
-  auto* ring = static_cast<PUCHAR>(ExAllocatePoolWithTag(NonPagedPool, kAudioRingSize, kRingTag));
+  auto* ring = static_cast<PUCHAR>(ExAllocatePoolWithTag(NonPagedPoolNx, kAudioRingSize, kRingTag));
   if (ring == nullptr) return STATUS_INSUFFICIENT_RESOURCES;  // the stream then carries no data
   RtlZeroMemory(ring, kAudioRingSize);
   KIRQL irql;

@@ -177,7 +177,7 @@ LONG Device::AllocVideoBuffer(ULONG ch, ULONG slot) {
   KLOCK_QUEUE_HANDLE lock;
   KeAcquireInStackQueuedSpinLock(&m_VideoSlotLock[ch][slot], &lock);
   for (ULONG b = 0; b < kCaptureBuffersPerSlot; ++b) {
-    slots.Buffers[slot][b] = static_cast<PUCHAR>(ExAllocatePool(NonPagedPool, kCaptureBufferSize));
+    slots.Buffers[slot][b] = static_cast<PUCHAR>(ExAllocatePool(NonPagedPoolNx, kCaptureBufferSize));
     if (slots.Buffers[slot][b] == nullptr) {
       KeReleaseInStackQueuedSpinLock(&lock);
       RleaseVideoBuffer(ch, slot);
@@ -215,7 +215,7 @@ LONG Device::AllocAudioBuffer(ULONG a, ULONG slot) {
   KLOCK_QUEUE_HANDLE lock;
   KeAcquireInStackQueuedSpinLock(&m_AudioSlotLock[a][slot], &lock);
   for (ULONG b = 0; b < kAudioBuffersPerSlot; ++b) {
-    slots.Buffers[slot][b] = static_cast<PUCHAR>(ExAllocatePool(NonPagedPool, m_nAudioChunkSize));
+    slots.Buffers[slot][b] = static_cast<PUCHAR>(ExAllocatePool(NonPagedPoolNx, m_nAudioChunkSize));
     if (slots.Buffers[slot][b] == nullptr) {
       KeReleaseInStackQueuedSpinLock(&lock);
       ReleaseAudioBuffer(a, slot);

@@ -36,7 +36,7 @@ void InitializeChannelDefaults(Device* device, ULONG ch) {
 }  // namespace
 
 NTSTATUS PnpAdd(PKSDEVICE ksDevice) {
-  auto* device = static_cast<Device*>(ExAllocatePoolWithTag(NonPagedPool, sizeof(Device), kDeviceTag));
+  auto* device = static_cast<Device*>(ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(Device), kDeviceTag));
   if (device == nullptr) return STATUS_INSUFFICIENT_RESOURCES;
   RtlZeroMemory(device, sizeof(Device));
   device->m_pKsDevice = ksDevice;

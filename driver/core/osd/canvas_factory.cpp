@@ -15,16 +15,16 @@ NTSTATUS CreateFrameCanvas(ULONG bitCount, ULONG compression, LONG width, LONG h
 
   CFrameCanvas* created;
   if (compression == 0 && bitCount == 32) {
-    created = new (NonPagedPool, kRgbCanvasTag) CFrameCanvasRGB32(columns, lines, bottomUp);
+    created = new (NonPagedPoolNx, kRgbCanvasTag) CFrameCanvasRGB32(columns, lines, bottomUp);
     *format = OsdFormat::Rgb32;
   } else if (compression == 0 && bitCount == 24) {
-    created = new (NonPagedPool, kRgbCanvasTag) CFrameCanvasRGB24(columns, lines, bottomUp);
+    created = new (NonPagedPoolNx, kRgbCanvasTag) CFrameCanvasRGB24(columns, lines, bottomUp);
     *format = OsdFormat::Rgb24;
   } else if (compression == ks_guids::kFourccYuy2 && bitCount == 16) {
-    created = new (NonPagedPool, kYuvCanvasTag) CFrameCanvasYUY2(columns, lines);
+    created = new (NonPagedPoolNx, kYuvCanvasTag) CFrameCanvasYUY2(columns, lines);
     *format = OsdFormat::Yuy2;
   } else if (compression == ks_guids::kFourccNv12) {
-    created = new (NonPagedPool, kYuvCanvasTag) CFrameCanvasNV12(columns, lines);
+    created = new (NonPagedPoolNx, kYuvCanvasTag) CFrameCanvasNV12(columns, lines);
     *format = OsdFormat::Nv12;
   } else {
     return STATUS_INVALID_PARAMETER;

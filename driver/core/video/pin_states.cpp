@@ -121,7 +121,7 @@ NTSTATUS CVideoCapturePin::Acquire(KSSTATE from) {
   InterlockedExchange(&filter->m_bFilterStopping, 0);
   m_nReadIndex = 0;
   const KS_BITMAPINFOHEADER& bmi = m_pVideoInfo->bmiHeader;
-  m_pFrameBuffer = static_cast<PUCHAR>(ExAllocatePoolWithTag(NonPagedPool, bmi.biSizeImage, kFrameBufferTag));
+  m_pFrameBuffer = static_cast<PUCHAR>(ExAllocatePoolWithTag(NonPagedPoolNx, bmi.biSizeImage, kFrameBufferTag));
   if (m_pFrameBuffer == nullptr) return STATUS_INSUFFICIENT_RESOURCES;
   m_bHwProcAmp = m_pDevice->m_bHwProcAmp;
   NTSTATUS status = CreatePinCanvas(this);

@@ -53,7 +53,7 @@ void CVideoCaptureFilter::Free(PVOID context) {
 NTSTATUS CVideoCaptureFilter::DispatchCreate(PKSFILTER filter, PIRP irp) {
   NTSTATUS status = STATUS_SUCCESS;
   auto* context = static_cast<CVideoCaptureFilter*>(
-      ExAllocatePoolWithTag(NonPagedPool, sizeof(CVideoCaptureFilter), kContextTag));
+      ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(CVideoCaptureFilter), kContextTag));
   if (context == nullptr) {
     status = STATUS_INSUFFICIENT_RESOURCES;
   } else {

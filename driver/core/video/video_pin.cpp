@@ -55,9 +55,9 @@ CCapturePinBase::CCapturePinBase(PKSPIN pin, Device* device, CVideoCaptureFilter
 CVideoCapturePin::CVideoCapturePin(PKSPIN pin, Device* device, CVideoCaptureFilter* filter)
     : CCapturePinBase(pin, device, filter) {
   // A failed allocation leaves the pointer empty; the frame fill treats that as a missing work frame.
-  m_pRotateBuffer = static_cast<PUCHAR>(ExAllocatePool(NonPagedPool, kWorkFrameSize));
-  m_pScaleBuffer = static_cast<PUCHAR>(ExAllocatePool(NonPagedPool, kWorkFrameSize));
-  m_pDecodeBuffer = static_cast<PUCHAR>(ExAllocatePool(NonPagedPool, kWorkFrameSize));
+  m_pRotateBuffer = static_cast<PUCHAR>(ExAllocatePool(NonPagedPoolNx, kWorkFrameSize));
+  m_pScaleBuffer = static_cast<PUCHAR>(ExAllocatePool(NonPagedPoolNx, kWorkFrameSize));
+  m_pDecodeBuffer = static_cast<PUCHAR>(ExAllocatePool(NonPagedPoolNx, kWorkFrameSize));
 }
 
 CVideoCapturePin::~CVideoCapturePin() {
@@ -71,7 +71,7 @@ void CVideoCapturePin::Free(PVOID object) { delete static_cast<CCapturePinBase*>
 NTSTATUS CVideoCapturePin::DispatchCreate(PKSPIN pin, PIRP irp) {
   PKSFILTER filter = KsPinGetParentFilter(pin);
   auto* filterContext = static_cast<CVideoCaptureFilter*>(filter->Context);
-  auto* object = new (NonPagedPool, kPinTag) CVideoCapturePin(pin, DeviceOf(KsPinGetDevice(pin)), filterContext);
+  auto* object = new (NonPagedPoolNx, kPinTag) CVideoCapturePin(pin, DeviceOf(KsPinGetDevice(pin)), filterContext);
   if (object == nullptr) return STATUS_INSUFFICIENT_RESOURCES;
   NTSTATUS status = KsAddItemToObjectBag(pin->Bag, object, Free);
   if (!NT_SUCCESS(status)) {
@@ -104,7 +104,7 @@ PKS_VIDEOINFOHEADER CVideoCapturePin::CaptureConnectionFormat() {
   const auto* format = reinterpret_cast<const UCHAR*>(m_pKsPin->ConnectionFormat);
   const auto* source = reinterpret_cast<const KS_VIDEOINFOHEADER*>(format + sizeof(KSDATAFORMAT));
   const ULONG bytes = source->bmiHeader.biSize + kVideoInfoFixedBytes;
-  auto* copy = static_cast<PKS_VIDEOINFOHEADER>(ExAllocatePoolWithTag(NonPagedPool, bytes, kFormatTag));
+  auto* copy = static_cast<PKS_VIDEOINFOHEADER>(ExAllocatePoolWithTag(NonPagedPoolNx, bytes, kFormatTag));
   if (copy == nullptr) return nullptr;
   if (!NT_SUCCESS(KsAddItemToObjectBag(m_pKsPin->Bag, copy, nullptr))) {
     ExFreePoolWithTag(copy, kFormatTag);
