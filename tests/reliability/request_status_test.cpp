@@ -733,6 +733,35 @@ TEST_F(RequestStatus, SeveralHeadersInOneReadAreEachFilled) {
   }
 }
 
+TEST_F(RequestStatus, FramesOfEveryExtentComeBackWithinThemselves) {
+  struct ExtentCase {
+    ULONG extent;
+    ULONG dataUsed;  // kAnySize: any, within the extent
+  };
+  const ExtentCase cases[] = {{0, 0},           {1, 0},         {kYuy2Image - 1, 0}, {kYuy2Image, kYuy2Image},
+                              {kYuy2Image + 1, kAnySize}, {kYuy2Image + 4096, kAnySize}, {2 * kYuy2Image, kAnySize}};
+  HANDLE pin = CreateCapturePin(Target::kVideoPin);
+  ASSERT_NE(pin, nullptr);
+  for (KSSTATE state : {KSSTATE_ACQUIRE, KSSTATE_PAUSE, KSSTATE_RUN}) ASSERT_TRUE(ks_app::SetState(pin, state));
+  for (const ExtentCase& c : cases) {
+    SCOPED_TRACE("extent " + std::to_string(c.extent));
+    HeaderList list({kVideoHeaderSize}, c.extent);
+    const DWORD queued = list.Read(pin);
+    ASSERT_TRUE(queued == ERROR_IO_PENDING || queued == ERROR_SUCCESS) << queued;
+    const Reply reply = list.Wait(pin);
+    EXPECT_EQ(reply.error, static_cast<DWORD>(ERROR_SUCCESS));
+    const ULONG used = list.Header(0).DataUsed;
+    if (c.dataUsed == kAnySize) {
+      EXPECT_LE(used, c.extent);
+      EXPECT_GE(used, kYuy2Image);
+    } else {
+      EXPECT_EQ(used, c.dataUsed);
+    }
+    EXPECT_TRUE(list.Frame(0).UntouchedFrom(c.dataUsed == 0 ? 0 : c.extent)) << "written outside the frame's data";
+  }
+  CloseHandle(pin);
+}
+
 // Formats the pin accepts although their fields are unusual: each runs, and its frames stay within their extents.
 TEST_F(RequestStatus, AcceptedOddFormatsDeliverWithinTheirFrames) {
   struct OddFormat {
