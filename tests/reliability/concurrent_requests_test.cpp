@@ -291,3 +291,91 @@ TEST(ConcurrentRequests, RequestsFromSeveralThreadsWhilePinsRunKeepTheirStatus) 
 }
 
 }  // namespace
+
+namespace {
+
+// One thread steps a pin through its states over and over while another keeps a read outstanding: every read is
+// refused at once (STOP, ACQUIRE), filled whole, or cancelled untouched when the pin steps back; none is left behind.
+TEST(ConcurrentRequests, ReadsRaceStateChangesAndEachComesBackOnce) {
+  StepWatchdog watchdog("reads racing state changes");
+  ReliabilityRig rig;
+  const int board = rig.Plug({.deviceId = kSingleLineInBoard, .width = kWidth, .height = kHeight});
+  ASSERT_TRUE(rig.Start(board));
+  struct Stream {
+    const char* name;
+    const GUID* category;
+    const wchar_t* reference;
+    ULONG headerSize;
+  };
+  for (const Stream& s : {Stream{"video", &KSCATEGORY_VIDEO, L"hdvideo1", sizeof(KSSTREAM_HEADER) + sizeof(KS_FRAME_INFO)},
+                          Stream{"audio", &KSCATEGORY_AUDIO, L"hdaudio1", sizeof(KSSTREAM_HEADER)}}) {
+    SCOPED_TRACE(s.name);
+    watchdog.Step(std::string("reads racing state changes of the ") + s.name + " pin");
+    HANDLE filter = OpenFilterOf(rig.DevInst(board), *s.category, s.reference);
+    ASSERT_NE(filter, INVALID_HANDLE_VALUE);
+    const std::vector<uint64_t> format =
+        s.category == &KSCATEGORY_VIDEO ? IntersectRange(filter, 0, VideoRangeOf(filter, 0, 16, kFourccYuy2, kWidth, kHeight))
+                                        : IntersectRange(filter, 0, FirstDataRange(filter, 0));
+    ASSERT_FALSE(format.empty());
+    const ULONG frameBytes = ReadBytesOf(*reinterpret_cast<const KSDATAFORMAT*>(format.data()));
+    HANDLE pin = nullptr;
+    ASSERT_EQ(ks_app::CreatePin(filter, 0, reinterpret_cast<const KSDATAFORMAT*>(format.data()), &pin), 0u);
+
+    Findings findings;
+    std::atomic<bool> stepping{true};
+    std::thread stepper([&] {
+      const KSSTATE cycle[] = {KSSTATE_ACQUIRE, KSSTATE_PAUSE, KSSTATE_RUN, KSSTATE_PAUSE, KSSTATE_ACQUIRE, KSSTATE_STOP};
+      for (int round = 0; round < kRounds; ++round) {
+        for (KSSTATE state : cycle)
+          if (!ks_app::SetState(pin, state))
+            findings.Add("round " + std::to_string(round) + ": state " + std::to_string(state) + " refused");
+        std::this_thread::sleep_for(std::chrono::milliseconds(round % 3 * 5));
+      }
+      stepping = false;
+    });
+    int filled = 0;
+    int cancelled = 0;
+    while (stepping) {
+      PatternBuffer data(frameBytes);
+      std::vector<uint64_t> header((s.headerSize + 7) / 8, 0);
+      auto* h = reinterpret_cast<KSSTREAM_HEADER*>(header.data());
+      h->Size = s.headerSize;
+      h->FrameExtent = frameBytes;
+      h->Data = data.Data();
+      OVERLAPPED overlapped{};
+      overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+      SetLastError(ERROR_SUCCESS);
+      const BOOL done = DeviceIoControl(pin, IOCTL_KS_READ_STREAM, nullptr, 0, h, s.headerSize, nullptr, &overlapped);
+      const DWORD error = done ? DWORD{ERROR_SUCCESS} : GetLastError();
+      if (error == ERROR_BAD_COMMAND) {
+        if (!data.UntouchedFrom(0) || h->DataUsed != 0) findings.Add("a refused read wrote into its frame");
+      } else if (error == ERROR_IO_PENDING || error == ERROR_SUCCESS) {
+        DWORD bytes = 0;
+        if (WaitForSingleObject(overlapped.hEvent, 30000) != WAIT_OBJECT_0) {
+          findings.Add("a read did not come back");
+          CancelIo(pin);
+          WaitForSingleObject(overlapped.hEvent, 30000);
+        } else if (GetOverlappedResult(pin, &overlapped, &bytes, FALSE)) {
+          ++filled;
+          if (h->DataUsed != frameBytes || !data.UntouchedFrom(frameBytes))
+            findings.Add("a filled read holds " + std::to_string(h->DataUsed) + " bytes");
+        } else if (GetLastError() == ERROR_OPERATION_ABORTED) {
+          ++cancelled;
+          if (h->DataUsed != 0 || !data.UntouchedFrom(0)) findings.Add("a cancelled read was written into");
+        } else {
+          findings.Add("a read came back with " + std::to_string(GetLastError()));
+        }
+      } else {
+        findings.Add("a read was refused with " + std::to_string(error));
+      }
+      CloseHandle(overlapped.hEvent);
+    }
+    stepper.join();
+    EXPECT_EQ(findings.Text(), "");
+    EXPECT_GT(filled + cancelled, 0);
+    CloseHandle(pin);
+    CloseHandle(filter);
+  }
+}
+
+}  // namespace

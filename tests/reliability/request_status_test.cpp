@@ -566,6 +566,94 @@ TEST_F(RequestStatus, MorePinsThanAFactoryAllowsAreRefused) {
   }
 }
 
+// Clients of one channel, each on a filter handle of its own: the handles, their pins, and how each pin's step to
+// ACQUIRE came back.
+class ChannelClients {
+ public:
+  ChannelClients(uint32_t devInst, const GUID& category, const wchar_t* reference, const KSDATAFORMAT* format,
+                 const std::vector<ULONG>& pinIds, int filters) {
+    for (int f = 0; f < filters; ++f) {
+      filters_.push_back(OpenFilterOf(devInst, category, reference));
+      for (ULONG pinId : pinIds) {
+        HANDLE pin = nullptr;
+        ks_app::CreatePin(filters_.back(), pinId, format, &pin);
+        pins_.push_back(pin);
+      }
+    }
+  }
+  ~ChannelClients() {
+    for (HANDLE pin : pins_)
+      if (pin != nullptr) CloseHandle(pin);
+    for (HANDLE filter : filters_)
+      if (filter != INVALID_HANDLE_VALUE) CloseHandle(filter);
+  }
+  size_t Pins() const { return pins_.size(); }
+  HANDLE Pin(size_t i) const { return pins_[i]; }
+  DWORD Acquire(size_t i) {
+    SetLastError(ERROR_SUCCESS);
+    return ks_app::SetState(pins_[i], KSSTATE_ACQUIRE) ? DWORD{ERROR_SUCCESS} : GetLastError();
+  }
+  void Close(size_t i) {
+    CloseHandle(pins_[i]);
+    pins_[i] = nullptr;
+  }
+
+ private:
+  std::vector<HANDLE> filters_;
+  std::vector<HANDLE> pins_;
+};
+
+constexpr size_t kClientSlots = 16;  // per channel, for video and for audio
+
+// Sixteen clients of a channel get its client slots; the seventeenth is refused until one of them closes. Clients
+// whose ACQUIRE failed, or that went back to STOP without streaming, first take and give back the slots many times:
+// none may stay taken.
+TEST_F(RequestStatus, TheSeventeenthClientOfAChannelIsRefusedUntilOneCloses) {
+  struct Channel {
+    const char* name;
+    const GUID* category;
+    const wchar_t* reference;
+    Target target;
+    std::vector<ULONG> pinIds;  // pins per filter handle
+  };
+  for (const Channel& channel : {Channel{"video", &KSCATEGORY_VIDEO, L"hdvideo1", Target::kVideoFilter, {0, 1}},
+                                 Channel{"audio", &KSCATEGORY_AUDIO, L"hdaudio1", Target::kAudioFilter, {0}}}) {
+    SCOPED_TRACE(channel.name);
+    {
+      // A client that takes its slot and gives it back without streaming, many times over.
+      ChannelClients cycling(rig_.DevInst(board_), *channel.category, channel.reference, Format(channel.target), {0}, 1);
+      for (size_t cycle = 0; cycle <= kClientSlots; ++cycle) {
+        ASSERT_EQ(cycling.Acquire(0), static_cast<DWORD>(ERROR_SUCCESS)) << "cycle " << cycle;
+        ASSERT_TRUE(ks_app::SetState(cycling.Pin(0), KSSTATE_STOP));
+      }
+    }
+    if (channel.target == Target::kVideoFilter) {
+      // A client whose ACQUIRE fails (a format with 8-bit pixels under the YUY2 subtype), many times over.
+      PinRequest request = RequestFor(Format(channel.target));
+      request.Bitmap().biBitCount = 8;
+      HANDLE failing = nullptr;
+      ASSERT_EQ(CreateFrom(video_, request, &failing), static_cast<DWORD>(ERROR_SUCCESS));
+      for (size_t attempt = 0; attempt <= kClientSlots; ++attempt)
+        ASSERT_FALSE(ks_app::SetState(failing, KSSTATE_ACQUIRE)) << "attempt " << attempt;
+      CloseHandle(failing);
+    }
+    const size_t filters = (kClientSlots + channel.pinIds.size()) / channel.pinIds.size();
+    ChannelClients clients(rig_.DevInst(board_), *channel.category, channel.reference, Format(channel.target),
+                           channel.pinIds, static_cast<int>(filters));
+    ASSERT_GT(clients.Pins(), kClientSlots);
+    for (size_t i = 0; i < kClientSlots; ++i) {
+      ASSERT_NE(clients.Pin(i), nullptr) << "client " << i;
+      EXPECT_EQ(clients.Acquire(i), static_cast<DWORD>(ERROR_SUCCESS)) << "client " << i;
+    }
+    const PoolInUse before = OutstandingPool();
+    EXPECT_EQ(clients.Acquire(kClientSlots), static_cast<DWORD>(ERROR_NO_SYSTEM_RESOURCES));
+    EXPECT_EQ(ks_app::GetState(clients.Pin(kClientSlots)), KSSTATE_STOP);
+    EXPECT_EQ(OutstandingPool(), before) << Describe(OutstandingPool()) << " against " << Describe(before);
+    clients.Close(3);
+    EXPECT_EQ(clients.Acquire(kClientSlots), static_cast<DWORD>(ERROR_SUCCESS));
+  }
+}
+
 // A list of stream headers, each followed by nothing (the frames live apart), and the frames they point at. Every
 // byte the request does not claim holds the pattern, so that a write outside it shows.
 class HeaderList {
