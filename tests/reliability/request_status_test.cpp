@@ -4,6 +4,7 @@
 // fields disagree, too many instances, and reads in every state and with several headers. A refused request writes
 // nothing into the buffers it was given and leaves the pool as it found it.
 #include <windows.h>
+#include <setupapi.h>
 #include <ks.h>
 #include <ksmedia.h>
 
@@ -847,6 +848,56 @@ TEST_F(RequestStatus, FramesOfEveryExtentComeBackWithinThemselves) {
     }
     EXPECT_TRUE(list.Frame(0).UntouchedFrom(c.dataUsed == 0 ? 0 : c.extent)) << "written outside the frame's data";
   }
+  CloseHandle(pin);
+}
+
+// With the fixed frame rate setting the filter paces its pins on a timer at the format's frame interval: an
+// interval of 1 (100 ns) must neither stop delivery nor keep the machine from its other work.
+TEST_F(RequestStatus, TimerPacingAtAFrameIntervalOf1StillDelivers) {
+  CloseHandle(video_);
+  video_ = INVALID_HANDLE_VALUE;
+  {
+    HDEVINFO set = SetupDiGetClassDevsW(&KSCATEGORY_VIDEO, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    ASSERT_NE(set, INVALID_HANDLE_VALUE);
+    SP_DEVICE_INTERFACE_DATA data{};
+    data.cbSize = sizeof data;
+    SP_DEVINFO_DATA device{};
+    device.cbSize = sizeof device;
+    ASSERT_TRUE(SetupDiEnumDeviceInterfaces(set, nullptr, &KSCATEGORY_VIDEO, 0, &data));
+    DWORD required = 0;
+    SetupDiGetDeviceInterfaceDetailW(set, &data, nullptr, 0, &required, nullptr);
+    std::vector<uint64_t> storage((required + 7) / 8);
+    auto* detail = reinterpret_cast<PSP_DEVICE_INTERFACE_DETAIL_DATA_W>(storage.data());
+    detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
+    ASSERT_TRUE(SetupDiGetDeviceInterfaceDetailW(set, &data, detail, required, nullptr, &device));
+    HKEY key = SetupDiOpenDevRegKey(set, &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_SET_VALUE);
+    ASSERT_NE(key, static_cast<HKEY>(INVALID_HANDLE_VALUE));
+    const DWORD fixedFrameRate = 1;
+    ASSERT_EQ(RegSetValueExW(key, L"TesselSettings", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&fixedFrameRate),
+                             sizeof fixedFrameRate),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    SetupDiDestroyDeviceInfoList(set);
+  }
+  video_ = OpenFilterOf(rig_.DevInst(board_), KSCATEGORY_VIDEO, L"hdvideo1");
+  ASSERT_NE(video_, INVALID_HANDLE_VALUE);
+  PinRequest request = RequestFor(Format(Target::kVideoFilter));
+  request.Video().AvgTimePerFrame = 1;
+  HANDLE pin = nullptr;
+  ASSERT_EQ(CreateFrom(video_, request, &pin), static_cast<DWORD>(ERROR_SUCCESS));
+  HANDLE audioPin = CreateCapturePin(Target::kAudioPin);
+  ASSERT_NE(audioPin, nullptr);
+  for (HANDLE running : {pin, audioPin})
+    for (KSSTATE state : {KSSTATE_ACQUIRE, KSSTATE_PAUSE, KSSTATE_RUN}) ASSERT_TRUE(ks_app::SetState(running, state));
+  for (int frame = 0; frame < 10; ++frame) {
+    HeaderList video({kVideoHeaderSize}, kYuy2Image);
+    HeaderList audio({sizeof(KSSTREAM_HEADER)}, 2 * kAudioUnit);
+    video.Read(pin);
+    audio.Read(audioPin);
+    EXPECT_EQ(video.Wait(pin).error, static_cast<DWORD>(ERROR_SUCCESS)) << "frame " << frame;
+    EXPECT_EQ(audio.Wait(audioPin).error, static_cast<DWORD>(ERROR_SUCCESS)) << "audio buffer " << frame;
+  }
+  CloseHandle(audioPin);
   CloseHandle(pin);
 }
 
