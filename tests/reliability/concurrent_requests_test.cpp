@@ -379,3 +379,67 @@ TEST(ConcurrentRequests, ReadsRaceStateChangesAndEachComesBackOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Channel information and picture controls asked from several threads while the board powers down and up and stops
+// and starts: every request is answered, the input size is the input's or, while the board cannot be read, 0 x 0.
+TEST(ConcurrentRequests, ChannelInfoIsAnsweredThroughPowerAndStopCycles) {
+  StepWatchdog watchdog("channel information through power and stop cycles");
+  ReliabilityRig rig;
+  const int board = rig.Plug({.deviceId = kSingleLineInBoard, .width = kWidth, .height = kHeight});
+  ASSERT_TRUE(rig.Start(board));
+  HANDLE video = OpenFilterOf(rig.DevInst(board), KSCATEGORY_VIDEO, L"hdvideo1");
+  ASSERT_NE(video, INVALID_HANDLE_VALUE);
+
+  Findings findings;
+  std::atomic<bool> cycling{true};
+  std::atomic<int> withInput{0};
+  auto asker = [&] {
+    while (cycling) {
+      PatternBuffer info(16);
+      const Reply reply = Property(video, kCaptureSettingsSet, 0, KSPROPERTY_TYPE_GET, nullptr, 0, info);
+      if (::testing::AssertionResult result = AnsweredWith(reply, ERROR_SUCCESS, 16, info); !result) {
+        findings.Add(std::string("channel info: ") + result.message());
+        continue;
+      }
+      const auto* words = reinterpret_cast<const ULONG*>(info.Data());
+      if (words[0] != 1 || words[3] != 0 || !((words[1] == kWidth && words[2] == kHeight) || (words[1] == 0 && words[2] == 0)))
+        findings.Add("channel info {" + std::to_string(words[0]) + ", " + std::to_string(words[1]) + ", " +
+                     std::to_string(words[2]) + ", " + std::to_string(words[3]) + "}");
+      if (words[1] != 0) ++withInput;
+      KSPROPERTY_VIDEOPROCAMP_S procAmp{};
+      PatternBuffer value(sizeof procAmp);
+      const ULONG instance[4] = {};  // the value words of the request
+      if (::testing::AssertionResult result =
+              AnsweredWith(Property(video, PROPSETID_VIDCAP_VIDEOPROCAMP, KSPROPERTY_VIDEOPROCAMP_CONTRAST,
+                                    KSPROPERTY_TYPE_GET, instance, sizeof procAmp - sizeof(KSPROPERTY), value),
+                           ERROR_SUCCESS, sizeof procAmp, value);
+          !result)
+        findings.Add(std::string("contrast: ") + result.message());
+    }
+  };
+  std::vector<std::thread> askers;
+  for (int t = 0; t < 3; ++t) askers.emplace_back(asker);
+  const int cycles = std::max(kRepetitions.lifeCycles / 20, 2);
+  for (int cycle = 0; cycle < cycles; ++cycle) {
+    watchdog.Step("power down and up", cycle);
+    rig.SetPower(board, kD3);
+    rig.SetPower(board, kD0);
+    watchdog.Step("stop and start", cycle);
+    EXPECT_TRUE(rig.Stop(board));
+    EXPECT_TRUE(rig.Start(board));
+  }
+  // The input is seen again once the board runs.
+  const auto deadline = std::chrono::steady_clock::now() + kStreamDeadline;
+  const int seen = withInput;
+  while (withInput == seen && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  cycling = false;
+  for (std::thread& thread : askers) thread.join();
+  EXPECT_EQ(findings.Text(), "");
+  EXPECT_GT(withInput.load(), seen);
+  CloseHandle(video);
+}
+
+}  // namespace
