@@ -719,6 +719,70 @@ class HeaderList {
   OVERLAPPED overlapped_{};
 };
 
+// KSPROPERTY_CONNECTION_DATAFORMAT set on a video pin: a new format is taken in STOP only, a refused one leaves the
+// pin's format as it was, and the pin then delivers frames of the format it holds.
+TEST_F(RequestStatus, FormatChangesTakeEffectInStopOnly) {
+  const std::vector<uint64_t> rgb24 = IntersectRange(video_, 0, VideoRangeOf(video_, 0, 24, 0, kWidth, kHeight));
+  ASSERT_FALSE(rgb24.empty());
+  const auto* rgbFormat = reinterpret_cast<const KSDATAFORMAT*>(rgb24.data());
+  const ULONG rgbImage = reinterpret_cast<const KS_VIDEOINFOHEADER*>(rgbFormat + 1)->bmiHeader.biSizeImage;
+  struct ChangeCase {
+    const char* name;
+    KSSTATE state;
+    void (*change)(KSDATAFORMAT& format);
+    ULONG valueBytes;  // 0: the format's own size
+    DWORD error;
+  };
+  const ChangeCase cases[] = {
+      {"in ACQUIRE", KSSTATE_ACQUIRE, [](KSDATAFORMAT&) {}, 0, ERROR_BAD_COMMAND},
+      {"in RUN", KSSTATE_RUN, [](KSDATAFORMAT&) {}, 0, ERROR_BAD_COMMAND},
+      {"image size one byte short", KSSTATE_STOP,
+       [](KSDATAFORMAT& f) { reinterpret_cast<KS_VIDEOINFOHEADER*>(&f + 1)->bmiHeader.biSizeImage -= 1; }, 0,
+       ERROR_INVALID_PARAMETER},
+      {"a size no range has", KSSTATE_STOP,
+       [](KSDATAFORMAT& f) { reinterpret_cast<KS_VIDEOINFOHEADER*>(&f + 1)->bmiHeader.biWidth = 642; }, 0, ERROR_NO_MATCH},
+      {"a format longer than the value", KSSTATE_STOP, [](KSDATAFORMAT&) {}, sizeof(KSDATAFORMAT) + 8,
+       ERROR_INVALID_PARAMETER},
+      {"a format shorter than its header", KSSTATE_STOP, [](KSDATAFORMAT& f) { f.FormatSize = 32; }, 0,
+       ERROR_INVALID_PARAMETER},
+      {"RGB24 of the same size", KSSTATE_STOP, [](KSDATAFORMAT&) {}, 0, ERROR_SUCCESS},
+  };
+  HANDLE pin = CreateCapturePin(Target::kVideoPin);
+  ASSERT_NE(pin, nullptr);
+  std::vector<uint64_t> held = videoFormat_;
+  for (const ChangeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (KSSTATE state : {KSSTATE_ACQUIRE, KSSTATE_PAUSE, KSSTATE_RUN}) {
+      if (state > c.state) break;
+      ASSERT_TRUE(ks_app::SetState(pin, state));
+    }
+    std::vector<uint64_t> format = rgb24;
+    c.change(*reinterpret_cast<KSDATAFORMAT*>(format.data()));
+    KSPROPERTY property = Identifier(KSPROPSETID_Connection, KSPROPERTY_CONNECTION_DATAFORMAT, kSet);
+    DWORD returned = 0;
+    SetLastError(ERROR_SUCCESS);
+    const ULONG valueBytes = c.valueBytes != 0 ? c.valueBytes : rgbFormat->FormatSize;
+    const BOOL ok = DeviceIoControl(pin, IOCTL_KS_PROPERTY, &property, sizeof property, format.data(), valueBytes,
+                                    &returned, nullptr);
+    EXPECT_EQ(ok ? DWORD{ERROR_SUCCESS} : GetLastError(), c.error);
+    ASSERT_TRUE(ks_app::SetState(pin, KSSTATE_STOP));
+    if (ok) held = rgb24;
+    PatternBuffer current(4096);
+    property.Flags = kGet;
+    const Reply reply = SendProperty(pin, &property, sizeof property, current);
+    const ULONG heldBytes = reinterpret_cast<const KSDATAFORMAT*>(held.data())->FormatSize;
+    ASSERT_TRUE(AnsweredWith(reply, ERROR_SUCCESS, heldBytes, current));
+    EXPECT_EQ(std::memcmp(current.Data(), held.data(), heldBytes), 0) << "the pin's format";
+  }
+  // The pin delivers the format it took.
+  for (KSSTATE state : {KSSTATE_ACQUIRE, KSSTATE_PAUSE, KSSTATE_RUN}) ASSERT_TRUE(ks_app::SetState(pin, state));
+  HeaderList list({kVideoHeaderSize}, rgbImage);
+  list.Read(pin);
+  EXPECT_EQ(list.Wait(pin).error, static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(list.Header(0).DataUsed, rgbImage);
+  CloseHandle(pin);
+}
+
 struct RefusedReadCase {
   const char* name;
   KSSTATE state;
