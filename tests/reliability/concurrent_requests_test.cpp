@@ -97,7 +97,7 @@ Reply Property(HANDLE object, const GUID& set, ULONG id, ULONG flags, const void
   property->Set = set;
   property->Id = id;
   property->Flags = flags;
-  std::memcpy(property + 1, instance, instanceBytes);
+  if (instanceBytes != 0) std::memcpy(property + 1, instance, instanceBytes);
   return SendProperty(object, request, sizeof(KSPROPERTY) + instanceBytes, value);
 }
 
