@@ -19,17 +19,13 @@
 
 #include "tests/reliability/reliability_rig.h"
 #include "tests/reliability/repetitions.h"
-#include "tests/reliability/request_checks.h"
+#include "tests/reliability/request_fixture.h"
 #include "tests/reliability/scenario_steps.h"
 
 namespace {
 
 using namespace reliability;
 
-// {B3D810E2-290F-491D-B27C-732D8919BF54}: the driver's private set, as Tessel declares it.
-const GUID kCaptureSettingsSet = {0xB3D810E2, 0x290F, 0x491D, {0xB2, 0x7C, 0x73, 0x2D, 0x89, 0x19, 0xBF, 0x54}};
-constexpr LONG kWidth = 640;
-constexpr LONG kHeight = 480;
 constexpr int kThreads = 4;
 // A round sends every kind of request once; each thread runs this many rounds.
 const int kRounds = std::max(kRepetitions.requestsPerObject / 40, 3);
