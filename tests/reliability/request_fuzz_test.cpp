@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/reliability/reliability_rig.h"
@@ -178,6 +180,30 @@ class GuardedBuffer {
   return ::testing::AssertionSuccess();
 }
 
+// `requests` random requests to `object`, shared among `threads` threads that send at once, each with a generator
+// seeded from `random`: empty when every request came back as it should, else the first that did not.
+std::string SendFromThreads(HANDLE object, std::mt19937_64& random, int requests, int threads) {
+  std::mutex lock;
+  std::string first;
+  std::vector<std::thread> senders;
+  for (int t = 0; t < threads; ++t) {
+    senders.emplace_back([&, seed = random(), t] {
+      std::mt19937_64 own(seed);
+      for (int i = t; i < requests; i += threads) {
+        ::testing::AssertionResult result = SendRandomRequest(object, own);
+        if (result) continue;
+        std::lock_guard<std::mutex> guard(lock);
+        if (first.empty()) first = "thread " + std::to_string(t) + ", request " + std::to_string(i) + ": " + result.message();
+        return;
+      }
+    });
+  }
+  for (std::thread& sender : senders) sender.join();
+  return first;
+}
+
+constexpr int kSendingThreads = 4;
+
 TEST(RequestFuzz, EveryMalformedRequestGetsAStatusAndCorruptsNothing) {
   const uint64_t seed = ScenarioSeed();
   const std::string replay = "OSTREL_RELIABILITY_SEED=" + std::to_string(seed);
@@ -198,6 +224,8 @@ TEST(RequestFuzz, EveryMalformedRequestGetsAStatusAndCorruptsNothing) {
     ASSERT_NE(filter, INVALID_HANDLE_VALUE);
     watchdog.Step("requests to a filter");
     for (int i = 0; i < requests; ++i) ASSERT_TRUE(SendRandomRequest(filter, random)) << "request " << i;
+    watchdog.Step("requests to a filter from several threads at once");
+    ASSERT_EQ(SendFromThreads(filter, random, requests / 2, kSendingThreads), "");
     HANDLE clock = nullptr;
     KSCLOCK_CREATE create{0};
     ASSERT_EQ(KsCreateClock(filter, &create, &clock), static_cast<DWORD>(ERROR_SUCCESS));
@@ -216,6 +244,10 @@ TEST(RequestFuzz, EveryMalformedRequestGetsAStatusAndCorruptsNothing) {
       ASSERT_EQ(ks_app::CreatePin(filter, pinId, reinterpret_cast<KSDATAFORMAT*>(format.data()), &pin), 0u);
       watchdog.Step("requests to a pin");
       for (int i = 0; i < requests; ++i) ASSERT_TRUE(SendRandomRequest(pin, random)) << "request " << i;
+      // Random states among them: the pin runs, pauses and stops under the threads' feet.
+      for (KSSTATE state : {KSSTATE_ACQUIRE, KSSTATE_PAUSE, KSSTATE_RUN}) ks_app::SetState(pin, state);
+      watchdog.Step("requests to a running pin from several threads at once");
+      ASSERT_EQ(SendFromThreads(pin, random, requests / 2, kSendingThreads), "");
       for (KSSTATE state : {KSSTATE_PAUSE, KSSTATE_ACQUIRE, KSSTATE_STOP}) ks_app::SetState(pin, state);
       CloseHandle(pin);
     }
