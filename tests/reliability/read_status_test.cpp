@@ -72,20 +72,30 @@ TEST_F(RequestStatus, ReadsRefusedAtOnceWriteNothing) {
 }
 
 TEST_F(RequestStatus, AReadQueuedInPauseIsCancelledUntouchedWhenThePinStepsBack) {
-  HANDLE pin = CreateCapturePin(Target::kVideoPin);
-  ASSERT_NE(pin, nullptr);
-  for (KSSTATE state : {KSSTATE_ACQUIRE, KSSTATE_PAUSE}) ASSERT_TRUE(ks_app::SetState(pin, state));
-  HeaderList list({kVideoHeaderSize, kVideoHeaderSize}, kYuy2Image);
-  ASSERT_EQ(list.Read(pin), static_cast<DWORD>(ERROR_IO_PENDING));
-  ASSERT_TRUE(ks_app::SetState(pin, KSSTATE_ACQUIRE));
-  const Reply reply = list.Wait(pin);
-  EXPECT_EQ(reply.error, static_cast<DWORD>(ERROR_OPERATION_ABORTED));
-  EXPECT_EQ(reply.returned, 0u);
-  for (size_t i = 0; i < list.Count(); ++i) {
-    EXPECT_EQ(list.Header(i).DataUsed, 0u) << "frame " << i;
-    EXPECT_TRUE(list.Frame(i).UntouchedFrom(0)) << "frame " << i;
+  struct Stream {
+    const char* name;
+    Target target;
+    ULONG headerSize;
+    ULONG frameBytes;
+  };
+  for (const Stream& s : {Stream{"video", Target::kVideoPin, kVideoHeaderSize, kYuy2Image},
+                          Stream{"audio", Target::kAudioPin, sizeof(KSSTREAM_HEADER), 2 * kAudioUnit}}) {
+    SCOPED_TRACE(s.name);
+    HANDLE pin = CreateCapturePin(s.target);
+    ASSERT_NE(pin, nullptr);
+    for (KSSTATE state : {KSSTATE_ACQUIRE, KSSTATE_PAUSE}) ASSERT_TRUE(ks_app::SetState(pin, state));
+    HeaderList list({s.headerSize, s.headerSize}, s.frameBytes);
+    ASSERT_EQ(list.Read(pin), static_cast<DWORD>(ERROR_IO_PENDING));
+    ASSERT_TRUE(ks_app::SetState(pin, KSSTATE_ACQUIRE));
+    const Reply reply = list.Wait(pin);
+    EXPECT_EQ(reply.error, static_cast<DWORD>(ERROR_OPERATION_ABORTED));
+    EXPECT_EQ(reply.returned, 0u);
+    for (size_t i = 0; i < list.Count(); ++i) {
+      EXPECT_EQ(list.Header(i).DataUsed, 0u) << "frame " << i;
+      EXPECT_TRUE(list.Frame(i).UntouchedFrom(0)) << "frame " << i;
+    }
+    CloseHandle(pin);
   }
-  CloseHandle(pin);
 }
 
 TEST_F(RequestStatus, SeveralHeadersInOneReadAreEachFilled) {
