@@ -25,7 +25,8 @@ int32_t KsDeviceControl(KsFileId file, uint32_t code, const void* input, uint32_
                         uint32_t outputBytes, uint64_t* information, KsCompletion completion);
 // Cancels the pending reads of a pin.
 void CancelKsIo(KsFileId file);
-// Closes a filter, pin or clock. A closing pin's pending reads complete as cancelled before this returns.
+// Closes a filter, pin or clock, once no call on it is still running. A closing pin's pending reads complete as
+// cancelled before this returns.
 void CloseKsFile(KsFileId file);
 
 // How the class driver turns an application's handle into one of its files (for properties that carry handles,

@@ -24,6 +24,8 @@ struct SynchronousResult {
 
 }  // namespace
 
+KsFile::~KsFile() { CloseKsFile(id); }
+
 HANDLE InsertKsFile(KsFileId id, bool overlapped) {
   static std::once_flag installed;
   std::call_once(installed, [] { SetApplicationHandleResolver(KsFileOfHandle); });
@@ -51,7 +53,9 @@ EXTERN_C HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD 
 EXTERN_C BOOL WINAPI CloseHandle(HANDLE object) {
   if (std::shared_ptr<KsFile> file =
           std::static_pointer_cast<KsFile>(platform::user::RemoveHandle(object, ObjectKind::kFile))) {
-    platform::CloseKsFile(file->id);
+    // The handle's cleanup: the file's queued reads come back cancelled, so that a thread waiting for one returns
+    // and lets the file close.
+    platform::CancelKsIo(file->id);
     return TRUE;
   }
   if (platform::user::RemoveHandle(object, ObjectKind::kEvent) != nullptr) return TRUE;

@@ -7,9 +7,15 @@
 
 namespace platform::user {
 
+// The class driver's file closes with the last reference to its KsFile: the handle's, or that of a call still in
+// flight on another thread when the handle was closed (as Windows sends IRP_MJ_CLOSE only once the file object's
+// last reference is gone).
 class KsFile : public UserObject {
  public:
   KsFile(KsFileId id, bool overlapped) : UserObject(ObjectKind::kFile), id(id), overlapped(overlapped) {}
+  ~KsFile() override;
+  KsFile(const KsFile&) = delete;
+  KsFile& operator=(const KsFile&) = delete;
   const KsFileId id;
   const bool overlapped;
 };

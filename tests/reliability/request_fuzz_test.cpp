@@ -1,7 +1,7 @@
-// Random and malformed requests from the application side to every filter and capture pin of a family-1 board:
-// zero-length, short, misaligned and huge buffers, wrong sets, items and flags, malformed pin formats and stream
-// headers. Every request comes back with a status, none writes outside the buffers it was given, and afterwards
-// every filter still streams. The seed is printed with every failure and replays the run when set in
+// Random and malformed requests from the application side to every filter, capture pin and clock of a family-1
+// board: zero-length, short, misaligned and huge buffers, wrong sets (the clock and audio sets among them), items,
+// flags and node ids, malformed pin formats and stream headers. Every request comes back with a status, none writes
+// outside the buffers it was given, a refused one writes nothing at all, and afterwards every filter still streams. The seed is printed with every failure and replays the run when set in
 // OSTREL_RELIABILITY_SEED.
 #include <gtest/gtest.h>
 
@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/reliability/reliability_rig.h"
@@ -28,11 +30,25 @@ constexpr ULONG kLargestReadBytes = 8u << 20;
 constexpr int kRequestsPerPinCreation = 30;
 // {B3D810E2-290F-491D-B27C-732D8919BF54}: the driver's private set, as Tessel declares it.
 const GUID kCaptureSettingsSet = {0xB3D810E2, 0x290F, 0x491D, {0xB2, 0x7C, 0x73, 0x2D, 0x89, 0x19, 0xBF, 0x54}};
+// {45FFAAA0-6E1B-11D0-BCF2-444553540000}: the audio set of volume and mute nodes.
+const GUID kAudioSet = {0x45FFAAA0, 0x6E1B, 0x11D0, {0xBC, 0xF2, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+// {720D4AC0-7533-11D0-A5D6-28DB04C10000}: the topology set of nodes and connections.
+const GUID kTopologySet = {0x720D4AC0, 0x7533, 0x11D0, {0xA5, 0xD6, 0x28, 0xDB, 0x04, 0xC1, 0x00, 0x00}};
 const GUID kSets[] = {KSPROPSETID_Pin,        KSPROPSETID_General, KSPROPSETID_Connection,
                       KSPROPSETID_Stream,     KSPROPSETID_StreamInterface, PROPSETID_VIDCAP_VIDEOPROCAMP,
-                      kCaptureSettingsSet,    KSCATEGORY_CAPTURE /* no such set */};
-const ULONG kFlags[] = {KSPROPERTY_TYPE_GET, KSPROPERTY_TYPE_SET, KSPROPERTY_TYPE_BASICSUPPORT,
-                        KSPROPERTY_TYPE_DEFAULTVALUES, KSPROPERTY_TYPE_GET | KSPROPERTY_TYPE_SET, 0, 0xFFFFFFFF};
+                      kCaptureSettingsSet,    KSPROPSETID_Clock,   kAudioSet,
+                      kTopologySet,           KSCATEGORY_CAPTURE /* no such set */};
+// Node requests carry their node id where pin requests carry the pin id.
+const ULONG kFlags[] = {KSPROPERTY_TYPE_GET,
+                        KSPROPERTY_TYPE_SET,
+                        KSPROPERTY_TYPE_BASICSUPPORT,
+                        KSPROPERTY_TYPE_DEFAULTVALUES,
+                        KSPROPERTY_TYPE_GET | KSPROPERTY_TYPE_SET,
+                        KSPROPERTY_TYPE_GET | KSPROPERTY_TYPE_TOPOLOGY,
+                        KSPROPERTY_TYPE_SET | KSPROPERTY_TYPE_TOPOLOGY,
+                        KSPROPERTY_TYPE_BASICSUPPORT | KSPROPERTY_TYPE_TOPOLOGY,
+                        0,
+                        0xFFFFFFFF};
 const size_t kLengths[] = {0, 1, 3, 4, 7, 8, 12, 16, 23, 24, 40, 52, 64, 88, 152, 256, 4096, 1u << 20};
 const DWORD kCodes[] = {IOCTL_KS_PROPERTY, IOCTL_KS_PROPERTY, IOCTL_KS_PROPERTY, IOCTL_KS_PROPERTY,
                         IOCTL_KS_METHOD, IOCTL_KS_ENABLE_EVENT, IOCTL_KS_DISABLE_EVENT, IOCTL_KS_RESET_STATE, 0x2F0FFF};
@@ -73,6 +89,7 @@ class GuardedBuffer {
   const size_t outBytes = Pick(random, kLengths);
   GuardedBuffer in(std::max<size_t>(inBytes, sizeof(KSP_PIN) + sizeof(KSMULTIPLE_ITEM)), random() % 8, random);
   GuardedBuffer out(outBytes, random() % 8, random);
+  const std::vector<uint8_t> sent(out.Data(), out.Data() + outBytes);
   // Mostly a plausible property header, so that requests reach the handlers; the rest stays random.
   if (random() % 4 != 0) {
     KSP_PIN property;
@@ -94,6 +111,10 @@ class GuardedBuffer {
   if (!succeeded && GetLastError() == 0) return ::testing::AssertionFailure() << request << ": failed without a status";
   if (succeeded && returned > outBytes) return ::testing::AssertionFailure() << request << ": returned " << returned;
   if (!out.GuardIntact()) return ::testing::AssertionFailure() << request << ": wrote past the output buffer";
+  // A refused request, a size query among them, leaves the whole buffer as it was; an answer only its own bytes.
+  const size_t answered = succeeded ? std::min<size_t>(returned, outBytes) : 0;
+  if (!std::equal(sent.begin() + static_cast<long>(answered), sent.end(), out.Data() + answered))
+    return ::testing::AssertionFailure() << request << ": " << (succeeded ? "wrote past its answer" : "failed, but wrote");
   if (!in.GuardIntact()) return ::testing::AssertionFailure() << request << ": wrote past the input buffer";
   return ::testing::AssertionSuccess();
 }
@@ -159,6 +180,30 @@ class GuardedBuffer {
   return ::testing::AssertionSuccess();
 }
 
+// `requests` random requests to `object`, shared among `threads` threads that send at once, each with a generator
+// seeded from `random`: empty when every request came back as it should, else the first that did not.
+std::string SendFromThreads(HANDLE object, std::mt19937_64& random, int requests, int threads) {
+  std::mutex lock;
+  std::string first;
+  std::vector<std::thread> senders;
+  for (int t = 0; t < threads; ++t) {
+    senders.emplace_back([&, seed = random(), t] {
+      std::mt19937_64 own(seed);
+      for (int i = t; i < requests; i += threads) {
+        ::testing::AssertionResult result = SendRandomRequest(object, own);
+        if (result) continue;
+        std::lock_guard<std::mutex> guard(lock);
+        if (first.empty()) first = "thread " + std::to_string(t) + ", request " + std::to_string(i) + ": " + result.message();
+        return;
+      }
+    });
+  }
+  for (std::thread& sender : senders) sender.join();
+  return first;
+}
+
+constexpr int kSendingThreads = 4;
+
 TEST(RequestFuzz, EveryMalformedRequestGetsAStatusAndCorruptsNothing) {
   const uint64_t seed = ScenarioSeed();
   const std::string replay = "OSTREL_RELIABILITY_SEED=" + std::to_string(seed);
@@ -179,6 +224,14 @@ TEST(RequestFuzz, EveryMalformedRequestGetsAStatusAndCorruptsNothing) {
     ASSERT_NE(filter, INVALID_HANDLE_VALUE);
     watchdog.Step("requests to a filter");
     for (int i = 0; i < requests; ++i) ASSERT_TRUE(SendRandomRequest(filter, random)) << "request " << i;
+    watchdog.Step("requests to a filter from several threads at once");
+    ASSERT_EQ(SendFromThreads(filter, random, requests / 2, kSendingThreads), "");
+    HANDLE clock = nullptr;
+    KSCLOCK_CREATE create{0};
+    ASSERT_EQ(KsCreateClock(filter, &create, &clock), static_cast<DWORD>(ERROR_SUCCESS));
+    watchdog.Step("requests to a clock");
+    for (int i = 0; i < requests / 4; ++i) ASSERT_TRUE(SendRandomRequest(clock, random)) << "request " << i;
+    CloseHandle(clock);
     for (ULONG pinId : CapturePins(filter)) {
       std::vector<uint64_t> format = IntersectRange(filter, pinId, FirstDataRange(filter, pinId));
       ASSERT_FALSE(format.empty());
@@ -191,6 +244,10 @@ TEST(RequestFuzz, EveryMalformedRequestGetsAStatusAndCorruptsNothing) {
       ASSERT_EQ(ks_app::CreatePin(filter, pinId, reinterpret_cast<KSDATAFORMAT*>(format.data()), &pin), 0u);
       watchdog.Step("requests to a pin");
       for (int i = 0; i < requests; ++i) ASSERT_TRUE(SendRandomRequest(pin, random)) << "request " << i;
+      // Random states among them: the pin runs, pauses and stops under the threads' feet.
+      for (KSSTATE state : {KSSTATE_ACQUIRE, KSSTATE_PAUSE, KSSTATE_RUN}) ks_app::SetState(pin, state);
+      watchdog.Step("requests to a running pin from several threads at once");
+      ASSERT_EQ(SendFromThreads(pin, random, requests / 2, kSendingThreads), "");
       for (KSSTATE state : {KSSTATE_PAUSE, KSSTATE_ACQUIRE, KSSTATE_STOP}) ks_app::SetState(pin, state);
       CloseHandle(pin);
     }

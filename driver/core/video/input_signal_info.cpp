@@ -15,8 +15,10 @@ bool GetInputSignalInfo(const CVideoCaptureFilter* filter, CaptureChannelInfo* a
   bool valid = false;
   ULONG size = 0;
   ULONG status = 0;
-  if (!device->IsLost() && !LoadShared(device->m_bStopping) && LoadShared(device->m_dwPowerState) == static_cast<LONG>(kPowerD0) &&
-      device->m_pRegisters != nullptr) {
+  // The window is read only once the board is up: a start arms the rundown protection again before it maps the
+  // window, and the flag, set after the mapping, orders this read of the pointer after the start's write of it.
+  if (!device->IsLost() && !LoadShared(device->m_bStopping) && LoadShared(device->m_bHardwareInitialized) &&
+      LoadShared(device->m_dwPowerState) == static_cast<LONG>(kPowerD0) && device->m_pRegisters != nullptr) {
     status = device->ReadRegister(reg::kInputStatus);
     if (status != reg::kAllOnes && (status & (1u << ch)) != 0) {
       size = device->ReadRegister(reg::InputSize(ch));
