@@ -144,8 +144,9 @@ void CheckTextsFit(HWND window, int dpi, Language language) {
         if (statusLine)
           for (const ExpectedText& message : kStatusMessages) texts.push_back(message.In(language));
         for (const std::wstring& text : texts) CheckLabelText(canvas, name, text, control);
-        const COLORREF background = actual.rect.left < Scale(kExpectedSidebarWidth, dpi) ? kSidebarColour : kBackgroundColour;
-        CheckLabelFont(window, canvas, expected, actual, background, statusLine ? kStatusTextColour : kTextColour);
+        const bool onSidebar = actual.rect.left < Scale(kExpectedSidebarWidth, dpi);
+        CheckLabelFont(window, canvas, expected, actual, onSidebar ? kSidebarColour : kBackgroundColour,
+                       statusLine ? kStatusTextColour : kTextColour);
       }
     }
     DeleteObject(font);
