@@ -19,6 +19,9 @@ namespace {
 
 constexpr DWORD kOwnerDrawnButton = BS_OWNERDRAW | WS_TABSTOP;
 constexpr DWORD kDropDownList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+// Left edges of an option row's label and list (96 DPI).
+constexpr int kOptionLabelX = 204;
+constexpr int kOptionListX = 366;
 
 }  // namespace
 
@@ -33,8 +36,10 @@ HWND CreateChildControl(HWND parent, const wchar_t* className, const wchar_t* te
 }
 
 HWND CreateOptionRow(HWND parent, HWND* label, int y) {
-  *label = CreateChildControl(parent, L"STATIC", L"", 0, 204, y + 3, 155, 26, 0);
-  return CreateChildControl(parent, L"COMBOBOX", L"", kDropDownList, 366, y, 378, 145, 0);
+  // The label runs up to its list (162 pixels wide rather than 155, which left a gap): "MFT Camera Interface" needs
+  // about 159 pixels in the normal font, and in less it wraps onto a second line that the one-line label cuts off.
+  *label = CreateChildControl(parent, L"STATIC", L"", 0, kOptionLabelX, y + 3, kOptionListX - kOptionLabelX, 26, 0);
+  return CreateChildControl(parent, L"COMBOBOX", L"", kDropDownList, kOptionListX, y, 378, 145, 0);
 }
 
 void RefillOptionCombo(HWND combo, const wchar_t* item1, const wchar_t* item2, const wchar_t* item3) {

@@ -1,5 +1,8 @@
 // advapi32's registry values over the machine's device keys. String values are stored as UTF-16, as on Windows;
-// the application's wchar_t strings are converted on the way in and out.
+// the application's wchar_t strings are converted on the way in and out. Sizes reported for string values count
+// their UTF-16 bytes, as Windows reports them; the data itself arrives in the application's wchar_t, so with a 4-byte
+// wchar_t a buffer needs room for (reported bytes / 2) characters, and one that holds only the reported bytes gets
+// ERROR_MORE_DATA.
 #include <windows.h>
 
 #include <cstring>
@@ -45,17 +48,19 @@ EXTERN_C LSTATUS WINAPI RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD re
   if (status < 0) return static_cast<LSTATUS>(platform::user::Win32ErrorOf(status));
   const std::vector<uint8_t> value = platform::user::ApplicationBytes(storedType, stored);
   if (type != nullptr) *type = storedType;
-  const auto size = static_cast<DWORD>(value.size());
+  // Windows' count: the stored bytes, UTF-16 for strings (with their terminating null when it was stored).
+  const auto reported = static_cast<DWORD>(stored.size());
   if (data == nullptr) {
-    if (dataBytes != nullptr) *dataBytes = size;
+    if (dataBytes != nullptr) *dataBytes = reported;
     return ERROR_SUCCESS;
   }
-  if (*dataBytes < size) {
-    *dataBytes = size;
+  // The caller's buffer must hold the data as it is delivered, never more than it has room for.
+  if (*dataBytes < value.size()) {
+    *dataBytes = reported;
     return ERROR_MORE_DATA;
   }
-  if (size != 0) std::memcpy(data, value.data(), size);
-  *dataBytes = size;
+  if (!value.empty()) std::memcpy(data, value.data(), value.size());
+  *dataBytes = reported;
   return ERROR_SUCCESS;
 }
 

@@ -48,6 +48,12 @@ std::vector<uint8_t> Dword(uint32_t value) {
   return bytes;
 }
 
+// A string value's stored bytes: UTF-16 with its terminating null.
+std::vector<uint8_t> Utf16Bytes(const std::u16string& text) {
+  const auto* raw = reinterpret_cast<const uint8_t*>(text.c_str());
+  return std::vector<uint8_t>(raw, raw + (text.size() + 1) * sizeof(char16_t));
+}
+
 // One input at 1280x720, so that Match Input shows in the first range the filter offers.
 class SettingsStorage : public ::testing::Test {
  protected:
@@ -126,6 +132,10 @@ TEST_F(SettingsStorage, TheListsShowAValidStoredValueAndOtherwiseTheDefaults) {
        kMftNotice},
       {"REG_QWORD: more data than the 4-byte buffer, the settings are unreadable", video_test::kRegQword,
        {5, 0, 0, 0, 0, 0, 0, 0}, Shown(kFirst, kUnsupported, kFirst, false, false), kUnreadable},
+      {"empty REG_SZ: 2 bytes, no REG_DWORD", REG_SZ, Utf16Bytes(u""), Shown(kFirst, kUnsupported, kFirst, true, false),
+       kMftNotice},
+      {"REG_SZ \"15\": 6 bytes of UTF-16, more data than the 4-byte buffer", REG_SZ, Utf16Bytes(u"15"),
+       Shown(kFirst, kUnsupported, kFirst, false, false), kUnreadable},
   };
   for (const StoredCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -133,6 +143,8 @@ TEST_F(SettingsStorage, TheListsShowAValidStoredValueAndOtherwiseTheDefaults) {
     RefreshDevices();
     EXPECT_EQ(ShownNow(), c.shown);
     EXPECT_EQ(g_StatusTextEn, c.status);
+    // The driver reads the same value at its next filter open and takes Match Input exactly when Tessel shows it.
+    EXPECT_EQ(FirstRangeWidth(), c.shown.resolution == kSecond ? 1280 : 1920);
   }
 }
 

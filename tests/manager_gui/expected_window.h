@@ -17,12 +17,16 @@ struct ExpectedText {
 
 enum class ControlKind { Label, OwnerButton, DropDownList, ListBox };
 
+// The layout's two fonts: "Microsoft YaHei UI", 16 pixels high (normal) or 24 pixels high (heading) at 96 DPI.
+enum class ExpectedFont { Normal, Heading };
+
 struct ExpectedControl {
   const wchar_t* name;  // for reports
   ControlKind kind;
   int x, y, width, height;  // at 96 DPI; for a drop-down list, the height with its list dropped down
   int id;
   ExpectedText text;        // empty for lists
+  ExpectedFont font = ExpectedFont::Normal;
 };
 
 extern const std::vector<ExpectedControl> kExpectedControls;  // in creation order
@@ -46,11 +50,15 @@ extern const wchar_t kExpectedClass[];
 extern const wchar_t kExpectedTitle[];
 constexpr int kExpectedClientWidth = 768;   // at 96 DPI
 constexpr int kExpectedClientHeight = 540;  // at 96 DPI
+constexpr int kExpectedSidebarWidth = 180;  // at 96 DPI; controls left of it lie on the sidebar colour
 
 // Items of the three option lists (the MFT list has no third item while no board is selected).
 extern const std::vector<ExpectedText> kFrameRateItems;
 extern const std::vector<ExpectedText> kMftItems;
 extern const std::vector<ExpectedText> kResolutionItems;
+
+// Every message the status line can show; the failed save with the code of a refused write (access denied).
+extern const std::vector<ExpectedText> kStatusMessages;
 
 // Colours of the dark theme.
 constexpr COLORREF kSidebarColour = RGB(8, 24, 40);

@@ -1,6 +1,8 @@
 // tessel_gui_probe: drives and reads a running Tessel window from outside, one step per run, for the Wine GUI test.
-//   check <en|zh> <dpi>            the window in its no-board state, in that language, at that DPI, with its colours
-//   switch-language <en|zh> <dpi>  clicks the language button and checks every text in the language switched to
+//   check <en|zh> <dpi>            the window in its no-board state, in that language, at that DPI, with its colours;
+//                                  every text fits its control
+//   switch-language <en|zh> <dpi>  clicks the language button and checks every text in the language switched to,
+//                                  and that it fits its control
 //   refresh <en|zh> <dpi>          enables Save and Restore Defaults (checking their faces), clicks Refresh and
 //                                  checks that the no-board state is shown again
 //   tab-order <dpi>                Tab moves the focus through the enabled controls; the focus rectangle shows
@@ -17,6 +19,7 @@
 #include "tests/manager_gui/check_log.h"
 #include "tests/manager_gui/expected_window.h"
 #include "tests/manager_gui/resource_checks.h"
+#include "tests/manager_gui/text_fit_checks.h"
 #include "tests/manager_gui/window_checks.h"
 #include "tests/manager_gui/window_reader.h"
 
@@ -53,8 +56,7 @@ Language LanguageArgument(const wchar_t* text) {
 
 // The prefix must stand an installed font in for the one Tessel asks for, or the screenshots show a fallback face.
 void CheckFontReplacement() {
-  HFONT font = CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                           CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Microsoft YaHei UI");
+  HFONT font = CreateExpectedFont(ExpectedFont::Normal, 96);
   HDC screen = GetDC(nullptr);
   HGDIOBJ previous = SelectObject(screen, font);
   wchar_t face[LF_FACESIZE] = {};
@@ -71,6 +73,7 @@ void Check(Language language, int dpi) {
   if (!window) return;
   CheckWindowFrame(window, dpi);
   CheckControls(window, dpi, language);
+  CheckTextsFit(window, dpi, language);
   CheckNoBoardState(window, language);
   CheckColours(window, dpi);
 }
@@ -90,6 +93,7 @@ void SwitchLanguage(Language to, int dpi) {
   SendMessageW(ChildWithId(window, IDC_LANGUAGE), BM_CLICK, 0, 0);
   CheckWindowFrame(window, dpi);
   CheckControls(window, dpi, to);
+  CheckTextsFit(window, dpi, to);
   CheckOptionLists(window, to, 1, 0, 1);
 }
 

@@ -2,6 +2,9 @@
 // driver reads at its next filter open.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/kernel/registry_bridge.h"
 #include "tests/ks/test_driver_control.h"
 #include "tests/ks/test_rig.h"
@@ -106,19 +109,59 @@ TEST_F(DeviceRegistry, WritesNeedTheRightAndTheRegistrysConsent) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FLAGS));
 }
 
-TEST_F(DeviceRegistry, StringsAreStoredAsUtf16AndReadBackInTheApplicationsWidth) {
+struct StringCase {
+  const char* name;
+  DWORD type;
+  std::wstring text;     // as the application writes it, terminating nulls included
+  std::u16string stored;  // the UTF-16 the registry must hold
+};
+
+// String values are stored as UTF-16 and their sizes are reported in UTF-16 bytes, as Windows reports them, while
+// the characters reach the application in its own wchar_t.
+TEST_F(DeviceRegistry, StringValuesAreStoredAndSizedAsUtf16AndReadBackInTheApplicationsWidth) {
+  using namespace std::string_literals;
+  const StringCase cases[] = {
+      {"REG_SZ", REG_SZ, L"abc\0"s, u"abc\0"s},
+      {"empty REG_SZ", REG_SZ, L"\0"s, u"\0"s},
+      {"REG_SZ beyond the basic plane: one character, two UTF-16 units", REG_SZ, L"a\U0001F600\0"s,
+       u"a\U0001F600\0"s},
+      {"REG_EXPAND_SZ", REG_EXPAND_SZ, L"%SystemRoot%\\ostrel\0"s, u"%SystemRoot%\\ostrel\0"s},
+      {"REG_MULTI_SZ", REG_MULTI_SZ, L"one\0two\0\0"s, u"one\0two\0\0"s},
+  };
   HKEY key = Open(KEY_SET_VALUE | KEY_QUERY_VALUE);
-  const wchar_t text[] = L"abc";
-  ASSERT_EQ(RegSetValueExW(key, L"Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text), ERROR_SUCCESS);
-  uint32_t type = 0;
-  std::vector<uint8_t> stored;
-  ASSERT_TRUE(platform::ReadDeviceRegistryValue(rig_.DevInst(0), u"Name", &type, &stored));
-  EXPECT_EQ(stored.size(), sizeof(u"abc"));
-  wchar_t back[8] = {};
-  DWORD bytes = sizeof back;
-  ASSERT_EQ(RegQueryValueExW(key, L"Name", nullptr, nullptr, reinterpret_cast<BYTE*>(back), &bytes), ERROR_SUCCESS);
-  EXPECT_EQ(bytes, sizeof text);
-  EXPECT_EQ(std::wstring(back), L"abc");
+  for (const StringCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto utf16Bytes = static_cast<DWORD>(c.stored.size() * sizeof(char16_t));
+    ASSERT_EQ(RegSetValueExW(key, L"Name", 0, c.type, reinterpret_cast<const BYTE*>(c.text.data()),
+                             static_cast<DWORD>(c.text.size() * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    uint32_t storedType = 0;
+    std::vector<uint8_t> stored;
+    ASSERT_TRUE(platform::ReadDeviceRegistryValue(rig_.DevInst(0), u"Name", &storedType, &stored));
+    EXPECT_EQ(storedType, c.type);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(stored.data()), stored.size() / sizeof(char16_t)),
+              c.stored);
+
+    DWORD type = REG_NONE;
+    DWORD bytes = 0;
+    ASSERT_EQ(RegQueryValueExW(key, L"Name", nullptr, &type, nullptr, &bytes), ERROR_SUCCESS);
+    EXPECT_EQ(type, c.type);
+    EXPECT_EQ(bytes, utf16Bytes);
+
+    // A buffer of the reported bytes cannot take the application's wider characters: more data, the same count.
+    std::vector<uint8_t> tooSmall(utf16Bytes);
+    bytes = utf16Bytes;
+    EXPECT_EQ(RegQueryValueExW(key, L"Name", nullptr, &type, tooSmall.data(), &bytes), ERROR_MORE_DATA);
+    EXPECT_EQ(bytes, utf16Bytes);
+
+    // Room for (reported bytes / 2) characters always holds the value; the count is again in UTF-16 bytes.
+    std::wstring back(utf16Bytes / 2, L'#');
+    bytes = static_cast<DWORD>(back.size() * sizeof(wchar_t));
+    ASSERT_EQ(RegQueryValueExW(key, L"Name", nullptr, &type, reinterpret_cast<BYTE*>(back.data()), &bytes),
+              ERROR_SUCCESS);
+    EXPECT_EQ(bytes, utf16Bytes);
+    EXPECT_EQ(back.substr(0, c.text.size()), c.text);
+  }
   RegCloseKey(key);
 }
 
