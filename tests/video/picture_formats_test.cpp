@@ -137,7 +137,9 @@ TEST_P(CapturedPicture, EqualsTheLibrarysOutputForTheBoardFrameItShows) {
     DWORD used = 0;
     ASSERT_TRUE(video_test::ReadFrame(pin, frame, &used));
     EXPECT_EQ(frame.Header().DataUsed, p.OutputBytes());
-    const sim::pattern::Stamp stamp = video_test::ReadOutputStamp(p, frame.Data());
+    const std::optional<sim::pattern::Stamp> read = video_test::ReadOutputStamp(p, frame.Data());
+    ASSERT_TRUE(read.has_value()) << "the picture carries no stamp";
+    const sim::pattern::Stamp stamp = *read;
     EXPECT_EQ(stamp.channel, 0u) << "not a picture of input 1";
     if (previous) EXPECT_GT(stamp.frame, *previous);
     previous = stamp.frame;
