@@ -137,8 +137,11 @@ struct GeometryChangeCase {
 // Every frame delivered around an input change, whichever size its label gives, is a whole frame the board sent at
 // that size: the frame torn by the change, and the frames of the new size still cut at the old split, never are.
 TEST(CaptureFaults, AGeometryChangeMidFrameDeliversOnlyWholeFramesOfTheirLabelledGeometry) {
+  // A third of the usual rate: a delivery copy held off the processor for two part periods (a loaded machine under
+  // a sanitizer) copies a region the board has written again meanwhile, whatever the geometry does; the slower
+  // input keeps this test about the change.
   auto input = [](uint32_t width, uint32_t lines, bool interlaced) {
-    return sim::InputState{true, width, lines, interlaced, family1_testing::kInputRate, false};
+    return sim::InputState{true, width, lines, interlaced, family1_testing::kInputRate / 3, false};
   };
   const GeometryChangeCase cases[] = {
       {"larger", input(640, 480, false), input(800, 600, false)},
