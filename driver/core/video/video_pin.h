@@ -94,8 +94,8 @@ class CVideoCapturePin : public CCapturePinBase {
   imaging::AreaScaleState m_AreaScale{};
   ULONG m_nReadIndex = 0;
   // The capture buffer of the last frame this pin produced since ACQUIRE, or -1: the only buffer a fixed-rate
-  // repeat may send again, since it certainly holds a whole frame. ACQUIRE from STOP forgets it: the slot's buffers
-  // are new then, and hold no frame until the first one completes.
+  // repeat may send again, since it certainly holds a whole frame. ACQUIRE from STOP forgets it: until the run's
+  // first frame completes, the slot's buffers hold none of this run (new ones hold fresh pool).
   LONG m_nLastBuffer = -1;
   LONG m_nNoVideoFrames = 0;
   PUCHAR m_pRotateBuffer = nullptr;
