@@ -129,36 +129,64 @@ TEST(CaptureFaults, StaleMissingAndMismatchedPartsNeverReachAClient) {
   device->StopVideoChannel(0);
 }
 
-TEST(CaptureFaults, AGeometryChangeMidFrameDeliversOnlyWholeFramesOfOneGeometry) {
-  sim::family1::BoardConfig config;
-  config.deviceId = dispatch::family1_ids::kSingle;
-  config.inputs[0] = sim::InputState{true, 640, 480, false, family1_testing::kInputRate, false};
-  Family1Board machine(config);
-  ASSERT_EQ(machine.Start(), STATUS_SUCCESS);
-  family1::Device* device = machine.Device();
-  SlotClient client(device, 0, 0);
-  device->StartVideoChannel(0);
-  ASSERT_TRUE(WaitFor([&] { return LoadShared(device->m_bNoSignal[0]) == 0; }));
+struct GeometryChangeCase {
+  const char* name;
+  sim::InputState from, to;
+};
 
-  const sim::InputState larger{true, 800, 600, false, family1_testing::kInputRate, false};
-  machine.Board().ChangeFaults([&](sim::FaultKnobs& knobs) { knobs.video[0].changeAfterFirstPart = larger; });
-  ASSERT_TRUE(WaitFor([&] { return LoadShared(device->m_ChannelFormat[0][0].InputWidth) == 800 && LoadShared(device->m_bNoSignal[0]) == 0; }));
+// Every frame delivered around an input change, whichever size its label gives, is a whole frame the board sent at
+// that size: the frame torn by the change, and the frames of the new size still cut at the old split, never are.
+TEST(CaptureFaults, AGeometryChangeMidFrameDeliversOnlyWholeFramesOfTheirLabelledGeometry) {
+  // A third of the usual rate: a delivery copy held off the processor for two part periods (a loaded machine under
+  // a sanitizer) copies a region the board has written again meanwhile, whatever the geometry does; the slower
+  // input keeps this test about the change.
+  auto input = [](uint32_t width, uint32_t lines, bool interlaced) {
+    return sim::InputState{true, width, lines, interlaced, family1_testing::kInputRate / 3, false};
+  };
+  const GeometryChangeCase cases[] = {
+      {"larger", input(640, 480, false), input(800, 600, false)},
+      {"smaller", input(800, 600, false), input(640, 480, false)},
+      {"to interlaced fields", input(640, 480, false), input(720, 240, true)},
+      {"from interlaced fields", input(720, 288, true), input(640, 480, false)},
+  };
+  for (const GeometryChangeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::family1::BoardConfig config;
+    config.deviceId = dispatch::family1_ids::kSingle;
+    config.inputs[0] = c.from;
+    Family1Board machine(config);
+    ASSERT_EQ(machine.Start(), STATUS_SUCCESS);
+    family1::Device* device = machine.Device();
+    SlotClient client(device, 0, 0);
+    device->StartVideoChannel(0);
+    ASSERT_TRUE(WaitFor([&] {
+      return LoadShared(device->m_ChannelFormat[0][0].InputWidth) == c.from.width &&
+             LoadShared(device->m_bNoSignal[0]) == 0;
+    }));
+    machine.Board().ChangeFaults([&](sim::FaultKnobs& knobs) { knobs.video[0].changeAfterFirstPart = c.to; });
 
-  sim::pattern::PatternRenderer renderer;
-  const ULONG frameBytes = family1::TransportFrameBytes(0, 800, 600);
-  renderer.Configure(0, Layout::kYuy2, 800, 600, frameBytes);
-  int checked = 0;
-  for (int seen = 0; seen < 60 && checked < 3; ++seen) {
-    std::vector<UCHAR> bytes;
-    family1::FrameBufferState state{};
-    ASSERT_TRUE(WaitFor([&] { return client.TakeFrame(bytes, state, frameBytes); }));
-    if (state.InputWidth != 800) continue;  // frames finished before the driver saw the change
-    EXPECT_EQ(state.InputHeight, 600u);
-    EXPECT_TRUE(MatchFrame(renderer, Layout::kYuy2, 800, 600, bytes, 0).has_value()) << "a torn frame was delivered";
-    ++checked;
+    int checkedOld = 0, checkedNew = 0;
+    uint32_t next = 0;
+    for (int seen = 0; seen < 60 && checkedNew < 3; ++seen) {
+      std::vector<UCHAR> bytes;
+      family1::FrameBufferState state{};
+      ASSERT_TRUE(WaitFor([&] { return client.TakeFrame(bytes, state, family1::kCaptureBufferSize); }));
+      const sim::InputState labelled = input(state.InputWidth, state.InputHeight, state.Interlaced != 0);
+      ASSERT_TRUE(labelled == c.from || labelled == c.to)
+          << "labelled " << state.InputWidth << "x" << state.InputHeight << (state.Interlaced ? "i" : "p");
+      const ULONG frameBytes = family1::TransportFrameBytes(0, labelled.width, labelled.height);
+      bytes.resize(frameBytes);
+      sim::pattern::PatternRenderer renderer;
+      renderer.Configure(0, Layout::kYuy2, labelled.width, labelled.height, frameBytes);
+      std::optional<uint32_t> frame = MatchFrame(renderer, Layout::kYuy2, labelled.width, labelled.height, bytes, next);
+      ASSERT_TRUE(frame.has_value()) << "frame " << seen << " is not a whole " << labelled.width << "x"
+                                     << labelled.height << " frame of the board's";
+      next = *frame + 1;
+      ++(labelled == c.to ? checkedNew : checkedOld);
+    }
+    EXPECT_EQ(checkedNew, 3);
+    device->StopVideoChannel(0);
   }
-  EXPECT_EQ(checked, 3);
-  device->StopVideoChannel(0);
 }
 
 TEST(AudioCapture, HalvesReachEverySlotAsTheBoardsToneInOrder) {

@@ -1,5 +1,5 @@
-// Delivery of frame parts into client slots: the sentinel and sequence checks, overruns, and slots that join
-// between the two parts of a frame.
+// Delivery of frame parts into client slots: the sentinel and sequence checks, the board's reported geometry,
+// overruns, and slots that join between the two parts of a frame.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "driver/core/device/device.h"
+#include "driver/dispatch/hardware_id_table.h"
+#include "platform/kernel/pnp_manager.h"
 #include "platform/kernel/pool.h"
+#include "sim/family1/board1.h"
 
 namespace {
 
@@ -17,10 +20,32 @@ constexpr ULONG kWidth = 128;
 constexpr ULONG kHeight = 64;
 constexpr ULONG kChannel = 1;
 
+// Binds no driver: the board is only there for its registers.
+NTSTATUS NoDriver(PDRIVER_OBJECT, PUNICODE_STRING) { return STATUS_SUCCESS; }
+
+sim::InputState Input(ULONG width, ULONG height, bool interlaced = false) {
+  return sim::InputState{true, width, height, interlaced, 60, false};
+}
+
+sim::family1::BoardConfig TwoInputs() {
+  sim::family1::BoardConfig config;
+  config.deviceId = dispatch::family1_ids::kDual;
+  config.inputs[kChannel] = Input(kWidth, kHeight);
+  return config;
+}
+
+// The device side's delivery over a DMA block in host memory, with the board's registers mapped so that the
+// delivery can read what input the board reports; the board itself does not run.
 class Delivery : public ::testing::Test {
  protected:
   void SetUp() override {
     device_ = std::make_unique<Device>();
+    const platform::PciResources resources = board_.Resources();
+    PHYSICAL_ADDRESS bar;
+    bar.QuadPart = static_cast<LONGLONG>(resources.barAddress);
+    registerBytes_ = resources.barLength;
+    device_->m_pRegisters = static_cast<PUCHAR>(MmMapIoSpace(bar, registerBytes_, MmNonCached));
+    ASSERT_NE(device_->m_pRegisters, nullptr);
     device_->m_nTransport = 0;
     device_->m_nVideoChannels = 4;
     for (KEVENT& event : device_->m_VideoSlots[kChannel].Events) KeInitializeEvent(&event, SynchronizationEvent, FALSE);
@@ -34,6 +59,7 @@ class Delivery : public ::testing::Test {
   void TearDown() override {
     for (ULONG slot = 0; slot < family1::kSlotsPerChannel; ++slot)
       if (device_->m_VideoSlots[kChannel].Allocated[slot]) device_->RleaseVideoBuffer(kChannel, slot);
+    if (device_->m_pRegisters != nullptr) MmUnmapIoSpace(device_->m_pRegisters, registerBytes_);
   }
 
   const family1::FrameSplit& Split() const { return device_->m_FrameSplit[kChannel]; }
@@ -55,6 +81,18 @@ class Delivery : public ::testing::Test {
   bool Full(ULONG slot, ULONG buffer) { return device_->m_VideoSlots[kChannel].States[slot][buffer].Full != 0; }
   const UCHAR* Buffer(ULONG slot, ULONG buffer) { return device_->m_VideoSlots[kChannel].Buffers[slot][buffer]; }
 
+  // A whole frame: both parts landed and delivered; the result of the second part's delivery.
+  LONG DeliverFrame(ULONG sequence, UCHAR fill) {
+    LandPart(true, sequence, fill);
+    Deliver();
+    LandPart(false, sequence, fill);
+    return Deliver();
+  }
+
+  sim::family1::Board1 board_{TwoInputs()};  // outlives the machine
+  platform::Machine machine_{NoDriver};
+  platform::DeviceNode* node_ = machine_.Plug(board_);
+  SIZE_T registerBytes_ = 0;
   std::unique_ptr<Device> device_;
   std::vector<UCHAR> block_;
 };
@@ -157,6 +195,7 @@ TEST_F(Delivery, GeometryWithoutRoomForTheSentinelIsNeverCopied) {
   // No line at all, and parts shorter than two lines (1920 x 1: 2048 and 1792 bytes of 3840-byte lines).
   const std::pair<ULONG, ULONG> geometries[] = {{0, 64}, {1920, 1}, {1920, 2}};
   for (const auto& [width, height] : geometries) {
+    board_.SetInput(kChannel, Input(width, height));
     device_->m_ChannelFormat[kChannel][0].InputWidth = width;
     device_->m_ChannelFormat[kChannel][0].InputHeight = height;
     device_->SetFrameSplit(kChannel, width, height);
@@ -165,6 +204,41 @@ TEST_F(Delivery, GeometryWithoutRoomForTheSentinelIsNeverCopied) {
     LandPart(false, 1, 0x78);
     EXPECT_EQ(Deliver(), -1) << width << "x" << height;
     EXPECT_FALSE(Full(0, 0));
+  }
+}
+
+struct ReportedGeometryCase {
+  const char* name;
+  sim::InputState reported;  // what the board's registers say while the frame lands
+  bool changesAfterFirstPart;  // else before it
+};
+
+TEST_F(Delivery, AFrameLandingWhileTheBoardReportsAnotherGeometryIsDropped) {
+  // Until the polling thread stores the new geometry, parts come cut at the old split and pass the sentinel test.
+  const ReportedGeometryCase cases[] = {
+      {"wider", Input(2 * kWidth, kHeight), false},
+      {"taller", Input(kWidth, 2 * kHeight), false},
+      {"interlaced", Input(kWidth, kHeight, true), false},
+      {"lower, between the parts", Input(kWidth, kHeight / 2), true},
+      {"interlaced, between the parts", Input(kWidth, kHeight, true), true},
+  };
+  device_->m_bNoSignal[kChannel] = 0;
+  Allocate(0);
+  ULONG sequence = 0;
+  for (const ReportedGeometryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.changesAfterFirstPart) board_.SetInput(kChannel, c.reported);
+    LandPart(true, ++sequence, 0x20);
+    Deliver();
+    if (c.changesAfterFirstPart) board_.SetInput(kChannel, c.reported);
+    LandPart(false, sequence, 0x21);
+    EXPECT_EQ(Deliver(), -1);
+    for (ULONG b = 0; b < family1::kCaptureBuffersPerSlot; ++b) EXPECT_FALSE(Full(0, b)) << "buffer " << b;
+
+    // Back at the stored geometry, the next whole frame is delivered.
+    board_.SetInput(kChannel, Input(kWidth, kHeight));
+    EXPECT_EQ(DeliverFrame(++sequence, 0x30), 0);
+    for (family1::FrameBufferState& state : device_->m_VideoSlots[kChannel].States[0]) state.Full = 0;  // consumed
   }
 }
 

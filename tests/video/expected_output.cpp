@@ -75,7 +75,7 @@ std::vector<uint8_t> ExpectedOutput(const FramePipeline& p, unsigned channel, ui
   return output;
 }
 
-sim::pattern::Stamp ReadOutputStamp(const FramePipeline& p, const uint8_t* output) {
+std::optional<sim::pattern::Stamp> ReadOutputStamp(const FramePipeline& p, const uint8_t* output) {
   using sim::pattern::kStampCell;
   using sim::pattern::kStampCells;
   const uint32_t outHeight = p.OutputHeight();
@@ -101,7 +101,7 @@ sim::pattern::Stamp ReadOutputStamp(const FramePipeline& p, const uint8_t* outpu
   std::vector<uint8_t> strip(2 * kStripWidth * kStampCell, 128);
   for (uint32_t y = 0; y < kStampCell; ++y)
     for (uint32_t x = 0; x < kStripWidth; ++x) strip[2 * (y * kStripWidth + x)] = luma(x, y);
-  return *sim::pattern::DecodeStamp(strip.data(), kStripWidth, kStampCell, 2 * kStripWidth);  // holds every cell
+  return sim::pattern::DecodeStamp(strip.data(), kStripWidth, kStampCell, 2 * kStripWidth);
 }
 
 }  // namespace video_test

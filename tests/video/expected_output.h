@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "sim/pattern/test_picture.h"
@@ -40,7 +41,8 @@ struct FramePipeline {
 std::vector<uint8_t> ExpectedOutput(const FramePipeline& pipeline, unsigned channel, uint32_t frame);
 
 // The stamp of an output frame: each stamp cell's centre looked up where the scaling put it, read as luma (the
-// green of RGB). Meaningful while the output keeps the 8-pixel cells at least about 2 pixels wide.
-sim::pattern::Stamp ReadOutputStamp(const FramePipeline& pipeline, const uint8_t* output);
+// green of RGB). Meaningful while the output keeps the 8-pixel cells at least about 2 pixels wide; empty when the
+// output carries no readable stamp.
+std::optional<sim::pattern::Stamp> ReadOutputStamp(const FramePipeline& pipeline, const uint8_t* output);
 
 }  // namespace video_test

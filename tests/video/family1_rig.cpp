@@ -6,6 +6,7 @@
 
 #include "driver/common/pool_tag.h"
 #include "driver/core/device/device.h"
+#include "driver/core/video/video_filter.h"
 #include "driver/dispatch/board_dispatch.h"
 #include "platform/kernel/pnp_manager.h"
 #include "platform/kernel/pool.h"
@@ -102,6 +103,30 @@ bool Family1Rig::WaitForStableInput(int board, unsigned channel) const {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return false;
+}
+
+void Family1Rig::HoldProcessingPass(int board, unsigned channel, bool inside) {
+  PKSDEVICE device = state_->machine->KsDeviceOf(state_->nodes[static_cast<size_t>(board)]);
+  for (PKSFILTERFACTORY factory = KsDeviceGetFirstChildFilterFactory(device); factory != nullptr;
+       factory = KsFilterFactoryGetNextSiblingFilterFactory(factory)) {
+    for (PKSFILTER filter = KsFilterFactoryGetFirstChildFilter(factory); filter != nullptr;
+         filter = KsFilterGetNextSiblingFilter(filter)) {
+      if (filter->Descriptor != &family1::VideoFilterDescriptors[channel]) continue;
+      auto* context = static_cast<family1::CVideoCaptureFilter*>(filter->Context);
+      if (inside)
+        InterlockedIncrement(&context->inProcess);
+      else
+        InterlockedDecrement(&context->inProcess);
+    }
+  }
+}
+
+size_t Family1Rig::PoolBlocks() const { return platform::OutstandingPool().size(); }
+
+size_t Family1Rig::PoolBlocksTagged(const char (&tag)[5]) const {
+  size_t count = 0;
+  for (const platform::PoolBlock& block : platform::OutstandingPool()) count += block.tag == PoolTag(tag) ? 1 : 0;
+  return count;
 }
 
 }  // namespace video_test

@@ -57,6 +57,13 @@ class Family1Rig {
   // Waits (generously) until the polling thread has taken the input's current geometry.
   bool WaitForStableInput(int board, unsigned channel) const;
 
+  // Makes every open video filter of the input count one processing pass more (`inside`) or less, as a pass that
+  // does not leave would: a pin's Stop then waits for it in vain.
+  void HoldProcessingPass(int board, unsigned channel, bool inside);
+  // Pool the machine holds now: blocks, and of them those with `tag` (four characters as pool tools show them).
+  size_t PoolBlocks() const;
+  size_t PoolBlocksTagged(const char (&tag)[5]) const;
+
  private:
   struct State;
   std::unique_ptr<State> state_;

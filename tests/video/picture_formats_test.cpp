@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/pattern/pattern_renderer.h"
 #include "tests/video/expected_output.h"
 #include "tests/video/family1_rig.h"
 #include "tests/video/video_app.h"
@@ -137,7 +138,9 @@ TEST_P(CapturedPicture, EqualsTheLibrarysOutputForTheBoardFrameItShows) {
     DWORD used = 0;
     ASSERT_TRUE(video_test::ReadFrame(pin, frame, &used));
     EXPECT_EQ(frame.Header().DataUsed, p.OutputBytes());
-    const sim::pattern::Stamp stamp = video_test::ReadOutputStamp(p, frame.Data());
+    const std::optional<sim::pattern::Stamp> read = video_test::ReadOutputStamp(p, frame.Data());
+    ASSERT_TRUE(read.has_value()) << "the picture carries no stamp";
+    const sim::pattern::Stamp stamp = *read;
     EXPECT_EQ(stamp.channel, 0u) << "not a picture of input 1";
     if (previous) EXPECT_GT(stamp.frame, *previous);
     previous = stamp.frame;
@@ -150,5 +153,69 @@ TEST_P(CapturedPicture, EqualsTheLibrarysOutputForTheBoardFrameItShows) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, CapturedPicture, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<PictureCase>& info) { return info.param.name; });
+
+// A landscape input turned into the 1080 x 1920 portrait output, checked against where each byte must come from:
+// the input is first scaled to a 1920 x 1080 landscape frame L, whose pixel x of row y is input pixel Pixel(x) of
+// row Row(y) and whose macropixel m carries the chroma of input macropixel Chroma(m); then output row r, pixel c is
+// L's pixel x = r of row y = c, with U of L's macropixel r / 2 on even c and its V on odd c.
+struct RotationCase {
+  const char* name;
+  uint32_t inputWidth, inputHeight;
+  uint32_t (*pixel)(uint32_t x);
+  uint32_t (*row)(uint32_t y);
+  uint32_t (*chroma)(uint32_t m);
+};
+
+TEST(RotatedPicture, EveryOutputByteComesFromTheInputByteTheTurnMapsItTo) {
+  const RotationCase cases[] = {
+      // Pixels and rows doubled.
+      {"960x540", 960, 540, [](uint32_t x) { return x / 2; }, [](uint32_t y) { return y / 2; },
+       [](uint32_t m) { return m / 2; }},
+      // 4 pixels to 6 (0 1 2 2 3 3, chroma of macropixels 0 1 1), rows 2 to 3 (the second one twice).
+      {"1280x720", 1280, 720,
+       [](uint32_t x) {
+         constexpr uint32_t kOf[] = {0, 1, 2, 2, 3, 3};
+         return 4 * (x / 6) + kOf[x % 6];
+       },
+       [](uint32_t y) { return 2 * (y / 3) + (y % 3 == 0 ? 0 : 1); },
+       [](uint32_t m) { return 2 * (m / 3) + (m % 3 == 0 ? 0 : 1); }},
+  };
+  constexpr uint32_t kWidth = 1080, kHeight = 1920, kPitch = 2 * kWidth;
+  for (const RotationCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    video_test::Family1Rig rig({video_test::RigBoard{kDualBoard, 0, {{true, c.inputWidth, c.inputHeight, false}}}});
+    ASSERT_TRUE(rig.WaitForStableInput(0, 0));
+    HANDLE filter = video_test::OpenVideoFilter(L"hdvideo1");
+    std::optional<size_t> index = video_test::FindRange(filter, kFourccYuy2, 16, kWidth, kHeight);
+    ASSERT_TRUE(index.has_value());
+    HANDLE pin = video_test::RunPin(filter, video_test::kCapturePin, *index);
+    ASSERT_NE(pin, nullptr);
+    ks_app::Frame frame(kPitch * kHeight);
+    DWORD used = 0;
+    ASSERT_TRUE(video_test::ReadFrame(pin, frame, &used));
+    const FramePipeline p{c.inputWidth, c.inputHeight, false, OutputKind::kYuy2, kWidth, kHeight, true, kNeutral};
+    const std::optional<sim::pattern::Stamp> stamp = video_test::ReadOutputStamp(p, frame.Data());
+    ASSERT_TRUE(stamp.has_value());
+    sim::pattern::PatternRenderer renderer;
+    const uint32_t inputBytes = 2 * c.inputWidth * c.inputHeight;
+    renderer.Configure(0, sim::pattern::Layout::kYuy2, c.inputWidth, c.inputHeight, inputBytes);
+    const uint8_t* input = renderer.Render(stamp->frame);
+    size_t wrong = 0;
+    std::string first;
+    for (uint32_t r = 0; r < kHeight; ++r) {
+      for (uint32_t col = 0; col < kWidth; ++col) {
+        const uint8_t* source = input + 2 * c.inputWidth * c.row(col);
+        const uint8_t luma = source[2 * c.pixel(r)];
+        const uint8_t chroma = source[4 * c.chroma(r / 2) + (col % 2 == 0 ? 1 : 3)];
+        const uint8_t* out = frame.Data() + r * kPitch + 2 * col;
+        if ((out[0] != luma || out[1] != chroma) && wrong++ == 0)
+          first = "row " + std::to_string(r) + " pixel " + std::to_string(col);
+      }
+    }
+    EXPECT_EQ(wrong, 0u) << "first at " << first;
+    video_test::StopPin(pin);
+    CloseHandle(filter);
+  }
+}
 
 }  // namespace

@@ -267,18 +267,34 @@ TEST(VideoPin, MalformedFormatsAreRefusedBeforeAnythingIsAllocated) {
       {"frame interval 0", [](KS_VIDEOINFOHEADER& v) { v.AvgTimePerFrame = 0; }},
       {"negative frame interval", [](KS_VIDEOINFOHEADER& v) { v.AvgTimePerFrame = -166666; }},
       {"YUY2 with a negative height", [](KS_VIDEOINFOHEADER& v) { v.bmiHeader.biHeight = -v.bmiHeader.biHeight; }},
+      // The work buffer is biSizeImage bytes: an application must not size a kernel allocation. 640 x 480 YUY2 rows
+      // are at most 2048 bytes at the widest pitch a buffer can be given.
+      {"image of 2 GiB", [](KS_VIDEOINFOHEADER& v) { v.bmiHeader.biSizeImage = 0x7FFFFFFF; }},
+      {"image one byte above the widest pitch", [](KS_VIDEOINFOHEADER& v) { v.bmiHeader.biSizeImage = 2048 * 480 + 1; }},
   };
   Family1Rig rig({RigBoard{kSingleBoard, 0, {}}});
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
   const std::vector<uint64_t> good = FormatFor(filter, Ranges(filter, kCapturePin)[20]);
+  const size_t poolBefore = rig.PoolBlocks();
   for (const MalformedCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<uint64_t> format = good;
     c.spoil(VideoInfo(format));
     HANDLE pin = nullptr;
-    EXPECT_NE(ks_app::CreatePin(filter, kCapturePin, reinterpret_cast<KSDATAFORMAT*>(format.data()), &pin), 0u);
+    EXPECT_EQ(ks_app::CreatePin(filter, kCapturePin, reinterpret_cast<KSDATAFORMAT*>(format.data()), &pin),
+              static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     EXPECT_EQ(rig.AllocatedSlots(0, 0), 0u);
+    EXPECT_EQ(rig.PoolBlocks(), poolBefore) << "nothing stays allocated for a refused pin";
   }
+  // The widest pitch itself is a format the pin takes, and it streams.
+  std::vector<uint64_t> format = good;
+  VideoInfo(format).bmiHeader.biSizeImage = 2048 * 480;
+  HANDLE pin = nullptr;
+  ASSERT_EQ(ks_app::CreatePin(filter, kCapturePin, reinterpret_cast<KSDATAFORMAT*>(format.data()), &pin),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_TRUE(ks_app::SetState(pin, KSSTATE_ACQUIRE));
+  EXPECT_TRUE(ks_app::SetState(pin, KSSTATE_STOP));
+  CloseHandle(pin);
   CloseHandle(filter);
 }
 

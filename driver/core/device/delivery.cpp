@@ -1,6 +1,7 @@
 // Copying landed frame parts and audio halves into every client slot of a channel, and the slots' buffers.
 #include "driver/common/shared_word.h"
 #include "driver/core/device/device.h"
+#include "driver/core/device/registers.h"
 
 namespace family1 {
 namespace {
@@ -20,6 +21,15 @@ void WriteSentinel(UCHAR* at) {
 void ForgetFirstPart(Device* device, ULONG ch) {
   StoreShared(device->m_bFirstPartSeen[ch], 0);
   StoreShared(device->m_nFirstPartSequence[ch], 0);
+}
+
+// Whether the board still reports the input geometry the channel's split was made for. From an input change until
+// the polling thread stores the new geometry, the board cuts frames of the new size at the old split: such parts pass
+// the sentinel test, yet the bytes at the old split hold neither size whole. A lost board reads all ones: no match.
+bool BoardReportsGeometry(Device* device, ULONG ch, ULONG width, ULONG height, ULONG interlaced) {
+  const ULONG status = device->ReadRegister(reg::kInputStatus);
+  const ULONG size = device->ReadRegister(reg::InputSize(ch));
+  return (size & 0xFFFF) == width && size >> 16 == height && ((status >> (8 + ch)) & 1) == interlaced;
 }
 
 }  // namespace
@@ -78,6 +88,11 @@ LONG Device::DeliverVideoFrame(ULONG ch) {
   // The sentinel sits one line and the remainder into the part; a part shorter than two lines has no room for it.
   if (block == nullptr || lineBytes == 0 || length < 2 * lineBytes) return -1;
   UCHAR* const sentinel = src + lineBytes + length % lineBytes;
+  // A frame captured across a size change is never labelled with the size it does not have: it is dropped.
+  if (!BoardReportsGeometry(this, ch, width, height, interlaced)) {
+    ForgetFirstPart(this, ch);
+    return -1;
+  }
 
   if (firstPart) {
     if (ReadWord(sentinel) == kFrameSentinel) {  // the board has not written this part again

@@ -12,6 +12,8 @@ namespace {
 
 constexpr LONG kRotatedWidth = 1080;
 constexpr LONG kRotatedHeight = 1920;
+// The coarsest row alignment a stream buffer's pitch is inferred at.
+constexpr ULONG kWidestPitchAlignment = 1024;
 
 // Inputs that a portrait 1080 x 1920 output takes by rotating a landscape frame.
 bool RotatesToPortrait(LONG inputWidth, LONG inputHeight) {
@@ -117,11 +119,6 @@ LONG FillVideoFrame(CVideoCapturePin* pin, ULONG channel, PUCHAR destination, LO
     pin->m_Picture = imaging::MakePictureAdjustment(static_cast<uint32_t>(LoadShared(device->m_nBrightness[channel])),
                                                     static_cast<uint32_t>(LoadShared(device->m_nContrast[channel])),
                                                     static_cast<uint32_t>(LoadShared(device->m_nSaturation[channel])));
-  const ChannelFormat& input = device->m_ChannelFormat[channel][0];
-  const LONG inputWidth = static_cast<LONG>(LoadShared(input.InputWidth));
-  const bool interlaced = LoadShared(input.Interlaced) != 0;
-  const LONG inputHeight = static_cast<LONG>(LoadShared(input.InputHeight)) * (interlaced ? 2 : 1);
-
   const ULONG slot = static_cast<ULONG>(pin->VideoInfoIndex);
   VideoSlots& slots = device->m_VideoSlots[channel];
   LONG chosen = -1;
@@ -133,6 +130,11 @@ LONG FillVideoFrame(CVideoCapturePin* pin, ULONG channel, PUCHAR destination, LO
   const PUCHAR source = chosen >= 0 ? slots.Buffers[slot][chosen] : nullptr;
   if (source == nullptr) return LoadShared(device->m_bNoSignal[channel]) ? kFillMessage : kFillNothingNew;
   const ULONG buffer = static_cast<ULONG>(chosen);
+  // The geometry the buffer's frame was captured at, recorded with it: the channel's may have moved on since.
+  const FrameBufferState& recorded = slots.States[slot][buffer];
+  const LONG inputWidth = static_cast<LONG>(recorded.InputWidth);
+  const bool interlaced = recorded.Interlaced != 0;
+  const LONG inputHeight = static_cast<LONG>(recorded.InputHeight) * (interlaced ? 2 : 1);
 
   // The packed transports carry whole groups of pixels only; a width they cannot carry would leave the output
   // as the decoder found it.
@@ -152,16 +154,26 @@ LONG FillVideoFrame(CVideoCapturePin* pin, ULONG channel, PUCHAR destination, LO
   return kFillWritten;
 }
 
+ULONGLONG OutputRowBytes(ULONG width, ULONG outputFormat, ULONG bitCount) {
+  const ULONGLONG pixels = width;
+  if (outputFormat == kOutputRgb) return (pixels * (bitCount / 8) + 3) / 4 * 4;
+  if (outputFormat == kOutputYuy2) return 2 * pixels;
+  if (outputFormat == kOutputNv12) return pixels;
+  return 4 * pixels;
+}
+
+ULONGLONG LargestOutputImage(ULONG width, ULONG height, ULONG outputFormat, ULONG bitCount) {
+  const ULONGLONG row = OutputRowBytes(width, outputFormat, bitCount);
+  const ULONGLONG luma = (row + kWidestPitchAlignment - 1) / kWidestPitchAlignment * kWidestPitchAlignment * height;
+  return outputFormat == kOutputNv12 ? luma * 3 / 2 : luma;
+}
+
 ULONG InferOutputPitch(ULONG width, ULONG height, ULONG outputFormat, ULONG bitCount, ULONG bufferBytes) {
   if (width == 0 || height == 0 || bufferBytes == 0) return 0;
-  ULONG row;
-  if (outputFormat == kOutputRgb) row = (width * (bitCount / 8) + 3) / 4 * 4;
-  else if (outputFormat == kOutputYuy2) row = 2 * width;
-  else if (outputFormat == kOutputNv12) row = width;
-  else row = 4 * width;
+  const ULONG row = static_cast<ULONG>(OutputRowBytes(width, outputFormat, bitCount));
   ULONG best = row;
   ULONGLONG bestLeftover = ~0ull;
-  for (ULONG alignment = 16; alignment <= 1024; alignment *= 2) {
+  for (ULONG alignment = 16; alignment <= kWidestPitchAlignment; alignment *= 2) {
     const ULONG candidate = (row + alignment - 1) / alignment * alignment;
     ULONGLONG need = static_cast<ULONGLONG>(height) * candidate;
     if (outputFormat == kOutputNv12) need = need * 3 / 2;

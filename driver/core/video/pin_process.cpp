@@ -59,10 +59,7 @@ NTSTATUS CVideoCapturePin::Process(PKSPROCESSPIN processPin, ULONG passCount) {
   const ULONG hdcp = LoadShared(input.Hdcp);
   m_bHwProcAmp = device->m_bHwProcAmp;
 
-  ULONG rowBytes;
-  if (m_nOutputFormat == kOutputRgb) rowBytes = (bmi.biBitCount / 8 * static_cast<ULONG>(width) + 3) / 4 * 4;
-  else if (m_nOutputFormat == kOutputNv12) rowBytes = static_cast<ULONG>(width);
-  else rowBytes = 2 * static_cast<ULONG>(width);
+  const ULONG rowBytes = static_cast<ULONG>(OutputRowBytes(static_cast<ULONG>(width), m_nOutputFormat, bmi.biBitCount));
   ULONG pitch = rowBytes;
   ULONG used = bmi.biSizeImage;
   if (processPin->BytesAvailable != bmi.biSizeImage) {

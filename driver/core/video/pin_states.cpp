@@ -1,6 +1,5 @@
 // The video pin's state machine: client-slot ownership from ACQUIRE to STOP, pacing from PAUSE, the output format
 // published at RUN, and the drain before a slot is given back.
-#include "driver/common/pool_tag.h"
 #include "driver/common/shared_word.h"
 #include "driver/core/video/pin_canvas.h"
 #include "driver/core/video/video_pin.h"
@@ -8,7 +7,6 @@
 namespace family1 {
 namespace {
 
-constexpr ULONG kFrameBufferTag = PoolTag("Zqvh");
 constexpr ULONG kLastPinDrainPolls = 2000;   // of 1 ms
 constexpr ULONG kOtherPinsDrainPolls = 500;
 
@@ -75,6 +73,19 @@ void CCapturePinBase::ReleaseClientSlot() {
   filter->SelectActiveVideoSlot();
 }
 
+CCapturePinBase::~CCapturePinBase() {
+  if (VideoInfoIndex == static_cast<LONG>(kNoSlot)) return;
+  AwaitFilterPasses();
+  ReleaseClientSlot();
+  // As at Stop: the channel's last client is gone.
+  if (m_pFilterContext->FindActiveVideoSlot() == kNoSlot)
+    m_pDevice->StopVideoChannel(static_cast<ULONG>(m_pFilterContext->m_nChannel));
+}
+
+void CCapturePinBase::AwaitFilterPasses() {
+  while (LoadShared(m_pFilterContext->inProcess) != 0) SleepOneMillisecond();
+}
+
 NTSTATUS CCapturePinBase::SetDeviceState(KSSTATE to, KSSTATE from) {
   NTSTATUS status = STATUS_SUCCESS;
   switch (to) {
@@ -120,13 +131,19 @@ NTSTATUS CVideoCapturePin::Acquire(KSSTATE from) {
   }
   InterlockedExchange(&filter->m_bFilterStopping, 0);
   m_nReadIndex = 0;
+  m_nLastBuffer = -1;
+  // What a Stop kept for a pass still inside the filter goes once that pass has left.
+  if (m_pCanvas != nullptr || m_pFrameBuffer != nullptr) {
+    AwaitFilterPasses();
+    FreeMessageBuffers();
+  }
   const KS_BITMAPINFOHEADER& bmi = m_pVideoInfo->bmiHeader;
-  m_pFrameBuffer = static_cast<PUCHAR>(ExAllocatePoolWithTag(NonPagedPoolNx, bmi.biSizeImage, kFrameBufferTag));
+  m_pFrameBuffer = static_cast<PUCHAR>(ExAllocatePoolWithTag(NonPagedPoolNx, bmi.biSizeImage, kVideoPinBufferTag));
   if (m_pFrameBuffer == nullptr) return STATUS_INSUFFICIENT_RESOURCES;
   m_bHwProcAmp = m_pDevice->m_bHwProcAmp;
   NTSTATUS status = CreatePinCanvas(this);
   if (!NT_SUCCESS(status)) {
-    ExFreePoolWithTag(m_pFrameBuffer, kFrameBufferTag);
+    ExFreePoolWithTag(m_pFrameBuffer, kVideoPinBufferTag);
     m_pFrameBuffer = nullptr;
   }
   return status;
@@ -206,15 +223,18 @@ NTSTATUS CVideoCapturePin::Stop(KSSTATE from) {
       }
     }
   }
-  // A pass still inside may draw into the canvas and work buffer: they stay until the next Stop finds it idle.
-  if (!passStillInside) {
-    DestroyPinCanvas(this);
-    if (m_pFrameBuffer != nullptr) {
-      ExFreePoolWithTag(m_pFrameBuffer, kFrameBufferTag);
-      m_pFrameBuffer = nullptr;
-    }
-  }
+  // A pass still inside may draw into the canvas and work buffer: they stay until the next ACQUIRE or the pin's
+  // destruction finds the filter idle.
+  if (!passStillInside) FreeMessageBuffers();
   return STATUS_SUCCESS;
+}
+
+void CVideoCapturePin::FreeMessageBuffers() {
+  DestroyPinCanvas(this);
+  if (m_pFrameBuffer != nullptr) {
+    ExFreePoolWithTag(m_pFrameBuffer, kVideoPinBufferTag);
+    m_pFrameBuffer = nullptr;
+  }
 }
 
 }  // namespace family1

@@ -6,12 +6,12 @@
 #include "driver/common/ks_guids.h"
 #include "driver/common/pool_tag.h"
 #include "driver/core/video/family1_ranges.h"
+#include "driver/core/video/frame_fill.h"
 
 namespace family1 {
 namespace {
 
 constexpr ULONG kPinTag = PoolTag("KCNw");
-constexpr ULONG kFormatTag = PoolTag("Zqvh");
 constexpr ULONG kDescriptorTag = PoolTag("ShCa");
 constexpr ULONG kVideoInfoOffset = offsetof(KS_DATARANGE_VIDEO, VideoInfoHeader);        // 208
 constexpr ULONG kVideoInfoFixedBytes = offsetof(KS_VIDEOINFOHEADER, bmiHeader);         // 48
@@ -23,9 +23,17 @@ ULONG AbsoluteHeight(const KS_BITMAPINFOHEADER& bmi) {
   return static_cast<ULONG>(bmi.biHeight < 0 ? -static_cast<LONGLONG>(bmi.biHeight) : bmi.biHeight);
 }
 
+// The output format whose rows a stream buffer of this bitmap header holds, as the frame fill numbers them.
+ULONG OutputFormatOf(const KS_BITMAPINFOHEADER& bmi) {
+  if (IsNv12(bmi)) return kOutputNv12;
+  if (bmi.biCompression == ks_guids::kFourccYuy2) return kOutputYuy2;
+  return bmi.biCompression == 0 ? kOutputRgb : kOutputOther;
+}
+
 // A format the pin can deliver: a whole bitmap header, a positive frame interval, top-down rows only where the
-// format has them, and (once the image size is the caller's to keep) an image size that holds the frame. Checked
-// before anything is allocated for it.
+// format has them, and (once the image size is the caller's to keep) an image size that holds the frame and no more
+// than its rows at the widest pitch a buffer can be given: the work buffer of that size is allocated at ACQUIRE.
+// Checked before anything is allocated for it.
 NTSTATUS ValidateVideoInfo(const KS_VIDEOINFOHEADER& info, bool checkImageSize) {
   const KS_BITMAPINFOHEADER& bmi = info.bmiHeader;
   if (bmi.biSize < sizeof(KS_BITMAPINFOHEADER) || bmi.biWidth <= 0 || bmi.biHeight == 0) return STATUS_INVALID_PARAMETER;
@@ -36,6 +44,9 @@ NTSTATUS ValidateVideoInfo(const KS_VIDEOINFOHEADER& info, bool checkImageSize) 
   const ULONGLONG pixels = static_cast<ULONGLONG>(bmi.biWidth) * AbsoluteHeight(bmi);
   const ULONGLONG need = IsNv12(bmi) ? pixels * 3 / 2 : pixels * (bmi.biBitCount / 8);
   if (need > 0xFFFFFFFFull || bmi.biSizeImage < need) return STATUS_INVALID_PARAMETER;
+  if (bmi.biSizeImage > LargestOutputImage(static_cast<ULONG>(bmi.biWidth), AbsoluteHeight(bmi), OutputFormatOf(bmi),
+                                           bmi.biBitCount))
+    return STATUS_INVALID_PARAMETER;
   return STATUS_SUCCESS;
 }
 
@@ -61,6 +72,11 @@ CVideoCapturePin::CVideoCapturePin(PKSPIN pin, Device* device, CVideoCaptureFilt
 }
 
 CVideoCapturePin::~CVideoCapturePin() {
+  // A Stop whose drain timed out kept the message-frame buffer (the canvas over it belongs to the pin's bag).
+  if (m_pFrameBuffer != nullptr) {
+    AwaitFilterPasses();
+    ExFreePoolWithTag(m_pFrameBuffer, kVideoPinBufferTag);
+  }
   const PUCHAR frames[] = {m_pRotateBuffer, m_pScaleBuffer, m_pDecodeBuffer};
   for (PUCHAR frame : frames)
     if (frame != nullptr) ExFreePool(frame);
@@ -104,14 +120,19 @@ PKS_VIDEOINFOHEADER CVideoCapturePin::CaptureConnectionFormat() {
   const auto* format = reinterpret_cast<const UCHAR*>(m_pKsPin->ConnectionFormat);
   const auto* source = reinterpret_cast<const KS_VIDEOINFOHEADER*>(format + sizeof(KSDATAFORMAT));
   const ULONG bytes = source->bmiHeader.biSize + kVideoInfoFixedBytes;
-  auto* copy = static_cast<PKS_VIDEOINFOHEADER>(ExAllocatePoolWithTag(NonPagedPoolNx, bytes, kFormatTag));
+  auto* copy = static_cast<PKS_VIDEOINFOHEADER>(ExAllocatePoolWithTag(NonPagedPoolNx, bytes, kVideoPinBufferTag));
   if (copy == nullptr) return nullptr;
   if (!NT_SUCCESS(KsAddItemToObjectBag(m_pKsPin->Bag, copy, nullptr))) {
-    ExFreePoolWithTag(copy, kFormatTag);
+    ExFreePoolWithTag(copy, kVideoPinBufferTag);
     return nullptr;
   }
   RtlCopyMemory(copy, source, bytes);
   FixNV12VideoInfo(copy);
+  // The superseded copy goes at once, so that format changes do not pile up in the bag.
+  if (m_pVideoInfo != nullptr) {
+    AwaitFilterPasses();
+    KsRemoveItemFromObjectBag(m_pKsPin->Bag, m_pVideoInfo, TRUE);
+  }
   m_pVideoInfo = copy;
   return copy;
 }

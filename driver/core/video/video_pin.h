@@ -4,6 +4,7 @@
 
 #include "driver/common/kernel.h"
 #include "driver/common/pool_object.h"
+#include "driver/common/pool_tag.h"
 #include "driver/core/device/device.h"
 #include "driver/core/imaging/area_scale.h"
 #include "driver/core/imaging/picture_adjust.h"
@@ -17,10 +18,14 @@ namespace family1 {
 
 constexpr ULONG kVideoPinCount = 2;  // capture pin, preview pin
 constexpr ULONG kWorkFrameSize = 4608000;  // 1920 x 1200 x 2
+// The pool tag of a pin's format copy and of its message-frame buffer.
+constexpr ULONG kVideoPinBufferTag = PoolTag("Zqvh");
 // CVideoCapturePin::m_nOutputFormat values.
 constexpr ULONG kOutputRgb = 0;  // RGB24 or RGB32, by biBitCount
 constexpr ULONG kOutputYuy2 = 1;
 constexpr ULONG kOutputNv12 = 2;
+// A compression the pin has no canvas for (refused at ACQUIRE); its rows count 4 bytes a pixel.
+constexpr ULONG kOutputOther = 3;
 
 // A 1 ms sleep of the calling thread: the drains' polling step.
 void SleepOneMillisecond();
@@ -28,7 +33,8 @@ void SleepOneMillisecond();
 class CCapturePinBase : public PoolObject {
  public:
   CCapturePinBase(PKSPIN pin, Device* device, CVideoCaptureFilter* filter);
-  virtual ~CCapturePinBase() = default;
+  // Gives back a client slot that a Stop kept because its drain timed out.
+  virtual ~CCapturePinBase();
   virtual NTSTATUS Run(KSSTATE from) { return STATUS_SUCCESS; }
   virtual NTSTATUS Pause(KSSTATE from) { return STATUS_SUCCESS; }
   virtual NTSTATUS Acquire(KSSTATE from) { return STATUS_SUCCESS; }
@@ -54,6 +60,11 @@ class CCapturePinBase : public PoolObject {
   UCHAR counted = 0;
   UCHAR decDone = 0;
   LONG VideoInfoIndex = kNoSlot;
+
+ protected:
+  // Waits until no processing pass is inside the filter: one that outlived a Stop's drain may still use what that
+  // Stop kept (the slot, the canvas, the message-frame buffer, the format copy).
+  void AwaitFilterPasses();
 
  private:
   NTSTATUS ReserveClientSlot();
@@ -83,7 +94,8 @@ class CVideoCapturePin : public CCapturePinBase {
   imaging::AreaScaleState m_AreaScale{};
   ULONG m_nReadIndex = 0;
   // The capture buffer of the last frame this pin produced since ACQUIRE, or -1: the only buffer a fixed-rate
-  // repeat may send again, since it certainly holds a whole frame.
+  // repeat may send again, since it certainly holds a whole frame. ACQUIRE from STOP forgets it: until the run's
+  // first frame completes, the slot's buffers hold none of this run (new ones hold fresh pool).
   LONG m_nLastBuffer = -1;
   LONG m_nNoVideoFrames = 0;
   PUCHAR m_pRotateBuffer = nullptr;
@@ -98,6 +110,9 @@ class CVideoCapturePin : public CCapturePinBase {
   PUCHAR m_pDecodeBuffer = nullptr;
 
  private:
+  // Frees the canvas and the message-frame buffer; no pass may be using them.
+  void FreeMessageBuffers();
+
   // True while this pin counts in its filter's streaming pins (PAUSE or RUN).
   bool m_bStreaming = false;
 };

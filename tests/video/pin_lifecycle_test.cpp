@@ -1,0 +1,200 @@
+// A family-1 video pin over its life as an application drives it: stopped and started again at a fixed rate, held up
+// by a processing pass that outlives its Stop, given new formats, and capturing while its input changes size.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/kernel/pool.h"
+#include "sim/pattern/test_picture.h"
+#include "tests/user/ks_app.h"
+#include "tests/video/expected_output.h"
+#include "tests/video/family1_rig.h"
+#include "tests/video/video_app.h"
+
+namespace {
+
+using video_test::Family1Rig;
+using video_test::kCapturePin;
+using video_test::OpenVideoFilter;
+using video_test::ReadFrame;
+using video_test::RigBoard;
+using video_test::RigInput;
+
+constexpr uint16_t kDualBoard = 0x1101;
+constexpr size_t kYuy2Vga = 20;  // the capture range YUY2 640x480 at 60
+constexpr DWORD kYuy2VgaBytes = 640 * 480 * 2;
+
+bool SetStates(HANDLE pin, std::initializer_list<KSSTATE> states) {
+  for (KSSTATE state : states)
+    if (!ks_app::SetState(pin, state)) return false;
+  return true;
+}
+
+TEST(PinLifecycle, AFixedRatePinStartedAgainFromStopSendsOnlyFramesTheBoardSent) {
+  // Two pictures a second against a pin paced at 60: after the restart the pin is due many times before its new
+  // slot receives a frame, and must not repeat one from before the STOP (those buffers are gone).
+  Family1Rig rig({RigBoard{kDualBoard, 0, {RigInput{true, 640, 480, false, 2}}}});
+  ASSERT_TRUE(rig.WaitForStableInput(0, 0));
+  rig.SetSettings(0, 1);  // fixed frame rate
+  HANDLE filter = OpenVideoFilter(L"hdvideo1");
+  HANDLE pin = video_test::RunPin(filter, kCapturePin, kYuy2Vga);
+  ASSERT_NE(pin, nullptr);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "first run" : "after STOP, ACQUIRE, PAUSE, RUN");
+    for (int i = 0; i < 6; ++i) {
+      ks_app::Frame frame(kYuy2VgaBytes);
+      DWORD used = 0;
+      ASSERT_TRUE(ReadFrame(pin, frame, &used));
+      ASSERT_EQ(frame.Header().DataUsed, kYuy2VgaBytes);
+      const auto poison = static_cast<size_t>(std::count(frame.Data(), frame.Data() + kYuy2VgaBytes, platform::kPoolPoison));
+      EXPECT_LT(poison, kYuy2VgaBytes / 2) << "frame " << i << " is fresh pool";
+      EXPECT_TRUE(sim::pattern::DecodeStamp(frame.Data(), 640, 480, 1280).has_value())
+          << "frame " << i << " is not a picture the board sent";
+    }
+    ASSERT_TRUE(SetStates(pin, {KSSTATE_PAUSE, KSSTATE_ACQUIRE, KSSTATE_STOP, KSSTATE_ACQUIRE, KSSTATE_PAUSE, KSSTATE_RUN}));
+  }
+  video_test::StopPin(pin);
+  CloseHandle(filter);
+}
+
+struct DrainTimeoutCase {
+  const char* name;
+  bool acquiredAgain;  // before the close, the pin runs once more on what its Stop kept
+};
+
+TEST(PinLifecycle, WhatAStopKeptForAPassThatDidNotLeaveIsFreedByTheNextAcquireOrTheClose) {
+  const DrainTimeoutCase cases[] = {{"closed after the time-out", false}, {"run again, then closed", true}};
+  for (const DrainTimeoutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Family1Rig rig({RigBoard{kDualBoard, 0, {RigInput{true, 640, 480, false}}}});
+    ASSERT_TRUE(rig.WaitForStableInput(0, 0));
+    HANDLE filter = OpenVideoFilter(L"hdvideo1");
+    const size_t poolBefore = rig.PoolBlocks();
+    HANDLE pin = video_test::RunPin(filter, kCapturePin, kYuy2Vga);
+    ASSERT_NE(pin, nullptr);
+    ks_app::Frame frame(kYuy2VgaBytes);
+    DWORD used = 0;
+    ASSERT_TRUE(ReadFrame(pin, frame, &used));
+
+    rig.HoldProcessingPass(0, 0, true);
+    ASSERT_TRUE(SetStates(pin, {KSSTATE_PAUSE, KSSTATE_ACQUIRE, KSSTATE_STOP}));
+    EXPECT_EQ(rig.AllocatedSlots(0, 0), 1u) << "the drain timed out: the slot stays with the pin";
+    rig.HoldProcessingPass(0, 0, false);
+
+    if (c.acquiredAgain) {
+      ASSERT_TRUE(SetStates(pin, {KSSTATE_ACQUIRE, KSSTATE_PAUSE, KSSTATE_RUN}));
+      EXPECT_EQ(rig.AllocatedSlots(0, 0), 1u) << "the kept slot is used again";
+      ASSERT_TRUE(ReadFrame(pin, frame, &used));
+      EXPECT_EQ(frame.Header().DataUsed, kYuy2VgaBytes);
+      ASSERT_TRUE(SetStates(pin, {KSSTATE_PAUSE, KSSTATE_ACQUIRE, KSSTATE_STOP}));
+    }
+    CloseHandle(pin);
+    EXPECT_EQ(rig.AllocatedSlots(0, 0), 0u) << "no slot stays owned by nobody";
+    EXPECT_FALSE(rig.ChannelRunning(0, 0));
+    EXPECT_EQ(rig.PoolBlocks(), poolBefore) << "the pin left pool behind";
+    CloseHandle(filter);
+  }
+}
+
+TEST(PinLifecycle, RepeatedFormatChangesKeepOneFormatCopyAndTheLastOneStreams) {
+  Family1Rig rig({RigBoard{kDualBoard, 0, {RigInput{true, 640, 480, false}}}});
+  ASSERT_TRUE(rig.WaitForStableInput(0, 0));
+  HANDLE filter = OpenVideoFilter(L"hdvideo1");
+  HANDLE pin = video_test::CreateStoppedPin(filter, kCapturePin, video_test::RangeAt(filter, kYuy2Vga));
+  ASSERT_NE(pin, nullptr);
+  const size_t copies = rig.PoolBlocksTagged("Zqvh");
+  const size_t pool = rig.PoolBlocks();
+  // YUY2 800x600 and 640x480 in turn, ending at 800x600.
+  const std::optional<size_t> svga = video_test::FindRange(filter, 0x32595559, 16, 800, 600);
+  ASSERT_TRUE(svga.has_value());
+  for (int change = 0; change < 7; ++change) {
+    std::vector<uint64_t> format =
+        ks_app::Intersect(filter, kCapturePin, video_test::RangeAt(filter, change % 2 == 0 ? *svga : kYuy2Vga));
+    DWORD returned = 0;
+    ASSERT_TRUE(ks_app::Property(pin, KSPROPSETID_Connection, KSPROPERTY_CONNECTION_DATAFORMAT, KSPROPERTY_TYPE_SET,
+                                 format.data(), reinterpret_cast<KSDATAFORMAT*>(format.data())->FormatSize, &returned))
+        << "change " << change;
+  }
+  EXPECT_EQ(rig.PoolBlocksTagged("Zqvh"), copies) << "a superseded format copy stayed in the pin's bag";
+  EXPECT_EQ(rig.PoolBlocks(), pool);
+  ASSERT_TRUE(SetStates(pin, {KSSTATE_ACQUIRE, KSSTATE_PAUSE, KSSTATE_RUN}));
+  ks_app::Frame frame(800 * 600 * 2);
+  DWORD used = 0;
+  ASSERT_TRUE(ReadFrame(pin, frame, &used));
+  EXPECT_EQ(frame.Header().DataUsed, 800u * 600 * 2);
+  video_test::StopPin(pin);
+  CloseHandle(filter);
+}
+
+// A message frame: grey text on black, so mostly black luma and no colour anywhere.
+bool IsMessageFrame(const uint8_t* yuy2, size_t bytes) {
+  size_t black = 0;
+  for (size_t i = 0; i < bytes; i += 2) {
+    if (yuy2[i + 1] != 128) return false;
+    black += yuy2[i] == 16 ? 1 : 0;
+  }
+  return black > bytes / 2 * 9 / 10;
+}
+
+// Whether `output` is what the fill makes of some frame of this input: its stamp read where the pipeline puts it,
+// and every byte as the library makes it.
+bool IsPictureOf(const video_test::FramePipeline& pipeline, const uint8_t* output) {
+  const std::optional<sim::pattern::Stamp> stamp = video_test::ReadOutputStamp(pipeline, output);
+  if (!stamp.has_value() || stamp->channel != 0) return false;
+  const std::vector<uint8_t> expected = video_test::ExpectedOutput(pipeline, 0, stamp->frame);
+  return std::memcmp(output, expected.data(), expected.size()) == 0;
+}
+
+struct InputChangeCase {
+  const char* name;
+  RigInput from, to;
+};
+
+TEST(PinLifecycle, FramesAcrossAnInputSizeChangeArePicturesOfOneInputOrMessageFrames) {
+  // A fixed-rate pin repeats its last frame while the input settles: that frame keeps its own geometry.
+  constexpr uint32_t kRate = 10;
+  const InputChangeCase cases[] = {
+      {"larger", RigInput{true, 640, 480, false, kRate}, RigInput{true, 800, 600, false, kRate}},
+      {"smaller", RigInput{true, 800, 600, false, kRate}, RigInput{true, 640, 480, false, kRate}},
+      {"from interlaced fields", RigInput{true, 720, 240, true, kRate}, RigInput{true, 640, 480, false, kRate}},
+  };
+  auto pipeline = [](const RigInput& input) {
+    return video_test::FramePipeline{input.width, input.height, input.interlaced, video_test::OutputKind::kYuy2,
+                                     640, 480, false, {}};
+  };
+  for (const InputChangeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Family1Rig rig({RigBoard{kDualBoard, 0, {c.from}}});
+    ASSERT_TRUE(rig.WaitForStableInput(0, 0));
+    rig.SetSettings(0, 1);
+    HANDLE filter = OpenVideoFilter(L"hdvideo1");
+    HANDLE pin = video_test::RunPin(filter, kCapturePin, kYuy2Vga);
+    ASSERT_NE(pin, nullptr);
+    int before = 0, after = 0;
+    for (int i = 0; i < 600 && after < 6; ++i) {
+      if (i == 6) rig.SetInput(0, 0, c.to);
+      ks_app::Frame frame(kYuy2VgaBytes);
+      DWORD used = 0;
+      ASSERT_TRUE(ReadFrame(pin, frame, &used));
+      ASSERT_EQ(frame.Header().DataUsed, kYuy2VgaBytes);
+      if (IsPictureOf(pipeline(c.from), frame.Data())) {
+        ++before;
+      } else if (IsPictureOf(pipeline(c.to), frame.Data())) {
+        ++after;
+      } else {
+        ASSERT_TRUE(IsMessageFrame(frame.Data(), kYuy2VgaBytes)) << "frame " << i << " shows neither input";
+      }
+    }
+    EXPECT_GT(before, 0);
+    EXPECT_EQ(after, 6);
+    video_test::StopPin(pin);
+    CloseHandle(filter);
+  }
+}
+
+}  // namespace
