@@ -49,7 +49,7 @@ const CreationCase kCreationCases[] = {
        UseRgb32Range(r, filter);
        r.Bitmap().biBitCount = 24;
      },
-     ERROR_SUCCESS, ERROR_SUCCESS},
+     ERROR_INVALID_PARAMETER, 0},  // the RGB32 image size is more than any 24-bit frame of that size can need
     {"width x height past 32 bits", Target::kVideoFilter,
      [](PinRequest& r, HANDLE) { r.Bitmap().biWidth = r.Bitmap().biHeight = 65536; }, ERROR_NO_MATCH, 0},
     {"negative width", Target::kVideoFilter, [](PinRequest& r, HANDLE) { r.Bitmap().biWidth = -kWidth; }, ERROR_NO_MATCH, 0},
@@ -125,7 +125,7 @@ TEST_F(RequestStatus, PinCreationsWithFormatsWhoseFieldsDisagree) {
 }
 
 // A 2 GiB image size holds a 640x480 frame, but no pin may allocate it.
-TEST_F(RequestStatus, DISABLED_APinWithAnImageSizeOfTwoGibibytesIsRefused) {
+TEST_F(RequestStatus, APinWithAnImageSizeOfTwoGibibytesIsRefused) {
   PinRequest request = RequestFor(Format(Target::kVideoFilter));
   request.Bitmap().biSizeImage = 0x7FFFFFFF;
   HANDLE pin = nullptr;

@@ -314,7 +314,7 @@ TEST_F(RequestStatus, AListWhoseFirstRangeMatchesNothingIsAnsweredFromTheNext) {
 
 // The width and height of a caller's range pass through the intersection; an image size that does not fit in 32 bits
 // must not come back wrapped.
-TEST_F(RequestStatus, DISABLED_AnIntersectionWhoseImageSizeOverflowsIsRefused) {
+TEST_F(RequestStatus, AnIntersectionWhoseImageSizeOverflowsIsRefused) {
   IntersectionRequest request;
   request.Pin().Property = Identifier(KSPROPSETID_Pin, KSPROPERTY_PIN_DATAINTERSECTION, kGet);
   request.List() = KSMULTIPLE_ITEM{sizeof(KSMULTIPLE_ITEM), 0};

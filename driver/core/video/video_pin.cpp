@@ -50,6 +50,14 @@ NTSTATUS ValidateVideoInfo(const KS_VIDEOINFOHEADER& info, bool checkImageSize) 
   return STATUS_SUCCESS;
 }
 
+// The image size an intersection answers with: NV12 at 12 bits a pixel, other formats in rows rounded up to 4 bytes.
+ULONGLONG IntersectedImageBytes(const KS_BITMAPINFOHEADER& bmi) {
+  const ULONGLONG width = static_cast<ULONG>(bmi.biWidth);
+  const ULONGLONG height = AbsoluteHeight(bmi);
+  if (IsNv12(bmi)) return width * height * 3 / 2;
+  return (bmi.biBitCount * width + 31) / 32 * 4 * height;
+}
+
 }  // namespace
 
 void FixNV12VideoInfo(PKS_VIDEOINFOHEADER info) {
@@ -161,6 +169,8 @@ NTSTATUS CVideoCapturePin::IntersectHandler(PVOID context, PIRP irp, PKSP_PIN pi
   const ULONGLONG headerEnd = static_cast<ULONGLONG>(kVideoInfoOffset) + kVideoInfoFixedBytes + bmi.biSize;
   if (headerEnd > callerRange->FormatSize) return STATUS_INVALID_PARAMETER;
   if (!NT_SUCCESS(ValidateVideoInfo(caller->VideoInfoHeader, false))) return STATUS_INVALID_PARAMETER;
+  // The answer's image size is a 32-bit field: a caller's width and height whose frame does not fit are refused.
+  if (IntersectedImageBytes(bmi) > 0xFFFFFFFFull) return STATUS_INVALID_PARAMETER;
 
   const ULONG videoInfoBytes = kVideoInfoFixedBytes + bmi.biSize;
   const ULONG resultSize = sizeof(KSDATAFORMAT) + videoInfoBytes;
@@ -177,9 +187,7 @@ NTSTATUS CVideoCapturePin::IntersectHandler(PVOID context, PIRP irp, PKSP_PIN pi
   RtlCopyMemory(info, &caller->VideoInfoHeader, videoInfoBytes);
   FixNV12VideoInfo(info);
   KS_BITMAPINFOHEADER& out = info->bmiHeader;
-  const ULONG height = AbsoluteHeight(out);
-  out.biSizeImage = IsNv12(out) ? static_cast<ULONG>(out.biWidth) * height * 3 / 2
-                                : (out.biBitCount * static_cast<ULONG>(out.biWidth) + 31) / 32 * 4 * height;
+  out.biSizeImage = static_cast<ULONG>(IntersectedImageBytes(out));
   format->SampleSize = out.biSizeImage;
   *dataSize = resultSize;
   return STATUS_SUCCESS;
