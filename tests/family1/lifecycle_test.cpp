@@ -160,9 +160,11 @@ TEST(Power, EveryLowPowerStateKeepsTheBoardAndD0BringsItBack) {
 // reaches the board first.
 TEST(Teardown, AChannelStopStillBusyWithTheBoardHoldsTeardownOff) {
   sim::family1::BoardConfig config = SmallInputBoard(dispatch::family1_ids::kDual);
+  // No signal anywhere: the polling thread never sleeps to let a new input settle, so teardown ends it quickly.
+  config.inputs[0].signalPresent = false;
   config.inputs[1].signalPresent = false;
   Family1Board machine(config);
-  // No interrupts for the input without signal: the stop's handshake waits its full 100 ms.
+  // No interrupts for inputs without signal: the stop's handshake waits its full 100 ms.
   machine.Board().ChangeFaults([](sim::FaultKnobs& knobs) { knobs.silentWithoutSignal = true; });
   ASSERT_EQ(machine.Start(), STATUS_SUCCESS);
   family1::Device* device = machine.Device();
