@@ -26,7 +26,11 @@ bool Device::IsLost() const { return LoadShared(m_bDeviceLost) != 0; }
 void Device::MarkDeviceLost() { StoreShared(m_bDeviceLost, 1); }
 
 ULONG Device::ReadRegister(ULONG offset) {
-  if (IsLost()) return 0xFFFFFFFF;
+  if (IsLost()) return reg::kAllOnes;
+  // The power state is taken before the read as well as after it: a read that straddles a change between D0 and a
+  // low-power state (the board powers down after the driver learns of it, and up before) may meet an unpowered
+  // board while the state already or still says D0.
+  const bool inD0Before = LoadShared(m_dwPowerState) == static_cast<LONG>(kPowerD0);
   if (m_pRegisters != nullptr) {
     const ULONG value = RawRead(m_pRegisters, offset);
     if (value != reg::kAllOnes) return value;
@@ -35,7 +39,7 @@ ULONG Device::ReadRegister(ULONG offset) {
     if (offset != reg::kControl && RawRead(m_pRegisters, reg::kControl) != reg::kAllOnes) return value;
   }
   // No window, or a board that does not answer: in D0 that is a board that has gone away.
-  if (LoadShared(m_dwPowerState) == static_cast<LONG>(kPowerD0)) MarkDeviceLost();
+  if (inD0Before && LoadShared(m_dwPowerState) == static_cast<LONG>(kPowerD0)) MarkDeviceLost();
   return reg::kAllOnes;
 }
 
