@@ -33,7 +33,8 @@ struct FaultKnobs {
   bool dmaAfterRemoval = false;
   // An idle request leaves the DMA-busy bit set until the next reset or run (the engine never drains).
   bool idleNeverCompletes = false;
-  // On the way back to D0 the board has lost its run and enable bits and its status ...
+  // On the way back to D0 the board has lost its run and enable bits and its status ... (from D1 and D2 as well: the
+  // board keeps no more in them than in D3)
   bool forgetsEngineStateInD3 = false;
   // ... and its address windows, DMA addresses and part lengths.
   bool forgetsAddressesInD3 = false;

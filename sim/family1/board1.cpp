@@ -75,7 +75,7 @@ void Board1::PowerStateChanged(int deviceState) {
   {
     std::lock_guard lock(mutex_);
     const FaultKnobs* faults = ActiveFaultsLocked();
-    if (powerState_ == kD3 && deviceState == kD0 && faults != nullptr && faults->forgetsEngineStateInD3)
+    if (powerState_ != kD0 && deviceState == kD0 && faults != nullptr && faults->forgetsEngineStateInD3)
       model_.ForgetEngineState(faults->forgetsAddressesInD3);
     powerState_ = deviceState;
     ReconcileLocked();

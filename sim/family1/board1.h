@@ -74,7 +74,6 @@ class Board1 : public Board {
 
  private:
   static constexpr int kD0 = 1;
-  static constexpr int kD3 = 4;
 
   int64_t RunDueWork(int64_t now);
   bool AnswersLocked() const { return present_ && powerState_ == kD0; }

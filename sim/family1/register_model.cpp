@@ -145,7 +145,7 @@ void RegisterModel::Write(uint32_t offset, uint32_t value, const FaultKnobs* fau
   const Decoded at = Decode(offset);
   const unsigned i = at.index;
   switch (at.field) {
-    case Field::kIntEnable: intEnable_ = value; break;
+    case Field::kIntEnable: intEnable_ = value & reg::kIntEnableBits; break;
     case Field::kWindowHigh: windows_.high[i] = value; break;
     case Field::kWindowLow: windows_.low[i] = value; break;
     case Field::kControl: WriteControl(value, faults); break;
@@ -190,6 +190,7 @@ void RegisterModel::WriteControl(uint32_t value, const FaultKnobs* faults) {
 }
 
 bool RegisterModel::RaiseStatus(uint32_t bits) {
+  bits &= reg::kIntStatusBits;
   const bool newlyPending = (bits & ~intStatus_ & intEnable_) != 0;
   intStatus_ |= bits;
   return newlyPending;

@@ -34,7 +34,7 @@ constexpr uint32_t InputRate(unsigned ch) { return 0x41B8 + 4 * ch; }
 constexpr uint32_t OutputSize(unsigned ch) { return 0x41E0 + 4 * ch; }
 constexpr uint32_t OutputRate(unsigned ch) { return 0x4208 + 4 * ch; }
 
-// REG_CONTROL reads.
+// REG_CONTROL reads: only the bits below, so a board that answers never reads all ones there.
 inline constexpr uint32_t kControlRunning = 1u << 0;
 inline constexpr uint32_t kControlInterruptPending = 1u << 2;
 inline constexpr uint32_t kControlDmaBusy = 1u << 3;
@@ -44,6 +44,13 @@ inline constexpr uint32_t kControlReset = 1u << 31;
 inline constexpr uint32_t kControlResetLowBits = 0x00FFFFFF;
 inline constexpr uint32_t kControlRun = 1u << 0;
 inline constexpr uint32_t kControlIdleRequest = 1u << 4;
+
+// REG_INT_STATUS holds 24 status bits and REG_INT_ENABLE 18 enable bits; a status bit is pending (it holds the
+// line asserted) while it is set and enabled, until it is written back. The engine raises bit ch for a frame part
+// of video channel ch and bit 8 + a for an audio half of audio channel a (bit 12 the line-in); other bits have no
+// source but exist, so a test can raise them.
+inline constexpr uint32_t kIntStatusBits = 0xFFFFFF;
+inline constexpr uint32_t kIntEnableBits = 0x3FFFF;
 
 // REG_INT_STATUS bits.
 constexpr uint32_t VideoStatusBit(unsigned ch) { return 1u << ch; }

@@ -3,7 +3,9 @@
 // channel, and stops while the timer ticks.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/audio/audio_app.h"
@@ -159,6 +161,42 @@ TEST_F(AudioCapture, TwoFiltersOfAChannelKeepItRunningUntilTheLastStops) {
   ClosePin(secondPin);
   CloseHandle(first);
   CloseHandle(second);
+}
+
+// A filter starts capturing while another filter of the same input is in the middle of stopping the channel (its
+// stop handshake waits up to one audio half): the start waits for that stop and turns the channel on again, so the
+// new filter hears the tone. The start comes at a different point of the stop in each round.
+TEST_F(AudioCapture, AStartDuringAnotherFiltersStopOfTheChannelStillCaptures) {
+  HANDLE filters[2] = {OpenAudioFilter(L"hdaudio1"), OpenAudioFilter(L"hdaudio1")};
+  HANDLE pins[2] = {nullptr, nullptr};
+  const KSDATAFORMAT_WAVEFORMATEX format = audio_test::WaveFormat(2, 48000, 16);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_NE(filters[i], INVALID_HANDLE_VALUE);
+    ASSERT_EQ(ks_app::CreatePin(filters[i], audio_test::kCapturePin, &format.DataFormat, &pins[i]), ERROR_SUCCESS);
+  }
+  for (KSSTATE state : {KSSTATE_ACQUIRE, KSSTATE_PAUSE, KSSTATE_RUN}) ASSERT_TRUE(ks_app::SetState(pins[0], state));
+  for (int round = 0; round < kStopRounds; ++round) {
+    HANDLE stopping = pins[round % 2];
+    HANDLE starting = pins[(round + 1) % 2];
+    bool stopped = false;
+    std::thread application([&] {
+      stopped = ks_app::SetState(stopping, KSSTATE_PAUSE) && ks_app::SetState(stopping, KSSTATE_ACQUIRE);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(round % 8));
+    const bool started = ks_app::SetState(starting, KSSTATE_ACQUIRE) && ks_app::SetState(starting, KSSTATE_PAUSE);
+    application.join();
+    ASSERT_TRUE(stopped && started) << "round " << round;
+    ASSERT_TRUE(rig_.AudioChannelRunning(0, 0)) << "round " << round << ": the channel is off for the new filter";
+    ASSERT_TRUE(ks_app::SetState(starting, KSSTATE_RUN));
+    ExpectTone(ReadBuffers(starting, 1920, 4), 0, 1, "round " + std::to_string(round));
+    ASSERT_TRUE(ks_app::SetState(stopping, KSSTATE_STOP));
+  }
+  for (int i = 0; i < 2; ++i) {
+    ClosePin(pins[i]);
+    CloseHandle(filters[i]);
+  }
+  EXPECT_EQ(rig_.AllocatedAudioSlots(0, 0), 0u);
+  EXPECT_FALSE(rig_.AudioChannelRunning(0, 0));
 }
 
 TEST_F(AudioCapture, SixteenClientsShareAChannelAndASeventeenthFindsNoSlot) {

@@ -29,6 +29,7 @@ class AudioRing : public ::testing::Test {
     area_.assign(2 * family1::kAudioChunkSize, 0);
     device_->m_pbyAudioBuffer[kChannel] = area_.data();
     device_->m_bAudioArmed[kChannel] = 1;
+    for (KEVENT& gate : device_->m_AudioChannelGate) KeInitializeEvent(&gate, SynchronizationEvent, TRUE);  // as Add
     context_ = NewContext();
   }
   void TearDown() override {

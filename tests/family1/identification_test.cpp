@@ -137,7 +137,8 @@ TEST(StartSequence, ProgramsEveryWindowBeforeResettingAndRunningTheEngine) {
     expected.emplace_back(simreg::PartLength(k), 2072576u / 16);
     expected.emplace_back(simreg::AudioDmaAddr(k), ((k + 1) << 29) + ((bus.LowPart + 0x500000 - 0xA000) & 0x1FFFFFFFu));
   }
-  expected.insert(expected.end(), {{simreg::kIntEnable, 0x3FFFF}, {simreg::kIntEnable, 0x3FFFF},
+  // Only the status bits of the board's one input: its frame parts (bit 0) and its audio halves (bit 8).
+  expected.insert(expected.end(), {{simreg::kIntEnable, 0x101}, {simreg::kIntEnable, 0x101},
                                    {simreg::kControl, 0x80000000}, {simreg::kControl, 0x80FFFFFF},
                                    {simreg::kControl, 0x13}});
   EXPECT_TRUE(InOrder(writes, expected));

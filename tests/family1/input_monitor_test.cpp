@@ -52,6 +52,31 @@ TEST(InputMonitor, PictureControlsReachTheBoardOneByteEachAndStayAsSet) {
   EXPECT_EQ(device->m_nSaturation[2], 0x345);
 }
 
+// Picture controls all at 255 make REG_PROCAMP read all ones on a board that is there: the polling thread reads it
+// back on every pass and must not take it for a vanished board. A board that does vanish is still found lost.
+TEST(InputMonitor, PictureControlsAtTheirMaximumAreNoSignOfAVanishedBoard) {
+  Family1Board machine;  // firmware 123: the board applies the picture controls itself
+  ASSERT_EQ(machine.Start(), STATUS_SUCCESS);
+  family1::Device* device = machine.Device();
+  for (volatile LONG* control : {&device->m_nBrightness[0], &device->m_nContrast[0], &device->m_nHue[0],
+                                 &device->m_nSaturation[0]})
+    StoreShared(*control, 255);
+  ASSERT_TRUE(WaitFor([&] { return machine.Board().PeekRegister(simreg::ProcAmp(0)) == 0xFFFFFFFFu; }));
+  machine.Board().TraceRegisters(true);
+  // Two passes read it back: a board taken for lost after the first is never read again.
+  int readBacks = 0;
+  EXPECT_TRUE(WaitFor([&] {
+    for (const sim::family1::RegisterAccess& access : machine.Board().TakeTrace())
+      readBacks += !access.write && access.answered && access.offset == simreg::ProcAmp(0) && access.value == 0xFFFFFFFFu;
+    return readBacks >= 2;
+  }));
+  machine.Board().TraceRegisters(false);
+  EXPECT_EQ(LoadShared(device->m_bDeviceLost), 0);
+
+  machine.Board().Vanish();
+  EXPECT_TRUE(WaitFor([&] { return LoadShared(device->m_bDeviceLost) != 0; }));
+}
+
 TEST(InputMonitor, ClientsOfAChannelWithoutSignalAreAllWoken) {
   sim::family1::BoardConfig config;
   config.deviceId = dispatch::family1_ids::kSingle;

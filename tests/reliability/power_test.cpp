@@ -1,8 +1,13 @@
-// D0 to D3 and back while every filter of a family-1 board streams. The board forgets its engine state, address
-// windows and DMA addresses in D3; after each return to D0 every stream delivers again and the board never writes
-// outside the driver's live DMA memory.
+// Low power and back to D0 while every filter of a family-1 board streams, through D1, D2 and D3 in turn. The board
+// forgets its engine state, address windows and DMA addresses in each of them; after each return to D0 every stream
+// delivers again, the power lines of the log come in order, and the board never writes outside the driver's live
+// DMA memory.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "platform/kernel/debug_log.h"
 #include "tests/reliability/reliability_rig.h"
 #include "tests/reliability/repetitions.h"
 #include "tests/reliability/scenario_steps.h"
@@ -11,21 +16,35 @@ namespace {
 
 using namespace reliability;
 
+struct LowPower {
+  int state;
+  std::vector<std::string> lines;  // the power lines of going there and coming back, in order
+};
+
+const LowPower kLowPowerStates[] = {
+    {2, {"[ZR]PnpPowerSet other :: To =2,From=1 ", "[ZR]PnpPowerSet other :: To =1,From=2 "}},
+    {3, {"[ZR]PnpPowerSet other :: To =3,From=1 ", "[ZR]PnpPowerSet other :: To =1,From=3 "}},
+    {kD3, {"[ZR]PnpPowerSet Disable :: To =4,From=1 ", "[ZR]PnpPowerSet enable :: To =1,From=4 "}},
+};
+
 TEST(Power, EveryStreamDeliversAgainAfterEachReturnToD0) {
   ReliabilityRig rig;
   const int board = rig.Plug({kDualLineInBoard});
-  rig.ForgetStateInD3(board);
+  rig.ForgetStateInD3(board);  // the board forgets as much in D1 and D2
   ASSERT_TRUE(rig.Start(board));
-  StepWatchdog watchdog("D0 to D3 and back with streams running");
+  StepWatchdog watchdog("low power and back with streams running");
   DeviceStreams streams(rig.DevInst(board));
   StreamEveryFilter(streams, watchdog, 0);
   for (int cycle = 1; cycle <= kRepetitions.lifeCycles && !HasFailure(); ++cycle) {
-    watchdog.Step("to D3", cycle);
-    rig.SetPower(board, kD3);
+    const LowPower& low = kLowPowerStates[cycle % 3];
+    platform::ClearDebugLog();
+    watchdog.Step("to D" + std::to_string(low.state - 1), cycle);
+    rig.SetPower(board, low.state);
     watchdog.Step("back to D0", cycle);
     rig.SetPower(board, kD0);
     watchdog.Step("every stream delivers again", cycle);
     EXPECT_EQ(streams.AwaitData(kStreamDeadline), "") << watchdog.Where();
+    EXPECT_EQ(platform::DebugLogLinesWith("[ZR]PnpPowerSet"), low.lines) << watchdog.Where();
   }
   watchdog.Step("applications close");
   streams.Close();

@@ -77,8 +77,9 @@ ULONG FindFreeAudioSlot(AudioCaptureContext* context) {
   for (ULONG slot = 0; slot < kSlotsPerChannel; ++slot) {
     KLOCK_QUEUE_HANDLE lock;
     KeAcquireInStackQueuedSpinLock(&device->m_AudioSlotLock[a][slot], &lock);
-    const bool free = device->m_AudioSlots[a].Allocated[slot] == 0;
-    if (free) device->m_AudioSlots[a].Allocated[slot] = 1;
+    // Read without the lock by another filter's stop (whether the channel has other clients): one untorn store.
+    const bool free = LoadShared(device->m_AudioSlots[a].Allocated[slot]) == 0;
+    if (free) StoreShared(device->m_AudioSlots[a].Allocated[slot], 1);
     KeReleaseInStackQueuedSpinLock(&lock);
     if (free) return slot;
   }

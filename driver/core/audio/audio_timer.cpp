@@ -33,7 +33,12 @@ void EndTick(AudioCaptureContext* context) {
 
 void StartAudioCapture(AudioCaptureContext* context) {
   if (context->m_nCaptureState == kCaptureRunning) return;
-  if (HasHardwareChannel(context)) context->m_pDevice->StartAudioChannel(static_cast<ULONG>(context->m_nHardwareChannel));
+  if (HasHardwareChannel(context)) {
+    const ULONG channel = static_cast<ULONG>(context->m_nHardwareChannel);
+    context->m_pDevice->EnterAudioChannelGate(channel);
+    context->m_pDevice->StartAudioChannel(channel);
+    context->m_pDevice->LeaveAudioChannelGate(channel);
+  }
   context->m_nCaptureState = kCaptureRunning;
   // A tick of the previous run that began as that run stopped relies on the stop flag to leave the slot and the
   // ring alone: let it finish before the flag clears.
@@ -63,8 +68,13 @@ void StopAudioCapture(AudioCaptureContext* context) {
   KeSetEvent(&context->m_TickIdleEvent, IO_NO_INCREMENT, FALSE);
   ExSetTimerResolution(kAudioTimerResolution, FALSE);
 
-  if (HasHardwareChannel(context) && !OtherSlotAllocated(context))
-    context->m_pDevice->StopAudioChannel(static_cast<ULONG>(context->m_nHardwareChannel));
+  if (HasHardwareChannel(context)) {
+    // Another filter's start waits until this decision and the stop it leads to are complete.
+    const ULONG channel = static_cast<ULONG>(context->m_nHardwareChannel);
+    context->m_pDevice->EnterAudioChannelGate(channel);
+    if (!OtherSlotAllocated(context)) context->m_pDevice->StopAudioChannel(channel);
+    context->m_pDevice->LeaveAudioChannelGate(channel);
+  }
   context->m_nCaptureState = kCaptureStopped;
   KIRQL irql = KeAcquireSpinLockRaiseToDpc(&context->m_RingLock);
   context->m_nReadOffset = 0;

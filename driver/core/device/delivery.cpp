@@ -240,7 +240,7 @@ LONG Device::AllocAudioBuffer(ULONG a, ULONG slot) {
     slots.Valid[slot][b] = 0;
   }
   slots.WriteIndex[slot] = 0;
-  slots.Allocated[slot] = 1;
+  StoreShared(slots.Allocated[slot], 1);  // read without the lock by an audio filter's stop
   KeReleaseInStackQueuedSpinLock(&lock);
   return 0;
 }
@@ -254,7 +254,7 @@ void Device::ReleaseAudioBuffer(ULONG a, ULONG slot) {
     slots.Buffers[slot][b] = nullptr;
     slots.Valid[slot][b] = 0;
   }
-  slots.Allocated[slot] = 0;
+  StoreShared(slots.Allocated[slot], 0);
   KeReleaseInStackQueuedSpinLock(&lock);
 }
 

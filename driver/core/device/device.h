@@ -21,7 +21,6 @@ constexpr ULONG kCaptureBufferSize = 4608000;  // 1920 x 1200 x 2: the largest a
 constexpr ULONG kFrameSentinel = 0x55AAAA55;
 constexpr ULONG kFormatCodeYuy2 = 2;
 constexpr ULONG kPowerD0 = 1;
-constexpr ULONG kPowerD3 = 4;
 
 // A video channel's input geometry and what its running pin published; the same layout, with the first word as
 // the full flag, describes each capture buffer (FrameBufferState).
@@ -93,7 +92,7 @@ struct Device {
   UCHAR m_bQuarantine;
   ULONGLONG m_qwHotplugId;
   EX_RUNDOWN_REF m_RundownRef;
-  volatile LONG m_dwPowerState;
+  volatile LONG m_dwPowerState;  // a DEVICE_POWER_STATE: 1 = D0; 2, 3 and 4 (D1 to D3) are low power
   ChannelWorkContext m_WorkContext[kMaxVideoChannels];
   WORK_QUEUE_ITEM m_WorkItem[kMaxVideoChannels];
   volatile LONG m_bWorkQueued[kMaxVideoChannels];
@@ -158,6 +157,10 @@ struct Device {
   // Serialises the read-modify-write of REG_VIDEO_ENABLE and REG_AUDIO_ENABLE between channel starts and stops of
   // different filters, the power path and teardown.
   KSPIN_LOCK m_EnableLock;
+  // Per audio channel, a lock held (at PASSIVE_LEVEL) from an audio filter's decision to stop the channel to the end
+  // of the stop, and around a filter's start of it: a start that ran inside another filter's stop would find the
+  // channel still running, return, and be switched off by that stop. A synchronization event, signalled when free.
+  KEVENT m_AudioChannelGate[kAudioChannels];
   VideoSlots m_VideoSlots[kMaxVideoChannels];
   AudioSlots m_AudioSlots[kAudioChannels];
   volatile LONG m_bNoSignal[kMaxVideoChannels];
@@ -202,6 +205,8 @@ struct Device {
   void StopVideoChannel(ULONG ch);
   void StartAudioChannel(ULONG a);
   void StopAudioChannel(ULONG a);
+  void EnterAudioChannelGate(ULONG a);
+  void LeaveAudioChannelGate(ULONG a);
 
   // Interrupt path.
   LONG ProcessVideoInterrupt(ULONG ch);
@@ -230,6 +235,8 @@ struct Device {
   void FreeFilterFactories();
   void HotplugLog(const char* event);
   void PnpPowerSet(DEVICE_POWER_STATE to, DEVICE_POWER_STATE from);
+  // Back to D0 from any low-power state: the engine runs again and running channels get their enable bits back.
+  void PowerUp();
 };
 
 // Performance-counter ticks to 100 ns units, by quotient and remainder so the result grows steadily with the counter

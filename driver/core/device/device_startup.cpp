@@ -48,6 +48,7 @@ NTSTATUS PnpAdd(PKSDEVICE ksDevice) {
   for (ULONG ch = 0; ch < kMaxVideoChannels; ++ch) InitializeChannelDefaults(device, ch);
   for (AudioSlots& slots : device->m_AudioSlots)
     for (KEVENT& event : slots.Events) KeInitializeEvent(&event, SynchronizationEvent, FALSE);
+  for (KEVENT& gate : device->m_AudioChannelGate) KeInitializeEvent(&gate, SynchronizationEvent, TRUE);
 
   device->m_wVendorId = static_cast<USHORT>(device->ReadPciIdDword());
   device->m_wDeviceId = device->ReadPciDeviceId();
@@ -69,6 +70,12 @@ NTSTATUS PnpAdd(PKSDEVICE ksDevice) {
 NTSTATUS PnpStart(PKSDEVICE ksDevice, PIRP irp, PCM_RESOURCE_LIST translated, PCM_RESOURCE_LIST untranslated) {
   Device* device = DeviceOf(ksDevice);
   if (device->m_bQuarantine) return STATUS_DEVICE_NOT_READY;
+  if (device->m_pInterrupt != nullptr) {
+    // Started before and not stopped since: the board runs on that start's window, interrupt, adapter and DMA
+    // blocks. Taking them again would leak the first ones and free the blocks the board still writes into.
+    DbgPrint("[VYXVP HOTPLUG] id=%I64u start status=%08lx\n", device->m_qwHotplugId, STATUS_SUCCESS);
+    return STATUS_SUCCESS;
+  }
   if (device->m_bRundownWaited) {
     ExReInitializeRundownProtection(&device->m_RundownRef);
     device->m_bRundownWaited = 0;

@@ -95,7 +95,7 @@ void Device::ProgramDmaAddresses() {
       ReadRegister(reg::kLineInDmaAddr);
     }
   }
-  WriteRegister(reg::kIntEnable, reg::kIntEnableAll);
+  WriteRegister(reg::kIntEnable, reg::InterruptEnableMask(m_nVideoChannels, m_nLineIn));
   ReportPcieLink();
 }
 
@@ -124,7 +124,7 @@ void Device::InitHardware(bool forced) {
       }
     }
   }
-  WriteRegister(reg::kIntEnable, reg::kIntEnableAll);
+  WriteRegister(reg::kIntEnable, reg::InterruptEnableMask(m_nVideoChannels, m_nLineIn));
   WriteRegister(reg::kControl, reg::kControlResetAssert);
   BusyWaitUs(500);
   WriteRegister(reg::kControl, reg::kControlResetRelease);
@@ -136,59 +136,84 @@ void Device::EnsureHardwareRunning() {
   if ((ReadRegister(reg::kControl) & reg::kControlRunning) == 0) InitHardware(true);
 }
 
+// Channel start and stop run on applications' threads: each holds a rundown reference while it touches the board,
+// so that teardown, which waits for the references before it drains the engine and unmaps the registers, never
+// pulls the window from under it. Once teardown has begun a start does nothing and a stop only updates the flags.
 void Device::StartVideoChannel(ULONG ch) {
+  if (!ExAcquireRundownProtection(&m_RundownRef)) return;
   RefreshInputFormat(ch);
   if (LoadShared(m_bVideoRunning[ch])) {
     EnsureHardwareRunning();
-    if ((ReadRegister(reg::kVideoEnable) & (1u << ch)) != 0) return;
-    UpdateEnableBits(reg::kVideoEnable, 1u << ch, true);
+    if ((ReadRegister(reg::kVideoEnable) & (1u << ch)) == 0) {
+      UpdateEnableBits(reg::kVideoEnable, 1u << ch, true);
+      StoreShared(m_bVideoRunning[ch], 1);
+    }
+  } else {
+    EnsureHardwareRunning();
+    for (ChannelFormat& format : m_ChannelFormat[ch]) {
+      format.Full = 0;
+      format.FormatCode = kFormatCodeYuy2;
+    }
+    StoreShared(m_bVideoStopAck[ch], 0);
+    StoreShared(m_bVideoArmed[ch], 1);
     StoreShared(m_bVideoRunning[ch], 1);
-    return;
+    UpdateEnableBits(reg::kVideoEnable, 1u << ch, true);
   }
-  EnsureHardwareRunning();
-  for (ChannelFormat& format : m_ChannelFormat[ch]) {
-    format.Full = 0;
-    format.FormatCode = kFormatCodeYuy2;
-  }
-  StoreShared(m_bVideoStopAck[ch], 0);
-  StoreShared(m_bVideoArmed[ch], 1);
-  StoreShared(m_bVideoRunning[ch], 1);
-  UpdateEnableBits(reg::kVideoEnable, 1u << ch, true);
+  ExReleaseRundownProtection(&m_RundownRef);
 }
 
 void Device::StopVideoChannel(ULONG ch) {
   if (!LoadShared(m_bVideoArmed[ch])) return;
   StoreShared(m_bVideoArmed[ch], 0);
+  if (!ExAcquireRundownProtection(&m_RundownRef)) {
+    StoreShared(m_bVideoRunning[ch], 0);
+    return;
+  }
   StoreShared(m_bVideoStopAck[ch], 1);
   AwaitStopAck(this, m_bVideoStopAck[ch]);
   StoreShared(m_bVideoRunning[ch], 0);
   UpdateEnableBits(reg::kVideoEnable, 1u << ch, false);
+  ExReleaseRundownProtection(&m_RundownRef);
 }
 
 void Device::StartAudioChannel(ULONG a) {
+  if (!ExAcquireRundownProtection(&m_RundownRef)) return;
   if (LoadShared(m_bAudioRunning[a])) {
-    if ((ReadRegister(reg::kAudioEnable) & (1u << a)) != 0) return;
+    if ((ReadRegister(reg::kAudioEnable) & (1u << a)) == 0) {
+      EnsureHardwareRunning();
+      StoreShared(m_bAudioRunning[a], 1);
+      UpdateEnableBits(reg::kAudioEnable, 1u << a, true);
+    }
+  } else {
     EnsureHardwareRunning();
+    StoreShared(m_bAudioArmed[a], 1);
+    StoreShared(m_bAudioStopAck[a], 0);
+    StoreShared(m_nLatchedAudioHalf[a], 0);
     StoreShared(m_bAudioRunning[a], 1);
     UpdateEnableBits(reg::kAudioEnable, 1u << a, true);
-    return;
   }
-  EnsureHardwareRunning();
-  StoreShared(m_bAudioArmed[a], 1);
-  StoreShared(m_bAudioStopAck[a], 0);
-  StoreShared(m_nLatchedAudioHalf[a], 0);
-  StoreShared(m_bAudioRunning[a], 1);
-  UpdateEnableBits(reg::kAudioEnable, 1u << a, true);
+  ExReleaseRundownProtection(&m_RundownRef);
 }
 
 void Device::StopAudioChannel(ULONG a) {
   if (!LoadShared(m_bAudioArmed[a])) return;
   StoreShared(m_bAudioArmed[a], 0);
   StoreShared(m_nLatchedAudioHalf[a], 0);
+  if (!ExAcquireRundownProtection(&m_RundownRef)) {
+    StoreShared(m_bAudioRunning[a], 0);
+    return;
+  }
   StoreShared(m_bAudioStopAck[a], 1);
   AwaitStopAck(this, m_bAudioStopAck[a]);
   StoreShared(m_bAudioRunning[a], 0);
   UpdateEnableBits(reg::kAudioEnable, 1u << a, false);
+  ExReleaseRundownProtection(&m_RundownRef);
 }
+
+void Device::EnterAudioChannelGate(ULONG a) {
+  KeWaitForSingleObject(&m_AudioChannelGate[a], Executive, KernelMode, FALSE, nullptr);
+}
+
+void Device::LeaveAudioChannelGate(ULONG a) { KeSetEvent(&m_AudioChannelGate[a], IO_NO_INCREMENT, FALSE); }
 
 }  // namespace family1

@@ -12,12 +12,10 @@ BOOLEAN InterruptService(PKINTERRUPT interrupt, PVOID context) {
   if (control == reg::kAllOnes || (control & reg::kControlInterruptPending) == 0) return FALSE;
 
   const ULONG status = device->ReadRegister(reg::kIntStatus);
-  ULONG handled = 0;
   const ULONG videoChannels = LoadShared(device->m_nVideoChannels);
   const ULONG lineIn = LoadShared(device->m_nLineIn);
   for (ULONG ch = 0; ch < kMaxVideoChannels; ++ch) {
     if ((status & (1u << ch)) == 0 || (ch != 0 && ch >= videoChannels)) continue;
-    handled |= 1u << ch;
     if (!LoadShared(device->m_bVideoCopying[ch])) {
       const ULONG part = device->ReadRegister(reg::VideoPartStatus(ch));
       StoreShared(device->m_nLatchedPart[ch], static_cast<LONG>(part & 1));
@@ -35,13 +33,14 @@ BOOLEAN InterruptService(PKINTERRUPT interrupt, PVOID context) {
     const bool present = a == kLineInIndex ? lineIn > 0 : (a == 0 || a < videoChannels);
     const ULONG bit = a == kLineInIndex ? reg::kLineInStatusBit : (1u << (8 + a));
     if (!present || (status & bit) == 0) continue;
-    handled |= bit;
     if (!LoadShared(device->m_bAudioCopying[a])) {
       StoreShared(device->m_nLatchedAudioHalf[a], static_cast<LONG>(device->ReadRegister(reg::AudioHalfStatus(a)) & 1));
       KeInsertQueueDpc(&device->m_AudioDpc[a], reinterpret_cast<PVOID>(static_cast<ULONG_PTR>(a)), device);
     }
   }
-  device->WriteRegister(reg::kIntStatus, handled & reg::kIntStatusAckMask);
+  // Every bit read is acknowledged, taken or not: a status bit left set would hold a level-sensitive line asserted
+  // and call this routine again at once, for ever.
+  device->WriteRegister(reg::kIntStatus, status & reg::kIntStatusAckMask);
   return TRUE;
 }
 

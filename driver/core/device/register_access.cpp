@@ -1,6 +1,7 @@
 // Guarded register access with loss detection, busy waits on the performance counter, and PCI configuration reads.
 #include "driver/common/shared_word.h"
 #include "driver/core/device/device.h"
+#include "driver/core/device/registers.h"
 
 namespace family1 {
 LONGLONG CounterTo100ns(LONGLONG counter, LONGLONG frequency) {
@@ -8,6 +9,10 @@ LONGLONG CounterTo100ns(LONGLONG counter, LONGLONG frequency) {
 }
 
 namespace {
+
+ULONG RawRead(PUCHAR registers, ULONG offset) {
+  return READ_REGISTER_ULONG(reinterpret_cast<volatile ULONG*>(registers + offset));
+}
 
 NTSTATUS ConfigIrpCompletion(PDEVICE_OBJECT device, PIRP irp, PVOID context) {
   KeSetEvent(static_cast<PKEVENT>(context), IO_NO_INCREMENT, FALSE);
@@ -21,14 +26,21 @@ bool Device::IsLost() const { return LoadShared(m_bDeviceLost) != 0; }
 void Device::MarkDeviceLost() { StoreShared(m_bDeviceLost, 1); }
 
 ULONG Device::ReadRegister(ULONG offset) {
-  if (IsLost()) return 0xFFFFFFFF;
+  if (IsLost()) return reg::kAllOnes;
+  // The power state is taken before the read as well as after it: a read that straddles a change between D0 and a
+  // low-power state (the board powers down after the driver learns of it, and up before) may meet an unpowered
+  // board while the state already or still says D0.
+  const bool inD0Before = LoadShared(m_dwPowerState) == static_cast<LONG>(kPowerD0);
   if (m_pRegisters != nullptr) {
-    ULONG value = READ_REGISTER_ULONG(reinterpret_cast<volatile ULONG*>(m_pRegisters + offset));
-    if (value != 0xFFFFFFFF) return value;
+    const ULONG value = RawRead(m_pRegisters, offset);
+    if (value != reg::kAllOnes) return value;
+    // Some registers can hold all ones (the picture controls at their maximum). REG_CONTROL never reads all ones on
+    // a board that answers, so it alone tells a vanished board from such a value.
+    if (offset != reg::kControl && RawRead(m_pRegisters, reg::kControl) != reg::kAllOnes) return value;
   }
-  // All ones, or no window: in D0 that is a board that has gone away.
-  if (LoadShared(m_dwPowerState) == static_cast<LONG>(kPowerD0)) MarkDeviceLost();
-  return 0xFFFFFFFF;
+  // No window, or a board that does not answer: in D0 that is a board that has gone away.
+  if (inD0Before && LoadShared(m_dwPowerState) == static_cast<LONG>(kPowerD0)) MarkDeviceLost();
+  return reg::kAllOnes;
 }
 
 void Device::WriteRegister(ULONG offset, ULONG value) {

@@ -42,9 +42,18 @@ constexpr ULONG kControlRunning = 1u << 0;
 constexpr ULONG kControlInterruptPending = 1u << 2;
 constexpr ULONG kControlDmaBusy = 1u << 3;
 
-constexpr ULONG kIntEnableAll = 0x3FFFF;       // the 18 status bits the board may raise
 constexpr ULONG kIntStatusAckMask = 0xFFFFFF;
 constexpr ULONG kLineInStatusBit = 1u << 12;
+
+// REG_INT_ENABLE for a board with `videoChannels` inputs (channel 0 always) and `lineIn` line inputs: a frame part of
+// each video channel (bit ch), an audio half of each input's embedded audio (bit 8 + ch) and of the line-in (bit 12).
+// Bits of channels the board does not have, and the unused ones, stay masked: on a level-sensitive line a status
+// bit nobody takes would hold the line asserted.
+constexpr ULONG InterruptEnableMask(ULONG videoChannels, ULONG lineIn) {
+  const ULONG channels = videoChannels == 0 ? 1 : (videoChannels > 4 ? 4 : videoChannels);
+  const ULONG perChannel = (1u << channels) - 1;
+  return perChannel | perChannel << 8 | (lineIn > 0 ? kLineInStatusBit : 0);
+}
 constexpr ULONG kLinkConfigAutoTransport = 1u << 16;
 constexpr ULONG kLinkConfigSlowLink = 1u << 7;
 constexpr ULONG kAllOnes = 0xFFFFFFFF;

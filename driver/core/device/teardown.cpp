@@ -11,6 +11,8 @@ constexpr ULONG kIdlePolls = 20000;  // of 10 us each
 constexpr ULONG kIdlePollUs = 10;
 constexpr ULONG kDrainSettleUs = 3000;
 
+bool IsLowPower(DEVICE_POWER_STATE state) { return state >= PowerDeviceD1 && state <= PowerDeviceD3; }
+
 ULONG DmaBlocksPresent(const Device* device) {
   ULONG blocks = 0;
   for (PUCHAR block : device->m_pbyVideoBuffer) blocks += block != nullptr ? 1 : 0;
@@ -98,6 +100,9 @@ void Device::PnpStop() {
     HotplugLog("stop-already-complete");
     return;
   }
+  // The board's interrupts are masked before the routine starts declining them: a level-sensitive line the board
+  // still held would otherwise call the routine again and again until it is disconnected.
+  WriteRegister(reg::kIntEnable, 0);
   InterlockedExchange(&m_bStopping, 1);
   StopKSThread();
   DetachInterruptPath(this);
@@ -124,24 +129,35 @@ void Device::PnpStop() {
 }
 
 void Device::PnpPowerSet(DEVICE_POWER_STATE to, DEVICE_POWER_STATE from) {
-  if (from == PowerDeviceD3 && to == PowerDeviceD0) {
-    DbgPrint("[ZR]PnpPowerSet enable :: To =%d,From=%d \n", to, from);
-    StoreShared(m_dwPowerState, kPowerD0);
-    EnsureHardwareRunning();
-    // The line-in (index 4, bit 4) is set again too: a board may lose its enable bits in D3.
-    for (ULONG a = 0; a < kAudioChannels; ++a) {
-      if (LoadShared(m_bAudioRunning[a]) && (ReadRegister(reg::kAudioEnable) & (1u << a)) == 0)
-        UpdateEnableBits(reg::kAudioEnable, 1u << a, true);
-    }
-    for (ULONG ch = 0; ch < kMaxVideoChannels; ++ch) {
-      if (LoadShared(m_bVideoRunning[ch]) && (ReadRegister(reg::kVideoEnable) & (1u << ch)) == 0)
-        UpdateEnableBits(reg::kVideoEnable, 1u << ch, true);
-    }
-  } else if (from == PowerDeviceD0 && to == PowerDeviceD3) {
-    StoreShared(m_dwPowerState, kPowerD3);
-    DbgPrint("[ZR]PnpPowerSet Disable :: To =%d,From=%d \n", to, from);
+  if (to == PowerDeviceD0 && IsLowPower(from)) {
+    if (from == PowerDeviceD3)
+      DbgPrint("[ZR]PnpPowerSet enable :: To =%d,From=%d \n", to, from);
+    else
+      DbgPrint("[ZR]PnpPowerSet other :: To =%d,From=%d \n", to, from);
+    PowerUp();
+  } else if (IsLowPower(to)) {
+    // D1 and D2 are as unpowered as D3 for register access: the board reads all ones there without being gone.
+    StoreShared(m_dwPowerState, static_cast<LONG>(to));
+    if (from == PowerDeviceD0 && to == PowerDeviceD3)
+      DbgPrint("[ZR]PnpPowerSet Disable :: To =%d,From=%d \n", to, from);
+    else
+      DbgPrint("[ZR]PnpPowerSet other :: To =%d,From=%d \n", to, from);
   } else {
     DbgPrint("[ZR]PnpPowerSet other :: To =%d,From=%d \n", to, from);
+  }
+}
+
+void Device::PowerUp() {
+  StoreShared(m_dwPowerState, kPowerD0);
+  EnsureHardwareRunning();
+  // The line-in (index 4, bit 4) is set again too: a board may lose its enable bits in low power.
+  for (ULONG a = 0; a < kAudioChannels; ++a) {
+    if (LoadShared(m_bAudioRunning[a]) && (ReadRegister(reg::kAudioEnable) & (1u << a)) == 0)
+      UpdateEnableBits(reg::kAudioEnable, 1u << a, true);
+  }
+  for (ULONG ch = 0; ch < kMaxVideoChannels; ++ch) {
+    if (LoadShared(m_bVideoRunning[ch]) && (ReadRegister(reg::kVideoEnable) & (1u << ch)) == 0)
+      UpdateEnableBits(reg::kVideoEnable, 1u << ch, true);
   }
 }
 
