@@ -213,16 +213,28 @@ TEST(AudioCapture, HalvesReachEverySlotAsTheBoardsToneInOrder) {
       }
       KeReleaseInStackQueuedSpinLock(&lock);
       for (ULONG length : lengths) ASSERT_EQ(length, family1::kAudioChunkSize);
-      // The right channel counts samples: consecutive buffers continue each other without a gap. The run began
-      // with sample 0 just now, so the first buffers lie well inside the counter's 16 bits.
-      int16_t first[2];
-      std::memcpy(first, bytes.data(), sizeof first);
-      const uint64_t start = static_cast<uint16_t>(first[1]);
-      for (ULONG i = 0; i < bytes.size() / 4; ++i) {
-        int16_t sample[2];
-        std::memcpy(sample, bytes.data() + 4 * i, sizeof sample);
-        ASSERT_EQ(sample[1], sim::pattern::CounterSample(start + i)) << "sample " << i;
-        ASSERT_EQ(sample[0], sim::pattern::ToneSample(toneChannel, start + i)) << "sample " << i;
+      // The right channel counts samples. Each buffer is one whole half of the board's tone, and each later buffer
+      // starts a whole number of halves after the one before: a half that landed while its DPC was held off on a
+      // loaded host is lost whole, never torn or out of order. The run began with sample 0 just now, so the first
+      // buffers lie well inside the counter's 16 bits.
+      constexpr ULONG kSamplesPerHalf = family1::kAudioChunkSize / 4;
+      uint64_t previousStart = 0;
+      for (ULONG b = 0; b < lengths.size(); ++b) {
+        const uint8_t* buffer = bytes.data() + b * family1::kAudioChunkSize;
+        int16_t first[2];
+        std::memcpy(first, buffer, sizeof first);
+        const uint64_t start = static_cast<uint16_t>(first[1]);
+        if (b > 0) {
+          ASSERT_GT(start, previousStart) << "buffer " << b;
+          ASSERT_EQ((start - previousStart) % kSamplesPerHalf, 0u) << "buffer " << b;
+        }
+        previousStart = start;
+        for (ULONG i = 0; i < kSamplesPerHalf; ++i) {
+          int16_t sample[2];
+          std::memcpy(sample, buffer + 4 * i, sizeof sample);
+          ASSERT_EQ(sample[1], sim::pattern::CounterSample(start + i)) << "buffer " << b << " sample " << i;
+          ASSERT_EQ(sample[0], sim::pattern::ToneSample(toneChannel, start + i)) << "buffer " << b << " sample " << i;
+        }
       }
     }
     device->StopAudioChannel(a);

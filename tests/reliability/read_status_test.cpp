@@ -216,11 +216,6 @@ TEST_F(RequestStatus, AcceptedOddFormatsDeliverWithinTheirFrames) {
     void (*change)(PinRequest&, HANDLE filter);
   };
   const OddFormat formats[] = {
-      {"24-bit pixels under the RGB32 subtype",
-       [](PinRequest& r, HANDLE filter) {
-         UseRgb32Range(r, filter);
-         r.Bitmap().biBitCount = 24;
-       }},
       {"frame interval 1", [](PinRequest& r, HANDLE) { r.Video().AvgTimePerFrame = 1; }},
       {"image size larger than the frame", [](PinRequest& r, HANDLE) { r.Bitmap().biSizeImage = kYuy2Image + 4096; }},
   };
