@@ -444,7 +444,9 @@ int CaptureStreams(const Options& options, const BoardPlan& board, const OutputF
   const int result = FinishStreams(streams, audio, folder, summary, error);
   if (const std::string failure = queue.Failure(); !failure.empty() && error.find(failure) == std::string::npos)
     AddError(error, failure);
-  return result != 0 || !queue.Failure().empty() ? 1 : 0;
+  if (result == 0 && queue.Failure().empty()) return 0;
+  if (summary.outcome == kCompleteOutcome) summary.outcome = "finished, with errors: " + error;
+  return 1;
 }
 
 }  // namespace capture_tool

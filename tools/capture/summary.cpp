@@ -115,9 +115,9 @@ std::string SummaryText(const RunSummary& run) {
       text += Line(name + " at " + SecondsText(change.at), InputText(change.input));
   }
   text += Line("duration", SecondsText(run.asked) + " asked, " + SecondsText(run.captured) + " captured");
-  text += Line("y4m files", run.every == 1 ? "every delivered frame"
-                                            : "every " + Ordinal(run.every) + " delivered frame (played at the stream's rate / " +
-                                                  std::to_string(run.every) + ")");
+  text += Line("y4m files", run.every == 1 ? "every delivered frame, at the rate the stream delivered"
+                                            : "every " + Ordinal(run.every) + " delivered frame (at the rate the stream " +
+                                                  "delivered / " + std::to_string(run.every) + ")");
   text += Line("contact sheet", run.contactSheet + " (" + std::to_string(run.samplesPerStream) + " frames a stream)");
   uint64_t delivered = 0;
   std::string notes;
@@ -139,13 +139,14 @@ std::string SummaryText(const RunSummary& run) {
   if (!notes.empty()) text += "\n" + notes;
   text += "\nHow frames are counted: a delivered frame is a read that completed with a whole frame. A message frame is\n"
           "one whose pixels (every 8th of every 8th row) are at least three quarters black. A picture is repeated when\n"
-          "it shows the stamp of the picture before it, or where no stamp can be read (scaled frames), the same bytes.\n"
-          "Dropped is the largest of three counts: the driver's KS_FRAME_INFO DropCount (buffers it found no room in),\n"
-          "the frame numbers the simulated board draws into its pictures (read where the scaled stamp keeps cells of at\n"
-          "least 3 pixels) and the pictures' presentation times (the capture pin's, with the filter's clock; the preview\n"
-          "pin stamps none). For the last two, the usual step between consecutive pictures is measured, and a step of k\n"
-          "usual steps misses k - 1 pictures; '-' means nothing to compare. After the last frame, the frames due at the\n"
-          "usual interval before the capture ended, but one, are missing too.\n";
+          "it shows the frame number of the picture before it, or where no number can be read, the same bytes.\n"
+          "Lost frames are counted four ways. The driver's KS_FRAME_INFO DropCount counts buffers it found no room in.\n"
+          "The frame numbers the simulated board draws into its pictures (read also from scaled pictures whose cells\n"
+          "keep 3 pixels) and the pictures' presentation times (the capture pin's, on the filter's clock; the preview\n"
+          "pin stamps none) show gaps: the usual step between consecutive pictures is measured, and a step of k usual\n"
+          "steps misses k - 1 pictures ('-': nothing to compare). After the last frame, the frames due before the\n"
+          "capture ended, but one, are missing too. Dropped is the driver's count or, when larger, the larger gap count\n"
+          "plus those missing at the end.\n";
   if (!run.audioStreams.empty())
     text += "\nHow audio is counted: each buffer is cut into 5 ms units (960 bytes); the driver pads what it has not\n"
             "received yet with silence, so a unit is silence when all its bytes are zero. The simulated inputs count\n"

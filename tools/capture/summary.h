@@ -56,6 +56,9 @@ struct AudioStreamSummary {
   std::string lastFailure;
 };
 
+// The outcome of a run that captured for its whole duration and wrote every file.
+inline constexpr char kCompleteOutcome[] = "complete";
+
 struct RunSummary {
   std::string hardwareId;
   unsigned family = 0;
@@ -69,9 +72,9 @@ struct RunSummary {
   unsigned samplesPerStream = 0;
   std::vector<StreamSummary> streams;
   std::vector<AudioStreamSummary> audioStreams;
-  std::string outcome = "complete";         // or how the run ended early
-  std::vector<std::string> removed;         // an earlier run's files removed from the folder
-  std::vector<std::string> warnings;        // said before the capture, and kept here
+  std::string outcome = kCompleteOutcome;  // or how the run ended early, or what failed
+  std::vector<std::string> removed;        // an earlier run's files removed from the folder
+  std::vector<std::string> warnings;       // said before the capture, and kept here
 };
 
 std::string SummaryText(const RunSummary& run);
