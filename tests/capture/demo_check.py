@@ -162,10 +162,11 @@ def sanitized(tool):
 
 
 def stamp_gaps(stream):
-    """The summary's count of frame numbers missing between consecutive pictures, or None."""
-    match = re.match(r"^\d+ \(driver \d+, frame numbers (\d+), time stamps (\d+|-), after the last frame \d+\)$",
+    """The summary's count of frame numbers missing between consecutive pictures ('-', nothing to compare, is 0), or
+    None."""
+    match = re.match(r"^\d+ \(driver \d+, frame numbers (\d+|-), time stamps (\d+|-), after the last frame \d+\)$",
                      stream.get("dropped", ""))
-    return int(match.group(1)) if match else None
+    return None if not match else 0 if match.group(1) == "-" else int(match.group(1))
 
 
 FILE_LINE = re.compile(r"^(\S+) \((\d+) frames at ([\d.]+) fps, (\d+) bytes(?:, (\d+) frames not written: the writes "
@@ -341,7 +342,7 @@ def interrupted_run(folder):
     """SIGTERM in the middle of a long capture: the run ends early with 128 + SIGTERM, its files whole and as the
     summary describes them, and the summary says it was interrupted."""
     out = os.path.join(folder, "interrupted")
-    tool = subprocess.Popen([TOOL, "--duration=60s", "--output=" + out], cwd=folder, stdout=subprocess.PIPE,
+    tool = subprocess.Popen([TOOL, "--duration=60s", "--output=" + out] + EXTRA_ARGS, cwd=folder, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, text=True)
     # Progress lines come once a second once the capture runs (the output is no terminal).
     for line in tool.stdout:
@@ -374,8 +375,8 @@ def full_disk_run(folder):
         signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # writes past the limit then fail with EFBIG
         resource.setrlimit(resource.RLIMIT_FSIZE, (3_000_000, 3_000_000))
 
-    result = subprocess.run([TOOL, "--duration=20s", "--quiet", "--output=" + out], cwd=folder, capture_output=True,
-                            text=True, timeout=600, preexec_fn=limit_file_size)
+    result = subprocess.run([TOOL, "--duration=20s", "--quiet", "--output=" + out] + EXTRA_ARGS, cwd=folder,
+                            capture_output=True, text=True, timeout=600, preexec_fn=limit_file_size)
     check(result.returncode == 1, f"full disk: exit code {result.returncode}: {result.stderr}")
     check("hdvideo1-capture.y4m failed: File too large" in result.stderr, f"full disk: stderr {result.stderr!r}")
     top, streams, audio = read_summary(out, "full disk")
@@ -391,7 +392,7 @@ def rerun_and_warnings(folder):
     preview's) are gone, not mixed in. The second run's settings value sets the bit the driver does not read, and its
     input 1 is one the driver does not take: both are said on stderr and in the summary, and the run goes on."""
     out = os.path.join(folder, "again")
-    first = run(["--duration=500ms", "--quiet", "--output=" + out], folder)
+    first = run(["--duration=500ms", "--quiet", "--output=" + out] + EXTRA_ARGS, folder)
     check(first.returncode == 0, f"first run: exit code {first.returncode}: {first.stderr}")
     check(os.path.exists(os.path.join(out, "hdvideo1-preview.y4m")), "first run: the preview's file")
     with open(os.path.join(out, "my-notes.txt"), "w") as f:

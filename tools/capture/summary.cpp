@@ -120,14 +120,16 @@ std::string SummaryText(const RunSummary& run) {
                                                   "delivered / " + std::to_string(run.every) + ")");
   text += Line("contact sheet", run.contactSheet + " (" + std::to_string(run.samplesPerStream) + " frames a stream)");
   uint64_t delivered = 0;
+  for (const StreamSummary& stream : run.streams) delivered += stream.tally.delivered;
   std::string notes;
   for (const StreamSummary& stream : run.streams) {
     text += StreamBlock(stream);
-    delivered += stream.tally.delivered;
     const Fraction negotiated = RateOfInterval(stream.interval);
     if (UsualRateDiffers(stream.tally.timing, negotiated))
       notes += "note: " + stream.name + " delivered a frame every " + Milliseconds(stream.tally.timing.usualInterval) +
                ", not at the " + RateText(negotiated) + " fps it negotiated\n";
+    if (stream.tally.delivered == 0 && delivered != 0)
+      notes += "note: " + stream.name + " delivered no frame\n";
     if (stream.tally.missingAtEnd != 0)
       notes += "note: " + stream.name + " delivered nothing in the last " +
                SecondsText(std::chrono::milliseconds(stream.tally.silentAtEnd / 10000)) + " of the capture (" +
