@@ -65,7 +65,7 @@ int RunCapture(const Options& options) {
     std::printf("\ndriver log:\n");
     for (const std::string& line : machine.DriverLog()) std::printf("  %s\n", line.c_str());
   }
-  if (code == 0 && StopSignal() != 0) return 128 + StopSignal();
+  if (code == 0 && summary.stopSignal != 0) return 128 + summary.stopSignal;
   return code == 0 ? 0 : Fail(code, error);
 }
 

@@ -281,6 +281,7 @@ void CaptureFor(const Options& options, const std::vector<VideoInput>& inputs, E
     if (elapsed >= options.duration) break;
     if (const int signal = StopSignal(); signal != 0) {
       summary.outcome = std::string("interrupted by ") + SignalName(signal) + " after " + SecondsText(elapsed);
+      summary.stopSignal = signal;
       break;
     }
     if (const std::string failure = queue.Failure(); !failure.empty()) {
@@ -415,8 +416,8 @@ int CaptureStreams(const Options& options, const BoardPlan& board, const OutputF
     audioFilters.push_back(CaptureFilter::Open(*source.entry, error));
     if (!audioFilters.back()) return 1;
   }
-  // Declared after the filters: the pins close before them. The queue goes first of all: its thread writes into
-  // the streams' files until it stops.
+  // Declared after the filters: the pins close before them. The queue is declared after the streams: it stops
+  // (writing what it holds) before their files close.
   std::vector<std::unique_ptr<Stream>> streams;
   std::vector<std::unique_ptr<AudioStream>> audio;
   WriteQueue queue(kWriteQueueBytes);

@@ -73,6 +73,7 @@ struct RunSummary {
   std::vector<StreamSummary> streams;
   std::vector<AudioStreamSummary> audioStreams;
   std::string outcome = kCompleteOutcome;  // or how the run ended early, or what failed
+  int stopSignal = 0;                      // the signal that ended the capture early
   std::vector<std::string> removed;        // an earlier run's files removed from the folder
   std::vector<std::string> warnings;       // said before the capture, and kept here
 };
