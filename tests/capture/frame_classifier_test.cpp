@@ -110,6 +110,20 @@ TEST(FrameClassifier, ReadsTheStampOfAScaledPictureWhileItsCellsKeepThreePixels)
   }
 }
 
+TEST(FrameClassifier, ReadsTheStampOfAnUpscaledPictureButNotOfAnUnscaledOne) {
+  const Bytes input = TestPictureYuy2(0, 0x2F5A3, 1280, 720);
+  Bytes scaled(size_t{1920} * 2 * 1080);
+  imaging::VideoScalerYUY2(nullptr, input.data(), scaled.data(), 1280, 720, 1920, 1080, 0);
+  const FrameLayout layout{PixelFormat::kYuy2, 1920, 1080};
+  EXPECT_EQ(ClassifyFrame(layout, scaled.data(), StampSource{0, 1280, 720}).stamp, 0x2F5A3u);
+  // The same picture not scaled but placed in the frame's top left: its cells are not where a scaled picture has
+  // them, and no number is read from it.
+  Bytes placed(scaled.size(), 0);
+  for (uint32_t row = 0; row < 720; ++row)
+    std::memcpy(&placed[size_t{row} * 1920 * 2], &input[size_t{row} * 1280 * 2], size_t{1280} * 2);
+  EXPECT_EQ(ClassifyFrame(layout, placed.data(), StampSource{0, 1280, 720}).stamp, std::nullopt);
+}
+
 TEST(FrameClassifier, NoTestPictureIsAMessageAndABlackFrameWithTextIs) {
   const FrameLayout layout{PixelFormat::kYuy2, kWidth, kHeight};
   for (unsigned channel = 0; channel < 8; ++channel) {

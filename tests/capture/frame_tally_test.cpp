@@ -83,6 +83,10 @@ TEST(FrameTally, CountsRunsOfFramesByTheSummarysRules) {
        {4, 4, 4, 0, 0, 0, 0, 0, 0}},
       {"a stamp going backwards starts a new run", {Stamped(10), Stamped(11), Stamped(3), Stamped(4)},
        {4, 4, 4, 0, 0, 0, 0, 0, 0}},
+      {"each run measures its own step: an input that halves its rate loses nothing",
+       {Stamped(0), Stamped(1), Stamped(2), Stamped(3), Stamped(4), AfterInputChange(Stamped(50)), Stamped(52),
+        Stamped(54), Stamped(58), Stamped(60)},
+       {10, 10, 10, 0, 0, 0, 0, 1, 0}},
       {"without stamps, the same bytes are a repeat",
        {Unstamped(false), Unstamped(true), Unstamped(true), Unstamped(false)},
        {4, 4, 0, 2, 0, 0, 0, 0, 0}},
@@ -130,6 +134,20 @@ TEST(FrameTally, TimeGapsCountLossesWhereNoFrameNumberCanBeRead) {
   EXPECT_EQ(t.byFrameNumber.advances, 0u) << "nothing to compare";
   EXPECT_EQ(t.byTimeStamp.missing, 3u);
   EXPECT_EQ(t.Lost(), 3u);
+}
+
+TEST(FrameTally, TimesAfterAnInputChangeAreMeasuredAgainstTheNewRate) {
+  // 60 fps for 2 s, then the input changes to 30 fps for 1 s: no frame is lost, one is lost after the change.
+  FrameCounter counter;
+  int64_t time = 0;
+  for (int n = 0; n < 120; ++n, time += kFrame60) counter.Add(AtTime(Unstamped(false), time));
+  for (int n = 0; n < 30; ++n, time += 2 * kFrame60) {
+    FrameObservation f = AtTime(Unstamped(false), n == 12 ? (time += 2 * kFrame60) : time);
+    f.inputChanged = n == 0;
+    counter.Add(f);
+  }
+  EXPECT_EQ(counter.Tally().byTimeStamp.missing, 1u);
+  EXPECT_EQ(counter.Tally().timing.usualInterval, kFrame60) << "the stream as a whole: mostly 60 fps";
 }
 
 TEST(FrameTally, LostIsTheLargestCountAndAStreamThatStopsShowsItsMissingFrames) {

@@ -28,15 +28,20 @@ constexpr uint8_t kOneFrom = 128;  // a cell whose centre is this bright or brig
 std::optional<uint32_t> ReadStamp(const FrameLayout& layout, const uint8_t* frame, const StampSource& source) {
   using namespace sim::pattern;
   // The pattern stamps cell i over columns 8i .. 8i + 7 of rows 0 .. 7; its centre (8i + 4, 4) lands at that point
-  // scaled by the frame's size over the input's.
+  // scaled by the frame's size over the input's. A quarter of a cell either side of the centre must show the same
+  // bit: a frame that is not the input's picture scaled whole (cropped, or not scaled at all) fails that test.
   const uint32_t y = static_cast<uint32_t>(uint64_t{kStampCell / 2} * layout.height / source.height);
+  const uint32_t quarter = static_cast<uint32_t>(uint64_t{kStampCell / 4} * layout.width / source.width);
   uint32_t frameNumber = 0;
   unsigned channel = 0;
   for (uint32_t cell = 0; cell < kStampCells; ++cell) {
     const uint64_t centre = uint64_t{cell} * kStampCell + kStampCell / 2;
     const auto x = static_cast<uint32_t>(centre * layout.width / source.width);
-    if (x >= layout.width || y >= layout.height) return std::nullopt;
+    if (x < quarter || x + quarter >= layout.width || y >= layout.height) return std::nullopt;
     const bool one = LumaAt(layout, frame, x, y) >= kOneFrom;
+    if ((LumaAt(layout, frame, x - quarter, y) >= kOneFrom) != one ||
+        (LumaAt(layout, frame, x + quarter, y) >= kOneFrom) != one)
+      return std::nullopt;
     if (cell < kStampFrameBits) frameNumber |= static_cast<uint32_t>(one) << cell;
     else channel |= static_cast<unsigned>(one) << (cell - kStampFrameBits);
   }

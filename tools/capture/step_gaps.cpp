@@ -1,4 +1,4 @@
-// Measuring the usual step of a run of values and counting what is missing between them.
+// Measuring the usual step of each run of values and counting what is missing between them.
 #include "tools/capture/step_gaps.h"
 
 #include <algorithm>
@@ -6,11 +6,19 @@
 namespace capture_tool {
 
 void StepGaps::Add(int64_t value) {
+  if (last_ && value < *last_) Break();
   if (last_ && value > *last_) advances_.push_back(value - *last_);
   last_ = value;
 }
 
-GapCount StepGaps::Count() const {
+void StepGaps::Break() {
+  closed_ = Count();
+  longestRun_ = std::max<uint64_t>(longestRun_, advances_.size());
+  advances_.clear();
+  last_.reset();
+}
+
+GapCount StepGaps::RunCount() const {
   GapCount count;
   count.advances = advances_.size();
   if (advances_.empty()) return count;
@@ -21,6 +29,15 @@ GapCount StepGaps::Count() const {
   for (const int64_t advance : advances_)
     if (2 * advance >= 3 * count.step) count.missing += static_cast<uint64_t>((advance + count.step / 2) / count.step - 1);
   return count;
+}
+
+GapCount StepGaps::Count() const {
+  const GapCount run = RunCount();
+  GapCount total = closed_;
+  total.advances += run.advances;
+  total.missing += run.missing;
+  if (run.advances > longestRun_) total.step = run.step;
+  return total;
 }
 
 }  // namespace capture_tool
