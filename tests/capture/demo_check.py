@@ -378,12 +378,16 @@ def full_disk_run(folder):
     result = subprocess.run([TOOL, "--duration=20s", "--quiet", "--output=" + out] + EXTRA_ARGS, cwd=folder,
                             capture_output=True, text=True, timeout=600, preexec_fn=limit_file_size)
     check(result.returncode == 1, f"full disk: exit code {result.returncode}: {result.stderr}")
-    check("hdvideo1-capture.y4m failed: File too large" in result.stderr, f"full disk: stderr {result.stderr!r}")
+    # Whichever full-HD stream delivers first fills the disk: each frame is larger than the limit.
+    failed = re.search(r"writing \S*/(hdvideo\d-capture)\.y4m failed: File too large", result.stderr)
+    check(failed is not None, f"full disk: stderr {result.stderr!r}")
     top, streams, audio = read_summary(out, "full disk")
-    check(re.match(r"^stopped after [\d.]+ s: writing .*hdvideo1-capture\.y4m failed: File too large$",
+    check(re.match(r"^stopped after [\d.]+ s: writing \S*hdvideo\d-capture\.y4m failed: File too large$",
                    top.get("outcome", "")) is not None, f"full disk: outcome {top.get('outcome')}")
-    check(streams.get("hdvideo1-capture", {}).get("file", "").startswith("hdvideo1-capture.y4m (0 frames "),
-          f"full disk: {streams.get('hdvideo1-capture', {}).get('file')}")
+    if failed:
+        name = failed.group(1)
+        check(streams.get(name, {}).get("file", "").startswith(name + ".y4m (0 frames "),
+              f"full disk: {streams.get(name, {}).get('file')}")
     check_files_as_summarised(out, streams, audio, "full disk")
 
 
