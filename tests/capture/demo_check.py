@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 # ostrel-capture as a user runs it: the default demo (3 s) in an empty folder, its files read back with Python's own
 # zlib, a plain YUV4MPEG2 reader and the wave module, its counts checked against the rates of its inputs and against
-# the files, and the exit codes and messages of runs that must fail.
+# the files; runs ended early by SIGTERM and by a full disk, which must leave whole files and a truthful summary; a
+# second run into the first one's folder; the warnings; and the exit codes and messages of runs that must fail.
 import os
 import re
+import resource
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import wave
 import zlib
 
@@ -91,10 +95,12 @@ def check_y4m(path, width, height, chroma):
     return y4m
 
 
-def stamp(luma, width):
+def stamp(luma, width, height, input_width=1920, input_height=1080):
     """The frame number and channel that the test picture stamps into its top-left cells (8 x 8 pixels each, bit i of
-    the frame number in cell i, bit j of the channel in cell 32 + j; white is a one), read at the cells' centres."""
-    bits = [luma[4 * width + 8 * cell + 4] >= 128 for cell in range(36)]
+    the frame number in cell i, bit j of the channel in cell 32 + j; white is a one), read at the cells' centres,
+    scaled from the input's size to the frame's."""
+    y = 4 * height // input_height
+    bits = [luma[y * width + (8 * cell + 4) * width // input_width] >= 128 for cell in range(36)]
     return sum(b << i for i, b in enumerate(bits[:32])), sum(b << j for j, b in enumerate(bits[32:]))
 
 
@@ -156,9 +162,40 @@ def sanitized(tool):
 
 
 def stamp_gaps(stream):
-    """The summary's count of stamps missing between consecutive pictures, or None."""
-    match = re.match(r"^\d+ \(driver \d+, stamp gaps (\d+)\)$", stream.get("dropped", ""))
-    return int(match.group(1)) if match else None
+    """The summary's count of frame numbers missing between consecutive pictures ('-', nothing to compare, is 0), or
+    None."""
+    match = re.match(r"^\d+ \(driver \d+, frame numbers (\d+|-), time stamps (\d+|-), after the last frame \d+\)$",
+                     stream.get("dropped", ""))
+    return None if not match else 0 if match.group(1) == "-" else int(match.group(1))
+
+
+FILE_LINE = re.compile(r"^(\S+) \((\d+) frames at ([\d.]+) fps, (\d+) bytes(?:, (\d+) frames not written: the writes "
+                       r"fell behind)?\)$")
+AUDIO_FILE_LINE = re.compile(r"^(\S+) \([\d.]+ s of samples, (\d+) bytes(?:, (\d+) bytes not written: the writes fell "
+                             r"behind)?\)$")
+
+
+def check_files_as_summarised(out, streams, audio, what):
+    """Every file the summary names holds what it says, and whole frames only: the .y4m files as many frames as the
+    summary counts, at the rate it gives, and the .wav files the sizes in their headers."""
+    for name, stream in streams.items():
+        match = FILE_LINE.match(stream.get("file", ""))
+        if not check(match is not None, f"{what}: {name} file: {stream.get('file')}"):
+            continue
+        path = os.path.join(out, match.group(1))
+        check(os.path.getsize(path) == int(match.group(4)), f"{what}: {name}: size as the summary says")
+        y4m = Y4m(path)
+        check(y4m.body % y4m.record == 0, f"{what}: {path}: {y4m.body} bytes are not whole frames of {y4m.record}")
+        check(y4m.frames == int(match.group(2)), f"{what}: {name}: {y4m.frames} frames, the summary says {match.group(2)}")
+        num, den = (int(v) for v in y4m.fields.get("F", "0:1").split(":"))
+        check(den > 0 and abs(num / den - float(match.group(3))) < 0.01,
+              f"{what}: {name}: header rate {y4m.fields.get('F')}, the summary says {match.group(3)} fps")
+    for name, stream in audio.items():
+        match = AUDIO_FILE_LINE.match(stream.get("file", ""))
+        if check(match is not None, f"{what}: {name} file: {stream.get('file')}"):
+            path = os.path.join(out, match.group(1))
+            check(os.path.getsize(path) == int(match.group(2)), f"{what}: {name}: size as the summary says")
+            check_wav(path, int(match.group(2)) - 44)
 
 
 def seconds(text):
@@ -201,7 +238,7 @@ def default_demo(folder):
     # or message frames.
     formats = {
         "hdvideo1-capture": ("YUY2 1920x1080 at 60 fps", 1920, 1080, "422", input_rate, "stamped"),
-        "hdvideo1-preview": ("NV12 1280x720 at 60 fps", 1280, 720, "420mpeg2", input_rate, "pictures"),
+        "hdvideo1-preview": ("NV12 1280x720 at 60 fps", 1280, 720, "420mpeg2", input_rate, "stamped"),
         "hdvideo2-capture":
             ("YUY2 1920x1080 at 60 fps", 1920, 1080, "422", NO_SIGNAL_WAKES_PER_SECOND, "messages"),
     }
@@ -228,22 +265,22 @@ def default_demo(folder):
             check(stream.get("pictures") == f"{pictures} ({pictures} with a readable stamp)",
                   f"{name} pictures: {stream.get('pictures')}")
 
-        match = re.match(r"^(\S+) \((\d+) frames at ([\d.]+) fps, (\d+) bytes\)$", stream.get("file", ""))
+        match = FILE_LINE.match(stream.get("file", ""))
         if not check(match is not None, f"{name} file: {stream.get('file')}"):
             continue
         path = os.path.join(out, match.group(1))
         check(match.group(1) == name + ".y4m", f"{name} file name {match.group(1)}")
-        check(os.path.getsize(path) == int(match.group(4)), f"{name}: size as the summary says")
         y4m = check_y4m(path, width, height, chroma)
-        check(y4m.frames == int(match.group(2)),
-              f"{name}: {y4m.frames} frames in the file, the summary says {match.group(2)}")
-        check(y4m.frames == (delivered + every - 1) // every,
-              f"{name}: {y4m.frames} frames in the file for every {every}th of {delivered} delivered")
+        not_written = int(match.group(5) or 0)
+        check(y4m.frames + not_written == (delivered + every - 1) // every,
+              f"{name}: {y4m.frames} frames in the file and {not_written} not written for every {every}th of "
+              f"{delivered} delivered")
         if shows == "messages":
             check(all(mostly_black(y4m.luma_plane(i), width, height) for i in range(y4m.frames)),
                   f"{name}: a frame in the file that is no message frame")
-        elif shows == "stamped":
-            check_stamp_steps(name, [stamp(y4m.luma_plane(i), width) for i in range(y4m.frames)], every, stream)
+        elif shows == "stamped" and not_written == 0:
+            check_stamp_steps(name, [stamp(y4m.luma_plane(i), width, height) for i in range(y4m.frames)], every, stream)
+    check_files_as_summarised(out, streams, audio, "default demo")
     check_png(os.path.join(out, "contact-sheet.png"))
     check(set(audio) == {"hdaudio1", "hdaudio2"}, f"audio streams: {sorted(audio)}")
     for name in ("hdaudio1", "hdaudio2"):
@@ -253,12 +290,11 @@ def default_demo(folder):
             check(leading_int(stream.get(key, "")) is not None, f"{name} {key}: {stream.get(key)}")
         check(stream.get("failed reads") == "0", f"{name} failed reads: {stream.get('failed reads')}")
         delivered = re.match(r"^(\d+) buffers, (\d+) bytes$", stream.get("delivered", ""))
-        match = re.match(r"^(\S+) \([\d.]+ s of samples, (\d+) bytes\)$", stream.get("file", ""))
+        match = AUDIO_FILE_LINE.match(stream.get("file", ""))
         if check(match is not None and delivered is not None, f"{name} file: {stream.get('file')}"):
-            path = os.path.join(out, match.group(1))
             check(match.group(1) == name + ".wav", f"{name} file name {match.group(1)}")
-            check(os.path.getsize(path) == int(match.group(2)), f"{name}: size as the summary says")
-            check_wav(path, int(delivered.group(2)))
+            check(int(match.group(2)) - 44 + int(match.group(3) or 0) == int(delivered.group(2)),
+                  f"{name}: {stream.get('file')} for {stream.get('delivered')}")
     return shortfalls
 
 
@@ -294,6 +330,92 @@ def failing_runs(folder):
     check("bound to board family 1" in result.stdout and "refused" in result.stdout, "--list-boards output")
 
 
+def read_summary(out, what):
+    path = os.path.join(out, "summary.txt")
+    if not check(os.path.isfile(path), f"{what}: no summary.txt in {os.listdir(out) if os.path.isdir(out) else out}"):
+        return {}, {}, {}
+    with open(path) as f:
+        return parse_summary(f.read())
+
+
+def interrupted_run(folder):
+    """SIGTERM in the middle of a long capture: the run ends early with 128 + SIGTERM, its files whole and as the
+    summary describes them, and the summary says it was interrupted."""
+    out = os.path.join(folder, "interrupted")
+    tool = subprocess.Popen([TOOL, "--duration=60s", "--output=" + out] + EXTRA_ARGS, cwd=folder, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True)
+    # Progress lines come once a second once the capture runs (the output is no terminal).
+    for line in tool.stdout:
+        if line.startswith("capturing"):
+            break
+    tool.send_signal(signal.SIGTERM)
+    try:
+        stdout, stderr = tool.communicate(timeout=300)
+    except subprocess.TimeoutExpired:
+        tool.kill()
+        check(False, "interrupted run: the tool did not end after SIGTERM")
+        return
+    check(tool.returncode == 128 + signal.SIGTERM, f"interrupted run: exit code {tool.returncode}: {stderr}")
+    top, streams, audio = read_summary(out, "interrupted run")
+    check(top.get("outcome", "").startswith("interrupted by SIGTERM after "), f"interrupted run: outcome {top.get('outcome')}")
+    check(re.match(r"^60 s asked, [\d.]+ s captured$", top.get("duration", "")) is not None and
+          seconds(top.get("duration", "").split(", ")[-1].removesuffix(" captured")) < 60,
+          f"interrupted run: duration {top.get('duration')}")
+    check(len(streams) == 3 and len(audio) == 2, f"interrupted run: streams {sorted(streams)} {sorted(audio)}")
+    check_files_as_summarised(out, streams, audio, "interrupted run")
+    check("outcome: interrupted by SIGTERM" in stdout, "interrupted run: the summary is printed")
+
+
+def full_disk_run(folder):
+    """A disk that fills (a file-size limit below one full-HD frame): the run stops, exits 1 naming the failed write,
+    keeps every file whole, and its summary claims only what is on disk."""
+    out = os.path.join(folder, "full")
+
+    def limit_file_size():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # writes past the limit then fail with EFBIG
+        resource.setrlimit(resource.RLIMIT_FSIZE, (3_000_000, 3_000_000))
+
+    result = subprocess.run([TOOL, "--duration=20s", "--quiet", "--output=" + out] + EXTRA_ARGS, cwd=folder,
+                            capture_output=True, text=True, timeout=600, preexec_fn=limit_file_size)
+    check(result.returncode == 1, f"full disk: exit code {result.returncode}: {result.stderr}")
+    # Whichever full-HD stream delivers first fills the disk: each frame is larger than the limit.
+    failed = re.search(r"writing \S*/(hdvideo\d-capture)\.y4m failed: File too large", result.stderr)
+    check(failed is not None, f"full disk: stderr {result.stderr!r}")
+    top, streams, audio = read_summary(out, "full disk")
+    check(re.match(r"^stopped after [\d.]+ s: writing \S*hdvideo\d-capture\.y4m failed: File too large$",
+                   top.get("outcome", "")) is not None, f"full disk: outcome {top.get('outcome')}")
+    if failed:
+        name = failed.group(1)
+        check(streams.get(name, {}).get("file", "").startswith(name + ".y4m (0 frames "),
+              f"full disk: {streams.get(name, {}).get('file')}")
+    check_files_as_summarised(out, streams, audio, "full disk")
+
+
+def rerun_and_warnings(folder):
+    """A second run into the folder of a first one: the first run's files that the second does not write (the
+    preview's) are gone, not mixed in. The second run's settings value sets the bit the driver does not read, and its
+    input 1 is one the driver does not take: both are said on stderr and in the summary, and the run goes on."""
+    out = os.path.join(folder, "again")
+    first = run(["--duration=500ms", "--quiet", "--output=" + out] + EXTRA_ARGS, folder)
+    check(first.returncode == 0, f"first run: exit code {first.returncode}: {first.stderr}")
+    check(os.path.exists(os.path.join(out, "hdvideo1-preview.y4m")), "first run: the preview's file")
+    with open(os.path.join(out, "my-notes.txt"), "w") as f:
+        f.write("not the tool's")
+    second = run(["--duration=500ms", "--quiet", "--preview=none", "--settings=2", "--input1=1921x1080p60",
+                  "--output=" + out], folder)
+    check(second.returncode == 0, f"second run: exit code {second.returncode}: {second.stderr}")
+    check(sorted(os.listdir(out)) == ["contact-sheet.png", "hdaudio1.wav", "hdaudio2.wav", "hdvideo1-capture.y4m",
+                                      "hdvideo2-capture.y4m", "my-notes.txt", "summary.txt"],
+          f"second run: files {sorted(os.listdir(out))}")
+    with open(os.path.join(out, "summary.txt")) as f:
+        text = f.read()
+    check("earlier run's files removed: " in text and "hdvideo1-preview.y4m" in text, "second run: removal said")
+    for warning in ("sets bit 1 (2, the MFT camera option): Tessel stores it, but the driver does not read it",
+                    "input 1 is 1921x1080p60, but the driver reports no valid input"):
+        check(warning in second.stderr, f"second run: stderr lacks {warning!r}: {second.stderr!r}")
+        check("warning: --settings" in text and warning in text, f"second run: summary lacks {warning!r}")
+
+
 # A burst of load on a shared machine can cut a whole run's frame counts, so a run that falls short of the rates is
 # run again, up to three times, as long as every other check holds.
 for attempt in range(3):
@@ -304,6 +426,9 @@ for attempt in range(3):
 failures.extend(shortfalls)
 with tempfile.TemporaryDirectory() as scratch:
     failing_runs(scratch)
+    interrupted_run(scratch)
+    full_disk_run(scratch)
+    rerun_and_warnings(scratch)
 for failure in failures:
     print("FAILED:", failure)
 sys.exit(1 if failures else 0)

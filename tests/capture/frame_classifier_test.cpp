@@ -1,10 +1,11 @@
 // Telling pictures from message frames and reading the stamp, on the simulated input's own test picture in each
-// format the driver delivers.
+// format the driver delivers, and on pictures the driver's scaler made smaller.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "driver/core/imaging/colour_convert.h"
+#include "driver/core/imaging/scaler.h"
 #include "sim/pattern/test_picture.h"
 #include "tools/capture/frame_classifier.h"
 
@@ -16,10 +17,13 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint32_t kWidth = 640;
 constexpr uint32_t kHeight = 480;
 
-Bytes TestPictureYuy2(unsigned channel, uint32_t frame) {
-  Bytes yuy2(size_t{kWidth} * 2 * kHeight);
-  for (uint32_t y = 0; y < kHeight; ++y)
-    sim::pattern::PatternRowYuy2(channel, frame, kWidth, kHeight, y, &yuy2[size_t{kWidth} * 2 * y]);
+const StampSource kChannel1{1, kWidth, kHeight};
+const StampSource kChannel0{0, kWidth, kHeight};
+
+Bytes TestPictureYuy2(unsigned channel, uint32_t frame, uint32_t width = kWidth, uint32_t height = kHeight) {
+  Bytes yuy2(size_t{width} * 2 * height);
+  for (uint32_t y = 0; y < height; ++y)
+    sim::pattern::PatternRowYuy2(channel, frame, width, height, y, &yuy2[size_t{width} * 2 * y]);
   return yuy2;
 }
 
@@ -66,16 +70,58 @@ TEST(FrameClassifier, ReadsTheStampOfTheInputsChannelInEveryFormat) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const FrameClass shown = ClassifyFrame(c.layout, c.frame.data(), 1u);
+    const FrameClass shown = ClassifyFrame(c.layout, c.frame.data(), kChannel1);
     EXPECT_FALSE(shown.message);
     EXPECT_EQ(shown.stamp, 0x12345u);
-    EXPECT_EQ(ClassifyFrame(c.layout, c.frame.data(), 0u).stamp, std::nullopt) << "another channel's stamp";
+    EXPECT_EQ(ClassifyFrame(c.layout, c.frame.data(), kChannel0).stamp, std::nullopt) << "another channel's stamp";
     EXPECT_EQ(ClassifyFrame(c.layout, c.frame.data(), std::nullopt).stamp, std::nullopt) << "not asked to read it";
   }
   // Too narrow to hold the stamp's 36 cells: no stamp, and no harm.
   const FrameLayout narrow{PixelFormat::kYuy2, 256, 8};
   const Bytes small(narrow.ImageBytes(), 200);
-  EXPECT_EQ(ClassifyFrame(narrow, small.data(), 0u).stamp, std::nullopt);
+  EXPECT_EQ(ClassifyFrame(narrow, small.data(), StampSource{0, 256, 8}).stamp, std::nullopt);
+}
+
+TEST(FrameClassifier, ReadsTheStampOfAScaledPictureWhileItsCellsKeepThreePixels) {
+  // The preview pin's pictures: the input's frame made smaller by the driver's own scaler.
+  constexpr uint32_t kInputWidth = 1920, kInputHeight = 1080;
+  const Bytes input = TestPictureYuy2(2, 0xBEEF1, kInputWidth, kInputHeight);
+  const StampSource source{2, kInputWidth, kInputHeight};
+  struct Case {
+    uint32_t width, height;
+    bool readable;
+  };
+  const Case cases[] = {
+      {1280, 720, true},   // cells of 5.3 pixels
+      {960, 540, true},    // 4 pixels
+      {720, 405, true},    // 3 pixels
+      {640, 360, false},   // 2.7 pixels: too small to trust
+      {800, 600, false},   // another shape: cropped or letterboxed, the top left is not the stamp's
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    Bytes scaled(size_t{c.width} * 2 * c.height);
+    imaging::VideoScalerYUY2(nullptr, input.data(), scaled.data(), kInputWidth, kInputHeight, static_cast<int32_t>(c.width),
+                             static_cast<int32_t>(c.height), 0);
+    const FrameLayout layout{PixelFormat::kYuy2, c.width, c.height};
+    EXPECT_EQ(StampSurvives(layout, source), c.readable);
+    EXPECT_EQ(ClassifyFrame(layout, scaled.data(), source).stamp,
+              c.readable ? std::optional<uint32_t>(0xBEEF1) : std::nullopt);
+  }
+}
+
+TEST(FrameClassifier, ReadsTheStampOfAnUpscaledPictureButNotOfAnUnscaledOne) {
+  const Bytes input = TestPictureYuy2(0, 0x2F5A3, 1280, 720);
+  Bytes scaled(size_t{1920} * 2 * 1080);
+  imaging::VideoScalerYUY2(nullptr, input.data(), scaled.data(), 1280, 720, 1920, 1080, 0);
+  const FrameLayout layout{PixelFormat::kYuy2, 1920, 1080};
+  EXPECT_EQ(ClassifyFrame(layout, scaled.data(), StampSource{0, 1280, 720}).stamp, 0x2F5A3u);
+  // The same picture not scaled but placed in the frame's top left: its cells are not where a scaled picture has
+  // them, and no number is read from it.
+  Bytes placed(scaled.size(), 0);
+  for (uint32_t row = 0; row < 720; ++row)
+    std::memcpy(&placed[size_t{row} * 1920 * 2], &input[size_t{row} * 1280 * 2], size_t{1280} * 2);
+  EXPECT_EQ(ClassifyFrame(layout, placed.data(), StampSource{0, 1280, 720}).stamp, std::nullopt);
 }
 
 TEST(FrameClassifier, NoTestPictureIsAMessageAndABlackFrameWithTextIs) {
@@ -85,7 +131,7 @@ TEST(FrameClassifier, NoTestPictureIsAMessageAndABlackFrameWithTextIs) {
     EXPECT_FALSE(ClassifyFrame(layout, picture.data(), std::nullopt).message) << "channel " << channel;
   }
   const Bytes message = MessageFrameYuy2();
-  const FrameClass shown = ClassifyFrame(layout, message.data(), 0u);
+  const FrameClass shown = ClassifyFrame(layout, message.data(), kChannel0);
   EXPECT_TRUE(shown.message);
   EXPECT_EQ(shown.stamp, std::nullopt);
   const FrameLayout rgb{PixelFormat::kRgb32, kWidth, kHeight, true};

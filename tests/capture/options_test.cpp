@@ -48,7 +48,7 @@ TEST(CaptureOptions, GoodOptionsSetWhatTheyName) {
          EXPECT_EQ(o.capture.size, (FrameSize{1280, 720}));
          EXPECT_DOUBLE_EQ(*o.capture.rate, 59.94);
        }},
-      {{"--input1=1920x540i60,hdcp", "--input2=nosignal"},
+      {{"--input1=1920x1080i60,hdcp", "--input2=nosignal"},
        [](const Options& o) {
          EXPECT_EQ(o.inputs[0].initial, (VideoInput{true, 1920, 540, true, 60, true}));
          EXPECT_EQ(o.inputs[0].initial->FrameHeight(), 1080u);
@@ -132,6 +132,7 @@ TEST(CaptureOptions, BadOptionsNameTheOptionAndWhatIsWrong) {
       {{"--input1=1920x1080p0"}, "--input1 wants"},
       {{"--input1=1920x1080p59.94"}, "--input1 wants"},
       {{"--input1=1920x1080p60,3d"}, "--input1 knows only the flag ',hdcp'"},
+      {{"--input1=1920x1081i60"}, "--input1 wants the lines of the whole frame before i, an even number (1920x1080i60"},
       {{"--input5=1920x1080p60"}, "unknown option '--input5'"},
       {{"--input1-change=1280x720p60"}, "--input1-change wants TIME:INPUT"},
       {{"--input1-change=2s:720p"}, "--input1-change wants WIDTHxHEIGHT"},
@@ -154,6 +155,53 @@ TEST(CaptureOptions, BadOptionsNameTheOptionAndWhatIsWrong) {
     std::string error;
     EXPECT_FALSE(Parse(c.args, &error));
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+}
+
+TEST(CaptureOptions, AnInterlacedInputIsWrittenWithItsFramesLines) {
+  struct Case {
+    const char* text;
+    VideoInput input;
+    const char* shown;  // as the summary writes it
+  };
+  const Case cases[] = {
+      {"1920x1080i60", {true, 1920, 540, true, 60, false}, "1920x1080i60"},
+      {"720X576I50,HDCP", {true, 720, 288, true, 50, true}, "720x576i50,hdcp"},
+      {"1280x720p60", {true, 1280, 720, false, 60, false}, "1280x720p60"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string why;
+    const std::optional<VideoInput> input = ParseInput(c.text, why);
+    ASSERT_TRUE(input) << why;
+    EXPECT_EQ(*input, c.input);
+    EXPECT_EQ(InputText(*input), c.shown);
+  }
+}
+
+TEST(CaptureOptions, SettingsBitsTheDriverIgnoresAreNamed) {
+  struct Case {
+    uint32_t value;
+    const char* warning;  // a part of the one warning; nullptr for none
+  };
+  const Case cases[] = {
+      {0, nullptr},
+      {1, nullptr},
+      {5, nullptr},
+      {2, "sets bit 1 (2, the MFT camera option): Tessel stores it, but the driver does not read it"},
+      {7, "the driver does not read it"},
+      {8, "sets bits 0x8, which are no capture settings: the driver ignores the whole value and uses its default (2)"},
+      {0x10003, "sets bits 0x10000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::vector<std::string> warnings = SettingsWarnings(c.value);
+    if (c.warning == nullptr) {
+      EXPECT_TRUE(warnings.empty());
+      continue;
+    }
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
   }
 }
 

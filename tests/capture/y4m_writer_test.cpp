@@ -79,16 +79,29 @@ TEST(Y4m, TheFileIsTheHeaderThenAFrameRecordPerFrame) {
     ASSERT_EQ(writer.Error(), "");
     EXPECT_TRUE(writer.WriteFrame(first.data()));
     EXPECT_TRUE(writer.WriteFrame(second.data()));
-    EXPECT_TRUE(writer.Close());
+    // The stream delivered at 30 fps, not the 60 it negotiated: the header says so, in the room it kept.
+    EXPECT_TRUE(writer.Close(Fraction{30, 1}));
     EXPECT_EQ(writer.Frames(), 2u);
   }
   std::ifstream in(path, std::ios::binary);
   const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::string expected = std::string("YUV4MPEG2 W4 H2 F60:1 Ip A1:1 C420mpeg2\n") + "FRAME\n" +
+  const std::string expected = std::string("YUV4MPEG2 W4 H2 F30:1 Ip A1:1 C420mpeg2 X______________________\n") + "FRAME\n" +
                                std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x5A\x5C\x5B\x5D", 12) + "FRAME\n" +
                                std::string("\x09\x09\x09\x09\x09\x09\x09\x09\x80\x80\x80\x80", 12);
   EXPECT_EQ(file, expected);
   std::filesystem::remove(path);
+}
+
+TEST(Y4m, ThePaddedHeaderKeepsItsLengthForAnyRate) {
+  const FrameLayout layout{PixelFormat::kYuy2, 1920, 1080};
+  const size_t length = Y4mStreamHeader(layout, Fraction{1, 1}).size() + 24;
+  for (const Fraction rate : {Fraction{1, 1}, Fraction{60000, 1001}, Fraction{4294967295u, 4294967295u}}) {
+    const std::string header = Y4mPaddedHeader(layout, rate, length);
+    ASSERT_EQ(header.size(), length);
+    EXPECT_EQ(header.rfind(Y4mStreamHeader(layout, rate).substr(0, Y4mStreamHeader(layout, rate).size() - 1) + " X", 0), 0u);
+    EXPECT_EQ(header.back(), '\n');
+  }
+  EXPECT_EQ(Y4mPaddedHeader(layout, Fraction{60, 1}, 20), "") << "no room";
 }
 
 TEST(Y4m, AFileThatCannotBeCreatedSaysSo) {

@@ -1,4 +1,5 @@
-// What the tool does with each buffer an audio stream delivers: append it to the stream's .wav and count it.
+// What the tool does with each buffer an audio stream delivers: count it and queue it for the stream's .wav. Take
+// runs on the reading thread; the write queue's thread writes the file.
 #pragma once
 
 #include <memory>
@@ -6,6 +7,7 @@
 
 #include "tools/capture/audio_tally.h"
 #include "tools/capture/wav_writer.h"
+#include "tools/capture/write_queue.h"
 
 namespace capture_tool {
 
@@ -18,20 +20,25 @@ struct AudioSetup {
 
 class AudioRecorder {
  public:
-  AudioRecorder(const AudioSetup& setup, std::unique_ptr<WavWriter> wav) : setup_(setup), wav_(std::move(wav)) {}
+  AudioRecorder(const AudioSetup& setup, std::unique_ptr<WavWriter> wav, WriteQueue& queue)
+      : setup_(setup), wav_(std::move(wav)), queue_(queue) {}
 
   void Take(const DeliveredFrame& buffer);
-  // Closes the .wav; false with `error` set when it was not written whole.
+  // Once the queue has written everything: closes the .wav; false with `error` set when it was not written whole.
   bool Finish(std::string& error);
 
   const AudioSetup& Setup() const { return setup_; }
   const AudioTally& Tally() const { return counter_.Tally(); }
   const WavWriter& File() const { return *wav_; }
+  // Bytes of samples the queue had no room for.
+  uint64_t NotWritten() const { return notWritten_; }
 
  private:
   AudioSetup setup_;
   std::unique_ptr<WavWriter> wav_;
+  WriteQueue& queue_;
   AudioCounter counter_;
+  uint64_t notWritten_ = 0;
 };
 
 }  // namespace capture_tool

@@ -7,6 +7,7 @@
 #include "tools/capture/capture_session.h"
 #include "tools/capture/emulated_machine.h"
 #include "tools/capture/output_folder.h"
+#include "tools/capture/stop_signals.h"
 #include "tools/capture/summary.h"
 
 namespace capture_tool {
@@ -28,6 +29,10 @@ int RunCapture(const Options& options) {
   if (!board) return Fail(2, error);
   const std::optional<OutputFolder> folder = OutputFolder::Prepare(options.output, error);
   if (!folder) return Fail(2, error);
+  CatchStopSignals();
+  std::vector<std::string> warnings;
+  if (options.settings) warnings = SettingsWarnings(*options.settings);
+  for (const std::string& warning : warnings) std::fprintf(stderr, "ostrel-capture: warning: %s\n", warning.c_str());
 
   EmulatedMachine machine(board->request);
   const BoardOutcome& outcome = machine.Outcome();
@@ -42,6 +47,8 @@ int RunCapture(const Options& options) {
   summary.settings = options.settings;
   summary.asked = options.duration;
   summary.every = options.every;
+  summary.removed = folder->Removed();
+  summary.warnings = warnings;
   int code = CaptureStreams(options, *board, *folder, machine, summary, error);
   if (code == 2) return Fail(2, error);
   if (code != 0 && summary.streams.empty()) return Fail(code, error);
@@ -58,6 +65,7 @@ int RunCapture(const Options& options) {
     std::printf("\ndriver log:\n");
     for (const std::string& line : machine.DriverLog()) std::printf("  %s\n", line.c_str());
   }
+  if (code == 0 && summary.stopSignal != 0) return 128 + summary.stopSignal;
   return code == 0 ? 0 : Fail(code, error);
 }
 

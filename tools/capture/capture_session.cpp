@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "tools/capture/audio_recorder.h"
@@ -12,7 +13,9 @@
 #include "tools/capture/pin_reader.h"
 #include "tools/capture/png_writer.h"
 #include "tools/capture/progress.h"
+#include "tools/capture/stop_signals.h"
 #include "tools/capture/stream_recorder.h"
+#include "tools/capture/write_queue.h"
 
 namespace capture_tool {
 namespace {
@@ -27,8 +30,12 @@ constexpr unsigned kAudioReadsPerPin = 8;
 constexpr ULONG kAudioBufferBytes = 1920;
 constexpr unsigned kSamplesPerStream = 4;
 constexpr milliseconds kWaitSlice{50};
-// How long the driver may take to report an input it has not measured yet (it polls the inputs every 50 ms).
-constexpr milliseconds kInputReportDeadline{5000};
+// How long the driver takes to report an input it has not measured yet: it polls the inputs every 50 ms and lets a
+// new input settle for 100 ms. An input it still does not report after this it has refused (or the machine is
+// slow); the user hears of it then, and the capture goes on with what the driver reports.
+constexpr milliseconds kInputReportTime{1000};
+// Data the write queue may hold: about 16 full-HD YUY2 frames. A reader that finds it full does not wait.
+constexpr size_t kWriteQueueBytes = size_t{64} << 20;
 const char* const kContactSheetName = "contact-sheet.png";
 
 struct Stream {
@@ -81,11 +88,13 @@ std::vector<AudioSource> AudioSources(const std::vector<FilterEntry>& entries, u
 }
 
 // Waits until the driver reports each signalled input at its size; the report of every input, or empty where the
-// driver does not answer.
+// driver does not answer. An input the driver does not report in time is named in `warnings` (and on stderr) at
+// once.
 std::vector<std::optional<FrameSize>> InputsAsReported(const std::vector<std::unique_ptr<CaptureFilter>>& filters,
-                                                       const std::vector<VideoInput>& inputs) {
+                                                       const std::vector<VideoInput>& inputs,
+                                                       std::vector<std::string>& warnings) {
   std::vector<std::optional<FrameSize>> reported(filters.size());
-  const auto deadline = Clock::now() + kInputReportDeadline;
+  const auto deadline = Clock::now() + kInputReportTime;
   for (size_t ch = 0; ch < filters.size(); ++ch) {
     const VideoInput& input = inputs[ch];
     while (true) {
@@ -93,7 +102,15 @@ std::vector<std::optional<FrameSize>> InputsAsReported(const std::vector<std::un
       if (answer) reported[ch] = FrameSize{answer->width, answer->height};
       const bool settled = !answer || !input.signal ||
                            (answer->width == input.width && answer->height == input.FrameHeight());
-      if (settled || Clock::now() >= deadline) break;
+      if (settled || StopSignal() != 0) break;
+      if (Clock::now() >= deadline) {
+        const std::string seen = answer->width == 0 ? "no valid input"
+                                                    : std::to_string(answer->width) + "x" + std::to_string(answer->height);
+        warnings.push_back("input " + std::to_string(ch + 1) + " is " + InputText(input) + ", but the driver reports " +
+                           seen + ": it does not take this input (its filter delivers message frames)");
+        std::fprintf(stderr, "ostrel-capture: warning: %s\n", warnings.back().c_str());
+        break;
+      }
       std::this_thread::sleep_for(milliseconds(5));
     }
   }
@@ -102,7 +119,8 @@ std::vector<std::optional<FrameSize>> InputsAsReported(const std::vector<std::un
 
 // The stream for `pinId` of channel `ch`'s filter at `format`.
 std::unique_ptr<Stream> OpenStream(const CaptureFilter& filter, unsigned ch, ULONG pinId, const OfferedFormat& format,
-                                   const Options& options, const OutputFolder& folder, std::string& error) {
+                                   const Options& options, const OutputFolder& folder, WriteQueue& queue,
+                                   std::vector<std::string>& warnings, std::string& error) {
   const std::string pinName = pinId == kCapturePinId ? "capture" : "preview";
   auto stream = std::make_unique<Stream>();
   stream->source = FilterTitle(ch) + " " + pinName + " pin (input " + std::to_string(ch + 1) + ")";
@@ -112,6 +130,9 @@ std::unique_ptr<Stream> OpenStream(const CaptureFilter& filter, unsigned ch, ULO
     error = stream->source + ": " + why;
     return nullptr;
   }
+  // The capture pin stamps its frames with the time of its master clock; the preview pin stamps none.
+  if (pinId == kCapturePinId && !stream->reader->UseFilterClock(filter.Handle(), why))
+    warnings.push_back(stream->source + " has no presentation times, so no losses are counted from them: " + why);
   const std::optional<FrameLayout> layout = stream->reader->Layout();
   if (!layout || stream->reader->VideoInfo().bmiHeader.biSizeImage < layout->ImageBytes()) {
     error = stream->source + ": the driver negotiated a format the tool cannot read";
@@ -125,7 +146,8 @@ std::unique_ptr<Stream> OpenStream(const CaptureFilter& filter, unsigned ch, ULO
     error = y4m->Error();
     return nullptr;
   }
-  stream->recorder = std::make_unique<StreamRecorder>(setup, std::move(y4m), options.every, kSamplesPerStream, options.duration);
+  stream->recorder =
+      std::make_unique<StreamRecorder>(setup, std::move(y4m), queue, options.every, kSamplesPerStream, options.duration);
   return stream;
 }
 
@@ -146,7 +168,7 @@ KSDATARANGE_AUDIO WantedAudioRange() {
 
 // The audio stream of `filter`'s capture pin, recorded into NAME.wav.
 std::unique_ptr<AudioStream> OpenAudioStream(const CaptureFilter& filter, const std::string& source,
-                                             const OutputFolder& folder, std::string& error) {
+                                             const OutputFolder& folder, WriteQueue& queue, std::string& error) {
   auto stream = std::make_unique<AudioStream>();
   std::string why;
   stream->reader = PinReader::CreateAudio(filter.Handle(), kCapturePinId, WantedAudioRange(), kAudioReadsPerPin,
@@ -168,7 +190,7 @@ std::unique_ptr<AudioStream> OpenAudioStream(const CaptureFilter& filter, const 
     error = wav->Error();
     return nullptr;
   }
-  stream->recorder = std::make_unique<AudioRecorder>(AudioSetup{filter.Name(), source}, std::move(wav));
+  stream->recorder = std::make_unique<AudioRecorder>(AudioSetup{filter.Name(), source}, std::move(wav), queue);
   return stream;
 }
 
@@ -177,7 +199,7 @@ std::string ProgressLine(const std::vector<std::unique_ptr<Stream>>& streams,
                          milliseconds duration) {
   std::string line = "capturing " + SecondsText(std::min(elapsed, duration)) + " of " + SecondsText(duration) + ":";
   for (const auto& stream : streams)
-    line += "  " + stream->recorder->Setup().name + " " + std::to_string(stream->recorder->Tally().delivered);
+    line += "  " + stream->recorder->Setup().name + " " + std::to_string(stream->recorder->Delivered());
   for (const auto& stream : audio)
     line += "  " + stream->recorder->Setup().name + " " + std::to_string(stream->recorder->Tally().buffers);
   return line;
@@ -228,10 +250,11 @@ int ChooseStreams(const Options& options, const std::vector<VideoInput>& inputs,
   return 0;
 }
 
-// Runs the pins for the capture's duration, changing the inputs as planned, and steps them down again.
+// Runs the pins for the capture's duration, changing the inputs as planned, and steps them down again. Ends early
+// at SIGINT or SIGTERM, or when a file cannot be written; `summary.outcome` says which.
 void CaptureFor(const Options& options, const std::vector<VideoInput>& inputs, EmulatedMachine& machine,
                 std::vector<std::unique_ptr<Stream>>& streams, std::vector<std::unique_ptr<AudioStream>>& audio,
-                RunSummary& summary) {
+                const WriteQueue& queue, RunSummary& summary) {
   std::vector<Change> changes;
   for (unsigned ch = 0; ch < inputs.size(); ++ch)
     for (const TimedInput& change : options.inputs[ch].changes) changes.push_back(Change{change.at, ch, change.input});
@@ -242,7 +265,7 @@ void CaptureFor(const Options& options, const std::vector<VideoInput>& inputs, E
   const Clock::time_point start = Clock::now();
   auto take = [&start, &current](Stream& stream) {
     return [&start, &current, recorder = stream.recorder.get()](const DeliveredFrame& frame) {
-      recorder->Take(frame, Since(start), current[recorder->Setup().channel]);
+      recorder->Take(frame, Clock::now() - start, current[recorder->Setup().channel]);
     };
   };
   auto takeAudio = [](AudioStream& stream) {
@@ -256,6 +279,15 @@ void CaptureFor(const Options& options, const std::vector<VideoInput>& inputs, E
       current[changes[nextChange].channel] = changes[nextChange].input;
     }
     if (elapsed >= options.duration) break;
+    if (const int signal = StopSignal(); signal != 0) {
+      summary.outcome = std::string("interrupted by ") + SignalName(signal) + " after " + SecondsText(elapsed);
+      summary.stopSignal = signal;
+      break;
+    }
+    if (const std::string failure = queue.Failure(); !failure.empty()) {
+      summary.outcome = "stopped after " + SecondsText(elapsed) + ": " + failure;
+      break;
+    }
     std::vector<HANDLE> events;
     for (const auto& stream : streams)
       if (HANDLE event = stream->reader->OldestEvent(); event != nullptr) events.push_back(event);
@@ -273,13 +305,15 @@ void CaptureFor(const Options& options, const std::vector<VideoInput>& inputs, E
     progress.Update(ProgressLine(streams, audio, Since(start), options.duration));
   }
   summary.captured = Since(start);
+  for (auto& stream : streams) stream->recorder->MarkEnd(Clock::now() - start);
   for (auto& stream : streams) stream->reader->Stop(take(*stream));
   for (auto& stream : audio) stream->reader->Stop(takeAudio(*stream));
   progress.Update(ProgressLine(streams, audio, summary.captured, options.duration), true);
   progress.Finish();
 }
 
-// Closes the streams' files, fills their part of the summary and writes the contact sheet; 0, or 1 with `error` set.
+// Closes the streams' files (the queue has written everything), fills their part of the summary and writes the
+// contact sheet; 0, or 1 with `error` set.
 int FinishStreams(const std::vector<std::unique_ptr<Stream>>& streams,
                   const std::vector<std::unique_ptr<AudioStream>>& audio, const OutputFolder& folder,
                   RunSummary& summary, std::string& error) {
@@ -297,7 +331,8 @@ int FinishStreams(const std::vector<std::unique_ptr<Stream>>& streams,
     summary.audioStreams.push_back(AudioStreamSummary{setup.name, setup.source, format.channels, format.sampleRate,
                                                       format.bitsPerSample, kAudioBufferBytes, setup.name + ".wav",
                                                       recorder.File().Bytes(), recorder.File().DataBytes(),
-                                                      recorder.Tally(), reader.FailedReads(), reader.LastFailure()});
+                                                      recorder.NotWritten(), recorder.Tally(), reader.FailedReads(),
+                                                      reader.LastFailure()});
     if (reader.FailedReads() != 0) {
       AddError(error, std::to_string(reader.FailedReads()) + " reads of " + setup.name + " failed (last: " +
                           reader.LastFailure() + ")");
@@ -316,9 +351,9 @@ int FinishStreams(const std::vector<std::unique_ptr<Stream>>& streams,
     const StreamSetup& setup = recorder.Setup();
     const KS_VIDEOINFOHEADER& info = reader.VideoInfo();
     summary.streams.push_back(StreamSummary{setup.name, stream->source, setup.layout, info.AvgTimePerFrame,
-                                            info.bmiHeader.biSizeImage, setup.name + ".y4m", recorder.File().Frames(),
-                                            recorder.File().Bytes(), recorder.Tally(), reader.FailedReads(),
-                                            reader.LastFailure()});
+                                            info.bmiHeader.biSizeImage, setup.name + ".y4m", recorder.FileRate(),
+                                            recorder.File().Frames(), recorder.File().Bytes(), recorder.NotWritten(),
+                                            recorder.Tally(), reader.FailedReads(), reader.LastFailure()});
     rows.push_back(SheetRow{SheetTitle(setup), recorder.Samples()});
     if (reader.FailedReads() != 0) {
       AddError(error, std::to_string(reader.FailedReads()) + " reads of " + setup.name + " failed (last: " +
@@ -364,7 +399,7 @@ int CaptureStreams(const Options& options, const BoardPlan& board, const OutputF
     filters.push_back(CaptureFilter::Open(*found[ch], error));
     if (!filters.back()) return 1;
   }
-  const std::vector<std::optional<FrameSize>> reported = InputsAsReported(filters, inputs);
+  const std::vector<std::optional<FrameSize>> reported = InputsAsReported(filters, inputs, summary.warnings);
   for (unsigned ch = 0; ch < channels; ++ch)
     summary.inputs.push_back(InputSummary{inputs[ch], options.inputs[ch].changes, reported[ch]});
 
@@ -381,15 +416,18 @@ int CaptureStreams(const Options& options, const BoardPlan& board, const OutputF
     audioFilters.push_back(CaptureFilter::Open(*source.entry, error));
     if (!audioFilters.back()) return 1;
   }
-  // Declared after the filters: the pins close before them.
+  // Declared after the filters: the pins close before them. The queue is declared after the streams: it stops
+  // (writing what it holds) before their files close.
   std::vector<std::unique_ptr<Stream>> streams;
+  std::vector<std::unique_ptr<AudioStream>> audio;
+  WriteQueue queue(kWriteQueueBytes);
   for (const StreamChoice& choice : chosen) {
-    streams.push_back(OpenStream(*filters[choice.channel], choice.channel, choice.pinId, choice.format, options, folder, error));
+    streams.push_back(OpenStream(*filters[choice.channel], choice.channel, choice.pinId, choice.format, options, folder,
+                                 queue, summary.warnings, error));
     if (!streams.back()) return 1;
   }
-  std::vector<std::unique_ptr<AudioStream>> audio;
   for (size_t i = 0; i < audioSources.size(); ++i) {
-    audio.push_back(OpenAudioStream(*audioFilters[i], audioSources[i].title, folder, error));
+    audio.push_back(OpenAudioStream(*audioFilters[i], audioSources[i].title, folder, queue, error));
     if (!audio.back()) return 1;
   }
   for (auto& stream : streams)
@@ -402,8 +440,14 @@ int CaptureStreams(const Options& options, const BoardPlan& board, const OutputF
       error = stream->recorder->Setup().source + ": " + error;
       return 1;
     }
-  CaptureFor(options, inputs, machine, streams, audio, summary);
-  return FinishStreams(streams, audio, folder, summary, error);
+  CaptureFor(options, inputs, machine, streams, audio, queue, summary);
+  queue.Drain();
+  const int result = FinishStreams(streams, audio, folder, summary, error);
+  if (const std::string failure = queue.Failure(); !failure.empty() && error.find(failure) == std::string::npos)
+    AddError(error, failure);
+  if (result == 0 && queue.Failure().empty()) return 0;
+  if (summary.outcome == kCompleteOutcome) summary.outcome = "finished, with errors: " + error;
+  return 1;
 }
 
 }  // namespace capture_tool

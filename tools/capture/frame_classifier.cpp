@@ -2,7 +2,6 @@
 #include "tools/capture/frame_classifier.h"
 
 #include <cstring>
-#include <vector>
 
 #include "sim/pattern/test_picture.h"
 
@@ -23,25 +22,49 @@ bool MostlyBlack(const FrameLayout& layout, const uint8_t* frame) {
   return samples > 0 && black * 4 >= samples * 3;
 }
 
-std::optional<uint32_t> ReadStamp(const FrameLayout& layout, const uint8_t* frame, unsigned channel) {
+constexpr uint32_t kLeastCellPixels = 3;
+constexpr uint8_t kOneFrom = 128;  // a cell whose centre is this bright or brighter is a one
+
+std::optional<uint32_t> ReadStamp(const FrameLayout& layout, const uint8_t* frame, const StampSource& source) {
   using namespace sim::pattern;
-  constexpr uint32_t kBandWidth = kStampCells * kStampCell;
-  if (layout.width < kBandWidth || layout.height < kStampCell) return std::nullopt;
-  // The stamp's rows as YUY2 luma (the decoder reads luma only), whatever the frame's format.
-  std::vector<uint8_t> band(size_t{kBandWidth} * 2 * kStampCell, 128);
-  for (uint32_t y = 0; y < kStampCell; ++y)
-    for (uint32_t x = 0; x < kBandWidth; ++x) band[(size_t{y} * kBandWidth + x) * 2] = LumaAt(layout, frame, x, y);
-  const std::optional<Stamp> stamp = DecodeStamp(band.data(), kBandWidth, kStampCell, size_t{kBandWidth} * 2);
-  if (!stamp || stamp->channel != channel) return std::nullopt;
-  return stamp->frame;
+  // The pattern stamps cell i over columns 8i .. 8i + 7 of rows 0 .. 7; its centre (8i + 4, 4) lands at that point
+  // scaled by the frame's size over the input's. A quarter of a cell either side of the centre must show the same
+  // bit: a frame that is not the input's picture scaled whole (cropped, or not scaled at all) fails that test.
+  const uint32_t y = static_cast<uint32_t>(uint64_t{kStampCell / 2} * layout.height / source.height);
+  const uint32_t quarter = static_cast<uint32_t>(uint64_t{kStampCell / 4} * layout.width / source.width);
+  uint32_t frameNumber = 0;
+  unsigned channel = 0;
+  for (uint32_t cell = 0; cell < kStampCells; ++cell) {
+    const uint64_t centre = uint64_t{cell} * kStampCell + kStampCell / 2;
+    const auto x = static_cast<uint32_t>(centre * layout.width / source.width);
+    if (x < quarter || x + quarter >= layout.width || y >= layout.height) return std::nullopt;
+    const bool one = LumaAt(layout, frame, x, y) >= kOneFrom;
+    if ((LumaAt(layout, frame, x - quarter, y) >= kOneFrom) != one ||
+        (LumaAt(layout, frame, x + quarter, y) >= kOneFrom) != one)
+      return std::nullopt;
+    if (cell < kStampFrameBits) frameNumber |= static_cast<uint32_t>(one) << cell;
+    else channel |= static_cast<unsigned>(one) << (cell - kStampFrameBits);
+  }
+  if (channel != source.channel) return std::nullopt;
+  return frameNumber;
 }
 
 }  // namespace
 
-FrameClass ClassifyFrame(const FrameLayout& layout, const uint8_t* frame, std::optional<unsigned> stampChannel) {
+bool StampSurvives(const FrameLayout& layout, const StampSource& source) {
+  const uint64_t cell = sim::pattern::kStampCell;
+  const uint64_t frameShape = uint64_t{layout.width} * source.height;
+  const uint64_t inputShape = uint64_t{source.width} * layout.height;
+  const uint64_t apart = frameShape > inputShape ? frameShape - inputShape : inputShape - frameShape;
+  return source.width > 0 && source.height > 0 && apart * 100 <= inputShape &&
+         cell * layout.width >= kLeastCellPixels * uint64_t{source.width} &&
+         cell * layout.height >= kLeastCellPixels * uint64_t{source.height};
+}
+
+FrameClass ClassifyFrame(const FrameLayout& layout, const uint8_t* frame, const std::optional<StampSource>& source) {
   FrameClass result;
   result.message = MostlyBlack(layout, frame);
-  if (!result.message && stampChannel) result.stamp = ReadStamp(layout, frame, *stampChannel);
+  if (!result.message && source && StampSurvives(layout, *source)) result.stamp = ReadStamp(layout, frame, *source);
   return result;
 }
 

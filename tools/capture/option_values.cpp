@@ -119,14 +119,19 @@ std::optional<VideoInput> ParseInput(std::string_view text, std::string& why) {
   const std::optional<uint64_t> rate =
       scan == std::string_view::npos ? std::nullopt : Digits(remaining.substr(scan + 1), 10, kMaxInputRate);
   if (!size || !rate || *rate == 0) {
-    why = "wants WIDTHxHEIGHT then p (progressive) or i (interlaced, HEIGHT lines per field) then a whole rate of 1 "
-          "to 1000 pictures per second, optionally ',hdcp' (e.g. 1920x1080p60, 1920x540i60), or 'nosignal'; not '" +
+    why = "wants WIDTHxHEIGHT then p (progressive) or i (interlaced) then a whole rate of 1 to 1000 pictures (fields "
+          "when interlaced) per second, optionally ',hdcp' (e.g. 1920x1080p60, 1920x1080i60), or 'nosignal'; not '" +
           std::string(text) + "'";
     return std::nullopt;
   }
   input.width = size->width;
-  input.height = size->height;
   input.interlaced = remaining[scan] == 'i';
+  if (input.interlaced && size->height % 2 != 0) {
+    why = "wants the lines of the whole frame before i, an even number (1920x1080i60 is two fields of 540 lines), "
+          "not '" + std::string(text) + "'";
+    return std::nullopt;
+  }
+  input.height = input.interlaced ? size->height / 2 : size->height;
   input.rate = static_cast<uint32_t>(*rate);
   return input;
 }
@@ -184,8 +189,8 @@ std::optional<uint8_t> ParseTransport(std::string_view text, std::string& why) {
 
 std::string InputText(const VideoInput& input) {
   if (!input.signal) return "no signal";
-  std::string text = std::to_string(input.width) + "x" + std::to_string(input.height) + (input.interlaced ? "i" : "p") +
-                     std::to_string(input.rate);
+  std::string text = std::to_string(input.width) + "x" + std::to_string(input.FrameHeight()) +
+                     (input.interlaced ? "i" : "p") + std::to_string(input.rate);
   return input.hdcp ? text + ",hdcp" : text;
 }
 
@@ -196,6 +201,20 @@ std::string SecondsText(std::chrono::milliseconds time) {
   while (out.back() == '0') out.pop_back();
   if (out.back() == '.') out.pop_back();
   return out + " s";
+}
+
+std::vector<std::string> SettingsWarnings(uint32_t value) {
+  std::vector<std::string> warnings;
+  if (const uint32_t unknown = value & ~kKnownSettingsBits; unknown != 0) {
+    char bits[16];
+    std::snprintf(bits, sizeof bits, "0x%X", unknown);
+    warnings.push_back("--settings=" + std::to_string(value) + " sets bits " + bits +
+                       ", which are no capture settings: the driver ignores the whole value and uses its default (2)");
+  } else if (value & kMftSettingsBit) {
+    warnings.push_back("--settings=" + std::to_string(value) +
+                       " sets bit 1 (2, the MFT camera option): Tessel stores it, but the driver does not read it");
+  }
+  return warnings;
 }
 
 const char* TransportName(uint8_t transport) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tools/capture/video_input.h"
 
@@ -38,7 +39,8 @@ std::optional<double> ParseRate(std::string_view text, std::string& why);
 std::optional<std::chrono::milliseconds> ParseDuration(std::string_view text, bool allowZero, std::string& why);
 // A whole number in decimal or 0x hexadecimal, within [low, high].
 std::optional<uint64_t> ParseNumber(std::string_view text, uint64_t low, uint64_t high, std::string& why);
-// "1920x1080p60", "1920x540i60" (lines per field), with ",hdcp" for protected content; or "nosignal".
+// "1920x1080p60", "1920x1080i60" (the lines of the whole frame: two fields of 540 lines), with ",hdcp" for protected
+// content; or "nosignal". An interlaced frame of an odd number of lines is refused.
 std::optional<VideoInput> ParseInput(std::string_view text, std::string& why);
 // "2s:1280x720p60": an input and when it takes effect.
 std::optional<TimedInput> ParseInputChange(std::string_view text, std::string& why);
@@ -47,7 +49,15 @@ std::optional<HardwareId> ParseHardwareId(std::string_view text, std::string& wh
 // The board's transport: "yuy2" (0), "12bit" (1), "10bit" (2), or the number.
 std::optional<uint8_t> ParseTransport(std::string_view text, std::string& why);
 
-// For the summary: "1920x1080p60", "1920x540i60,hdcp", "no signal"; "2.5 s"; "12bit".
+// The capture settings value's bits: 1 fixed frame rate, 2 the MFT camera option (stored by Tessel, read by no part
+// of the driver), 4 the input's format listed first. A value with any other bit is invalid to the driver.
+constexpr uint32_t kMftSettingsBit = 2;
+constexpr uint32_t kKnownSettingsBits = 7;
+// What the driver will not do with `value`: one warning for bits it does not know (it then ignores the whole value),
+// or one for the MFT bit, which it does not read; none for a value it takes as it is.
+std::vector<std::string> SettingsWarnings(uint32_t value);
+
+// For the summary: "1920x1080p60", "1920x1080i60,hdcp", "no signal"; "2.5 s"; "12bit".
 std::string InputText(const VideoInput& input);
 std::string SecondsText(std::chrono::milliseconds time);
 const char* TransportName(uint8_t transport);

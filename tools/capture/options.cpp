@@ -205,11 +205,15 @@ const char* Usage() {
          "  --family=N           board family 1 to 9 (its first hardware ID; only family 1 has a driver)\n"
          "  --hardware-id=ID     PCI device ID: 1101, 1E7B:1101 or PCI\\VEN_1E7B&DEV_1101 (default 1101, two inputs)\n"
          "  --transport=T        the board's transport: yuy2, 12bit or 10bit (default yuy2)\n"
-         "  --settings=N         the capture settings value (TesselSettings) saved for the board before capturing:\n"
-         "                       1 fixed frame rate, 2 MFT (the default), 4 match input; any other bit is invalid\n"
+         "  --settings=N         the capture settings value (TesselSettings) saved for the board before capturing, the\n"
+         "                       sum of: 1 fixed frame rate, 4 the input's format listed first, 2 the MFT camera\n"
+         "                       option (Tessel stores it; the driver does not read it, and no board offers MFT).\n"
+         "                       Unsaved, the driver's default is 2. A value with any other bit is invalid: the driver\n"
+         "                       ignores it and uses its default. Both are warned about.\n"
          "Inputs (N is 1 to 4):\n"
-         "  --inputN=INPUT       WIDTHxHEIGHT then p or i then the rate, e.g. 1920x1080p60 or 1920x540i60 (HEIGHT is\n"
-         "                       lines per field when interlaced); ',hdcp' marks protected content; or nosignal\n"
+         "  --inputN=INPUT       WIDTHxHEIGHT then p or i then the rate, e.g. 1920x1080p60 or 1920x1080i60 (HEIGHT is\n"
+         "                       the frame's lines, the rate fields a second when interlaced); ',hdcp' marks protected\n"
+         "                       content; or nosignal\n"
          "  --inputN-change=TIME:INPUT\n"
          "                       the input changes TIME after the capture starts, e.g. 2s:1280x720p60 (repeatable)\n"
          "Streams:\n"
@@ -229,7 +233,9 @@ const char* Usage() {
          "  --list-boards        plug one board of every hardware ID and one unsupported board, and print which\n"
          "                       board family bound each\n"
          "  --help               this text\n"
-         "Exit codes: 0 done, 1 the capture failed, 2 a bad option.\n";
+         "Exit codes: 0 done, 1 the capture failed (a file could not be written, reads failed), 2 a bad option or\n"
+         "folder, 128 + the signal when SIGINT or SIGTERM ended the capture early. The files written and the summary\n"
+         "are whole in every case.\n";
 }
 
 }  // namespace capture_tool

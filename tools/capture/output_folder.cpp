@@ -4,11 +4,43 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
 
 namespace capture_tool {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+const char kSummaryName[] = "summary.txt";
+const char kSummaryFirstLine[] = "ostrel-capture summary\n";
+
+// Letters then digits, then `suffix`.
+bool FilterNamed(const std::string& name, const std::string& suffix) {
+  if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
+  const std::string stem = name.substr(0, name.size() - suffix.size());
+  const size_t digits = stem.find_first_of("0123456789");
+  return digits > 0 && digits != std::string::npos &&
+         stem.find_first_not_of("abcdefghijklmnopqrstuvwxyz") == digits &&
+         stem.find_first_not_of("0123456789", digits) == std::string::npos;
+}
+
+bool StartsWithSummary(const fs::path& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  char start[sizeof kSummaryFirstLine] = {};
+  const size_t read = std::fread(start, 1, sizeof kSummaryFirstLine - 1, file);
+  std::fclose(file);
+  return read == sizeof kSummaryFirstLine - 1 && std::strcmp(start, kSummaryFirstLine) == 0;
+}
+
+}  // namespace
+
+bool IsToolFileName(const std::string& name) {
+  return name == kSummaryName || name == "contact-sheet.png" || FilterNamed(name, "-capture.y4m") ||
+         FilterNamed(name, "-preview.y4m") || FilterNamed(name, ".wav");
+}
 
 std::optional<OutputFolder> OutputFolder::Prepare(const std::string& path, std::string& error) {
   std::error_code code;
@@ -18,7 +50,38 @@ std::optional<OutputFolder> OutputFolder::Prepare(const std::string& path, std::
       error = "--output: '" + path + "' exists and is not a folder";
       return std::nullopt;
     }
-    return OutputFolder(path);
+    OutputFolder folder(path);
+    std::vector<fs::path> earlier;
+    for (fs::directory_iterator it(path, code), end; !code && it != end; it.increment(code))
+      if (IsToolFileName(it->path().filename().string())) earlier.push_back(it->path());
+    if (code) {
+      error = "--output: cannot list the folder '" + path + "': " + code.message();
+      return std::nullopt;
+    }
+    if (earlier.empty()) return folder;
+    std::sort(earlier.begin(), earlier.end());
+    std::string names;
+    for (const fs::path& file : earlier) names += (names.empty() ? "" : ", ") + file.filename().string();
+    const fs::path summary = fs::path(path) / kSummaryName;
+    if (!fs::is_regular_file(fs::symlink_status(summary, code)) || !StartsWithSummary(summary)) {
+      error = "--output: '" + path + "' holds " + names + ", named as this tool's files but without the summary of " +
+              "an earlier run; remove them or choose another folder";
+      return std::nullopt;
+    }
+    for (const fs::path& file : earlier) {
+      if (!fs::is_regular_file(fs::symlink_status(file, code))) {
+        error = "--output: '" + file.string() + "' is not a plain file; the tool will not remove or write through it";
+        return std::nullopt;
+      }
+    }
+    for (const fs::path& file : earlier) {
+      if (!fs::remove(file, code)) {
+        error = "--output: cannot remove the earlier run's " + file.string() + ": " + code.message();
+        return std::nullopt;
+      }
+      folder.removed_.push_back(file.filename().string());
+    }
+    return folder;
   }
   if (!fs::create_directories(path, code) && code) {
     error = "--output: cannot create the folder '" + path + "': " + code.message();

@@ -87,6 +87,24 @@ PinReader::~PinReader() {
   if (state_ != KSSTATE_STOP) Stop([](const DeliveredFrame&) {});
   WaitForAllReads();
   CloseHandle(pin_);
+  if (clock_ != nullptr) CloseHandle(clock_);
+}
+
+bool PinReader::UseFilterClock(HANDLE filter, std::string& error) {
+  KSCLOCK_CREATE create{};
+  const DWORD created = KsCreateClock(filter, &create, &clock_);
+  if (created != ERROR_SUCCESS) {
+    clock_ = nullptr;
+    error = "the filter made no clock: " + Win32ErrorText(created);
+    return false;
+  }
+  if (!Property(pin_, KSPROPSETID_Stream, KSPROPERTY_STREAM_MASTERCLOCK, KSPROPERTY_TYPE_SET, &clock_, sizeof clock_)) {
+    error = "the pin refused the filter's clock: " + Win32ErrorText(GetLastError());
+    CloseHandle(clock_);
+    clock_ = nullptr;
+    return false;
+  }
+  return true;
 }
 
 const KS_VIDEOINFOHEADER& PinReader::VideoInfo() const {
@@ -159,7 +177,9 @@ bool PinReader::TakeCompleted(const std::function<void(const DeliveredFrame&)>& 
     }
   } else {
     KSSTREAM_HEADER& header = read.Header();
-    DeliveredFrame frame{read.data.data(), header.DataUsed <= read.data.size() ? header.DataUsed : 0, std::nullopt};
+    DeliveredFrame frame{read.data.data(), header.DataUsed <= read.data.size() ? header.DataUsed : 0, std::nullopt,
+                         std::nullopt};
+    if (header.OptionsFlags & KSSTREAM_HEADER_OPTIONSF_TIMEVALID) frame.time = header.PresentationTime.Time;
     if (header.Size >= kHeaderWithFrameInfo) {
       const auto& info = *reinterpret_cast<const KS_FRAME_INFO*>(&header + 1);
       if (info.ExtendedHeaderSize >= sizeof(KS_FRAME_INFO)) frame.dropCount = info.DropCount;

@@ -22,6 +22,7 @@ struct DeliveredFrame {
   const uint8_t* data;
   uint32_t dataUsed;                 // 0: the read completed without a frame
   std::optional<int64_t> dropCount;  // KS_FRAME_INFO DropCount, when the header carried it
+  std::optional<int64_t> time;       // PresentationTime, 100 ns units, when the header marks it valid
 };
 
 class PinReader {
@@ -43,6 +44,9 @@ class PinReader {
   // Empty for a format the tool does not know.
   std::optional<FrameLayout> Layout() const;
 
+  // Makes a clock of `filter` the pin's master clock, so that the driver stamps its frames with presentation times.
+  // False with `error` set when the filter has no clock or the pin refuses it.
+  bool UseFilterClock(HANDLE filter, std::string& error);
   // ACQUIRE, PAUSE, RUN, then queues every read.
   bool Run(std::string& error);
   // The event of the oldest queued read, for WaitForMultipleObjects; nullptr when none is queued.
@@ -71,6 +75,7 @@ class PinReader {
   void WaitForAllReads();
 
   HANDLE pin_ = nullptr;
+  HANDLE clock_ = nullptr;  // closed after the pin
   std::vector<uint64_t> format_;  // KSDATAFORMAT + KS_VIDEOINFOHEADER or WAVEFORMATEX
   std::vector<std::unique_ptr<Read>> reads_;
   size_t oldest_ = 0;

@@ -1,8 +1,6 @@
 // Recording one stream's frames into its counts, its .y4m and its contact-sheet samples.
 #include "tools/capture/stream_recorder.h"
 
-#include <cmath>
-
 #include "tools/capture/frame_classifier.h"
 #include "tools/capture/option_values.h"
 #include "tools/capture/pin_reader.h"
@@ -10,59 +8,85 @@
 namespace capture_tool {
 namespace {
 
-// Input pictures per delivered frame: 1 when the output keeps pace with the input.
-uint32_t StampStep(const VideoInput& input, Fraction rate) {
-  if (rate.numerator == 0) return 1;
-  const double perFrame = input.rate * static_cast<double>(rate.denominator) / rate.numerator;
-  return perFrame < 1.5 ? 1 : static_cast<uint32_t>(std::lround(perFrame));
+// The input's picture is what the frame shows only while the input has a signal and is not protected.
+std::optional<StampSource> PictureSource(unsigned channel, const VideoInput& input) {
+  if (!input.signal || input.hdcp) return std::nullopt;
+  return StampSource{channel, input.width, input.FrameHeight()};
 }
 
-// The stamp lies where the pattern drew it only in a frame at the input's own size.
-bool StampReadable(const FrameLayout& layout, const VideoInput& input) {
-  return input.signal && !input.hdcp && layout.width == input.width && layout.height == input.FrameHeight();
+int64_t HundredNs(std::chrono::steady_clock::duration time) {
+  return std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10000000>>>(time).count();
 }
 
 }  // namespace
 
-StreamRecorder::StreamRecorder(const StreamSetup& setup, std::unique_ptr<Y4mWriter> y4m, uint32_t every,
-                               unsigned samples, std::chrono::milliseconds duration)
-    : setup_(setup), y4m_(std::move(y4m)), every_(every == 0 ? 1 : every), duration_(duration), samples_(samples) {
+StreamRecorder::StreamRecorder(const StreamSetup& setup, std::unique_ptr<Y4mWriter> y4m, WriteQueue& queue,
+                               uint32_t every, unsigned samples, std::chrono::milliseconds duration)
+    : setup_(setup), y4m_(std::move(y4m)), queue_(queue), every_(every == 0 ? 1 : every), duration_(duration),
+      samples_(samples) {
   for (SheetCell& cell : samples_) cell.caption = "no frame";
 }
 
-void StreamRecorder::Take(const DeliveredFrame& frame, std::chrono::milliseconds elapsed, const VideoInput& input) {
+void StreamRecorder::Take(const DeliveredFrame& frame, std::chrono::steady_clock::duration elapsed,
+                          const VideoInput& input) {
   const FrameLayout& layout = setup_.layout;
   FrameObservation seen;
   seen.driverDrops = frame.dropCount;
+  seen.time = frame.time;
+  seen.arrival = HundredNs(elapsed);
   if (frame.dataUsed < layout.ImageBytes()) {
     seen.incomplete = true;
     counter_.Add(seen);
     return;
   }
-  const uint64_t index = counter_.Tally().delivered;  // this frame's number among the delivered ones
-  const FrameClass shown =
-      ClassifyFrame(layout, frame.data, StampReadable(layout, input) ? std::optional<unsigned>(setup_.channel) : std::nullopt);
+  seen.inputChanged = previousInput_ && *previousInput_ != input;
+  previousInput_ = input;
+  const uint64_t index = counter_.Delivered();  // this frame's number among the delivered ones
+  const FrameClass shown = ClassifyFrame(layout, frame.data, PictureSource(setup_.channel, input));
   const uint64_t hash = FrameHash(frame.data, layout.ImageBytes());
   seen.message = shown.message;
   seen.stamp = shown.stamp;
-  seen.stampStep = StampStep(input, setup_.rate);
   seen.sameBytesAsPrevious = previousHash_ == hash;
   previousHash_ = hash;
   counter_.Add(seen);
 
-  if (index % every_ == 0) y4m_->WriteFrame(frame.data);
+  if (index % every_ == 0) {
+    auto copy = std::make_shared<std::vector<uint8_t>>(frame.data, frame.data + layout.ImageBytes());
+    Y4mWriter* y4m = y4m_.get();
+    const bool queued = queue_.Push(
+        [y4m, copy](std::string& error) {
+          if (y4m->WriteFrame(copy->data())) return true;
+          error = y4m->Error();
+          return false;
+        },
+        copy->size());
+    if (!queued) ++notWritten_;
+  }
 
   const size_t count = samples_.size();
-  if (nextSample_ < count && elapsed * static_cast<int64_t>(2 * count) >= duration_ * static_cast<int64_t>(2 * nextSample_ + 1)) {
+  const auto at = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed);
+  if (nextSample_ < count && at * static_cast<int64_t>(2 * count) >= duration_ * static_cast<int64_t>(2 * nextSample_ + 1)) {
     SheetCell& cell = samples_[nextSample_++];
     cell.picture = MakeThumbnail(layout, frame.data, kThumbnailWidth, kThumbnailHeight);
-    cell.caption = SecondsText(elapsed) + "  frame " + std::to_string(index) +
+    cell.caption = SecondsText(at) + "  frame " + std::to_string(index) +
                    (shown.message ? "  message" : shown.stamp ? "  stamp " + std::to_string(*shown.stamp) : "");
   }
 }
 
+void StreamRecorder::MarkEnd(std::chrono::steady_clock::duration elapsed) { end_ = HundredNs(elapsed); }
+
+FrameTally StreamRecorder::Tally() const {
+  const Fraction rate = setup_.rate;
+  const int64_t interval = rate.numerator == 0 ? 0 : int64_t{10000000} * rate.denominator / rate.numerator;
+  return counter_.Tally(end_, interval);
+}
+
+Fraction StreamRecorder::FileRate() const {
+  return KeepEvery(DeliveredRate(Tally().timing, setup_.rate).value_or(setup_.rate), every_);
+}
+
 bool StreamRecorder::Finish(std::string& error) {
-  if (y4m_->Close()) return true;
+  if (y4m_->Close(FileRate())) return true;
   error = y4m_->Error();
   return false;
 }

@@ -31,8 +31,10 @@ struct StreamSummary {
   int64_t interval = 0;  // AvgTimePerFrame, 100 ns units
   uint32_t imageBytes = 0;
   std::string file;
+  Fraction fileRate{0, 1};  // the .y4m's frames per second
   uint64_t framesWritten = 0;
   uint64_t bytesWritten = 0;
+  uint64_t framesNotWritten = 0;  // meant for the file; the write queue was full
   FrameTally tally;
   uint64_t failedReads = 0;
   std::string lastFailure;
@@ -48,10 +50,14 @@ struct AudioStreamSummary {
   std::string file;
   uint64_t bytesWritten = 0;  // the whole file
   uint64_t dataBytes = 0;     // its samples
+  uint64_t bytesNotWritten = 0;  // delivered; the write queue was full
   AudioTally tally;
   uint64_t failedReads = 0;
   std::string lastFailure;
 };
+
+// The outcome of a run that captured for its whole duration and wrote every file.
+inline constexpr char kCompleteOutcome[] = "complete";
 
 struct RunSummary {
   std::string hardwareId;
@@ -66,6 +72,10 @@ struct RunSummary {
   unsigned samplesPerStream = 0;
   std::vector<StreamSummary> streams;
   std::vector<AudioStreamSummary> audioStreams;
+  std::string outcome = kCompleteOutcome;  // or how the run ended early, or what failed
+  int stopSignal = 0;                      // the signal that ended the capture early
+  std::vector<std::string> removed;        // an earlier run's files removed from the folder
+  std::vector<std::string> warnings;       // said before the capture, and kept here
 };
 
 std::string SummaryText(const RunSummary& run);

@@ -1,7 +1,6 @@
 // Writing RIFF WAVE files.
 #include "tools/capture/wav_writer.h"
 
-#include <cerrno>
 #include <cstring>
 
 namespace capture_tool {
@@ -41,48 +40,31 @@ std::vector<uint8_t> WavHeader(const PcmFormat& format, uint32_t dataBytes) {
   return header;
 }
 
-WavWriter::WavWriter(const std::string& path, const PcmFormat& format) : path_(path), format_(format) {
-  file_ = std::fopen(path.c_str(), "wb");
-  if (file_ == nullptr) {
-    error_ = "cannot create " + path + ": " + std::strerror(errno);
-    return;
-  }
+WavWriter::WavWriter(const std::string& path, const PcmFormat& format) : format_(format), file_(path) {
   const std::vector<uint8_t> header = WavHeader(format, 0);  // the sizes follow at Close
-  Write(header.data(), header.size());
+  file_.Append(header.data(), header.size());
 }
 
 WavWriter::~WavWriter() { Close(); }
 
-bool WavWriter::Write(const void* data, size_t size) {
-  if (!error_.empty()) return false;
-  if (std::fwrite(data, 1, size, file_) != size) {
-    error_ = "writing " + path_ + " failed: " + std::strerror(errno);
-    return false;
-  }
-  return true;
-}
-
 bool WavWriter::WriteSamples(const uint8_t* data, size_t bytes) {
-  if (!error_.empty()) return false;
-  if (dataBytes_ + bytes > kMaxDataBytes) {
-    error_ = path_ + " reached the 4 GiB limit of a WAVE file";
+  if (!Error().empty()) return false;
+  if (DataBytes() + bytes > kMaxDataBytes) {
+    error_ = file_.Path() + " reached the 4 GiB limit of a WAVE file";
     return false;
   }
-  if (!Write(data, bytes)) return false;
-  dataBytes_ += bytes;
-  return true;
+  return file_.Append(data, bytes);
 }
 
 bool WavWriter::Close() {
-  if (file_ == nullptr) return error_.empty();
-  if (error_.empty()) {
-    const std::vector<uint8_t> header = WavHeader(format_, static_cast<uint32_t>(dataBytes_));
-    if (std::fseek(file_, 0, SEEK_SET) != 0) error_ = "writing " + path_ + " failed: " + std::strerror(errno);
-    else Write(header.data(), header.size());
+  if (closed_) return Error().empty();
+  closed_ = true;
+  if (file_.Bytes() >= kHeaderBytes) {
+    const std::vector<uint8_t> header = WavHeader(format_, static_cast<uint32_t>(DataBytes()));
+    file_.Overwrite(0, header.data(), header.size());
   }
-  if (std::fclose(file_) != 0 && error_.empty()) error_ = "writing " + path_ + " failed: " + std::strerror(errno);
-  file_ = nullptr;
-  return error_.empty();
+  file_.Close();
+  return Error().empty();
 }
 
 }  // namespace capture_tool

@@ -3,9 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "tools/capture/output_file.h"
 
 namespace capture_tool {
 
@@ -20,6 +21,8 @@ struct PcmFormat {
 // and the "data" chunk's header.
 std::vector<uint8_t> WavHeader(const PcmFormat& format, uint32_t dataBytes);
 
+// Each WriteSamples call is written whole or not at all, and Close writes the sizes of what the file holds, also
+// after a failed write: the file stays a valid WAVE file of the samples written.
 class WavWriter {
  public:
   WavWriter(const std::string& path, const PcmFormat& format);
@@ -33,20 +36,17 @@ class WavWriter {
   bool Close();
 
   const PcmFormat& Format() const { return format_; }
-  uint64_t DataBytes() const { return dataBytes_; }
-  uint64_t Bytes() const { return dataBytes_ + kHeaderBytes; }
-  const std::string& Error() const { return error_; }
+  uint64_t DataBytes() const { return file_.Bytes() < kHeaderBytes ? 0 : file_.Bytes() - kHeaderBytes; }
+  uint64_t Bytes() const { return file_.Bytes(); }
+  const std::string& Error() const { return error_.empty() ? file_.Error() : error_; }
 
   static constexpr uint32_t kHeaderBytes = 44;
 
  private:
-  bool Write(const void* data, size_t size);
-
-  std::string path_;
   PcmFormat format_;
-  std::FILE* file_ = nullptr;
-  uint64_t dataBytes_ = 0;
-  std::string error_;
+  OutputFile file_;
+  bool closed_ = false;
+  std::string error_;  // the size limit; the file's own errors are its own
 };
 
 }  // namespace capture_tool

@@ -1,7 +1,6 @@
 // Writing .y4m files: the stream header, FRAME records and the conversion of each pixel format to planes.
 #include "tools/capture/y4m_writer.h"
 
-#include <cerrno>
 #include <cstring>
 
 namespace capture_tool {
@@ -16,6 +15,10 @@ const char* ChromaTag(PixelFormat format) {
   }
   return "";
 }
+
+// Room in the header for a rate written at the end: the longest F field ("F4294967295:4294967295") is 18 bytes
+// longer than the shortest ("F1:1"), and the X parameter takes 3 more.
+constexpr size_t kHeaderRoom = 24;
 
 uint8_t Clamp(int value) { return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value); }
 
@@ -90,41 +93,34 @@ void ToY4mPlanes(const FrameLayout& layout, const uint8_t* frame, std::vector<ui
   }
 }
 
-Y4mWriter::Y4mWriter(const std::string& path, const FrameLayout& layout, Fraction rate) : path_(path), layout_(layout) {
-  file_ = std::fopen(path.c_str(), "wb");
-  if (file_ == nullptr) {
-    error_ = "cannot create " + path + ": " + std::strerror(errno);
-    return;
-  }
-  const std::string header = Y4mStreamHeader(layout, rate);
-  Write(header.data(), header.size());
+std::string Y4mPaddedHeader(const FrameLayout& layout, Fraction rate, size_t length) {
+  std::string header = Y4mStreamHeader(layout, rate);
+  header.pop_back();  // the newline
+  if (header.size() + 3 > length) return {};
+  return header + " X" + std::string(length - header.size() - 3, '_') + "\n";
 }
 
-Y4mWriter::~Y4mWriter() { Close(); }
-
-bool Y4mWriter::Write(const void* data, size_t size) {
-  if (!error_.empty()) return false;
-  if (std::fwrite(data, 1, size, file_) != size) {
-    error_ = "writing " + path_ + " failed: " + std::strerror(errno);
-    return false;
-  }
-  bytes_ += size;
-  return true;
+Y4mWriter::Y4mWriter(const std::string& path, const FrameLayout& layout, Fraction rate)
+    : layout_(layout), file_(path), headerBytes_(Y4mStreamHeader(layout, rate).size() + kHeaderRoom) {
+  const std::string header = Y4mPaddedHeader(layout, rate, headerBytes_);
+  file_.Append(header.data(), header.size());
 }
 
 bool Y4mWriter::WriteFrame(const uint8_t* frame) {
   static const char kFrameTag[] = "FRAME\n";
+  if (!file_.Error().empty()) return false;
   ToY4mPlanes(layout_, frame, planes_);
-  if (!Write(kFrameTag, sizeof kFrameTag - 1) || !Write(planes_.data(), planes_.size())) return false;
+  if (!file_.Append(kFrameTag, sizeof kFrameTag - 1, planes_.data(), planes_.size())) return false;
   ++frames_;
   return true;
 }
 
-bool Y4mWriter::Close() {
-  if (file_ == nullptr) return error_.empty();
-  if (std::fclose(file_) != 0 && error_.empty()) error_ = "writing " + path_ + " failed: " + std::strerror(errno);
-  file_ = nullptr;
-  return error_.empty();
+bool Y4mWriter::Close(std::optional<Fraction> rate) {
+  if (rate && file_.Bytes() >= headerBytes_) {
+    const std::string header = Y4mPaddedHeader(layout_, *rate, headerBytes_);
+    if (!header.empty()) file_.Overwrite(0, header.data(), header.size());
+  }
+  return file_.Close();
 }
 
 }  // namespace capture_tool

@@ -2,10 +2,11 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tools/capture/output_file.h"
 #include "tools/capture/video_format.h"
 
 namespace capture_tool {
@@ -21,32 +22,33 @@ std::string Y4mStreamHeader(const FrameLayout& layout, Fraction rate);
 //   V = 128 + (112 R - 94 G - 18 B + 128) >> 8
 void ToY4mPlanes(const FrameLayout& layout, const uint8_t* frame, std::vector<uint8_t>& planes);
 
+// The stream header padded with an X parameter (which readers skip) to `length` bytes, newline included, so that a
+// header with another rate can replace it in place. Empty when the header needs more than `length`.
+std::string Y4mPaddedHeader(const FrameLayout& layout, Fraction rate, size_t length);
+
+// Writes whole frames only: a frame the disk takes only in part is cut off again, so the file stays readable.
 class Y4mWriter {
  public:
+  // Starts the file with `rate` in a header that has room for any other rate.
   Y4mWriter(const std::string& path, const FrameLayout& layout, Fraction rate);
-  ~Y4mWriter();
   Y4mWriter(const Y4mWriter&) = delete;
   Y4mWriter& operator=(const Y4mWriter&) = delete;
 
   // Appends a frame; false (with Error()) once a write failed.
   bool WriteFrame(const uint8_t* frame);
-  // Closes the file; false when it could not be written whole.
-  bool Close();
+  // Puts `rate` into the header when given, and closes the file; false when it was not written whole.
+  bool Close(std::optional<Fraction> rate = std::nullopt);
 
   uint64_t Frames() const { return frames_; }
-  uint64_t Bytes() const { return bytes_; }
-  const std::string& Error() const { return error_; }
+  uint64_t Bytes() const { return file_.Bytes(); }
+  const std::string& Error() const { return file_.Error(); }
 
  private:
-  bool Write(const void* data, size_t size);
-
-  std::string path_;
   FrameLayout layout_;
-  std::FILE* file_ = nullptr;
+  OutputFile file_;
+  size_t headerBytes_;
   std::vector<uint8_t> planes_;
   uint64_t frames_ = 0;
-  uint64_t bytes_ = 0;
-  std::string error_;
 };
 
 }  // namespace capture_tool
