@@ -47,7 +47,7 @@ constexpr int kCycles = 2;
 #endif
 
 // A time in which the input sends `frames` pictures.
-std::chrono::milliseconds Frames(uint32_t frames) { return std::chrono::milliseconds(1000 * frames / kRate); }
+std::chrono::milliseconds InputTime(uint32_t frames) { return std::chrono::milliseconds(1000 * frames / kRate); }
 
 // The capture pin's YUY2 range of this size and rate.
 KS_DATARANGE_VIDEO Yuy2Range(HANDLE filter, uint32_t width, uint32_t height, uint32_t rate) {
@@ -185,7 +185,7 @@ TEST_P(PausedReader, BothPinsOfAFilterGoOnAfterOneReaderPausesAndResumes) {
     // Long enough for the queued reads to come back and every capture buffer of the slot to fill.
     watchdog.Step("pause the preview reader", cycle);
     preview.Pause(true);
-    std::this_thread::sleep_for(Frames(20));
+    std::this_thread::sleep_for(InputTime(20));
     watchdog.Step("resume it", cycle);
     preview.Pause(false);
     ASSERT_EQ(AwaitNewPictures({&capture, &preview}, kProgress), "") << watchdog.Where();
@@ -264,6 +264,9 @@ TEST(SharedChannel, TwoApplicationsStopAndStartPinsInTurn) {
   watchdog.Step("stop every pin");
 }
 
+// Under ThreadSanitizer eight clients' copies cannot keep up even with its slow inputs, so frames are dropped by design,
+// and the copies alone keep the machine busier than the load below: these two scenarios run in the other builds.
+#if !defined(__SANITIZE_THREAD__)
 class StalledReader : public ::testing::TestWithParam<ULONG> {};
 
 // Four applications on one input, each reading both pins of its filter; one reader stops for good. While its
@@ -295,7 +298,7 @@ TEST_P(StalledReader, TheOtherStreamsOfTheChannelGoOnOnceItCloses) {
   watchdog.Step("one reader stops reading");
   const size_t stalled = 2 * 2 + stalledPin;  // application 2
   readers[stalled]->Pause(true);
-  std::this_thread::sleep_for(Frames(20));
+  std::this_thread::sleep_for(InputTime(20));
   watchdog.Step("it closes");
   readers[stalled]->Close();
   ASSERT_EQ(AwaitNewPictures(all, kProgress), "") << watchdog.Where();
@@ -305,8 +308,6 @@ TEST_P(StalledReader, TheOtherStreamsOfTheChannelGoOnOnceItCloses) {
 INSTANTIATE_TEST_SUITE_P(Pins, StalledReader, ::testing::Values(kCapturePin, kPreviewPin),
                          [](const auto& info) { return info.param == kCapturePin ? "Capture" : "Preview"; });
 
-#if !defined(__SANITIZE_THREAD__)
-// Under ThreadSanitizer the copies alone keep the machine busier than this load; the scenario runs elsewhere.
 // Two applications on one input, each with both pins, while threads spin on every core for a while.
 TEST(SharedChannel, EveryStreamGoesOnAfterALoadOnEveryCore) {
   Family1Rig rig({video_test::RigBoard{kSingleBoard,
