@@ -211,6 +211,10 @@ TEST_P(PausedReader, BothPinsOfAFilterGoOnAfterOneReaderPausesAndResumes) {
 INSTANTIATE_TEST_SUITE_P(Pacing, PausedReader, ::testing::Values(Pacing::kFrames, Pacing::kFixedRate),
                          [](const auto& info) { return info.param == Pacing::kFrames ? "ByFrames" : "FixedRate"; });
 
+// Under ThreadSanitizer the copies of three or more clients on a busy machine fall behind even its slow inputs, so
+// that frames are dropped by design for seconds on end, and the copies alone keep the machine busier than the load
+// below: these scenarios run in the other builds.
+#if !defined(__SANITIZE_THREAD__)
 // Application A runs its capture pin (the channel's first slot), application B its capture pin, then A its preview
 // pin; the pins then stop and start in turn in every order that leaves two of them running.
 TEST(SharedChannel, TwoApplicationsStopAndStartPinsInTurn) {
@@ -264,9 +268,6 @@ TEST(SharedChannel, TwoApplicationsStopAndStartPinsInTurn) {
   watchdog.Step("stop every pin");
 }
 
-// Under ThreadSanitizer eight clients' copies cannot keep up even with its slow inputs, so frames are dropped by design,
-// and the copies alone keep the machine busier than the load below: these two scenarios run in the other builds.
-#if !defined(__SANITIZE_THREAD__)
 class StalledReader : public ::testing::TestWithParam<ULONG> {};
 
 // Four applications on one input, each reading both pins of its filter; one reader stops for good. While its
