@@ -99,6 +99,34 @@ TEST(Wait, MultipleObjectsAnyAndAll) {
   EXPECT_EQ(KeReadStateEvent(&b), 1);
 }
 
+// A worker that waits on a wake event and on several frame events relies on this: a blocked WaitAny ends at the
+// first signal, reports which object ended it, and takes only that object's signal; of several signalled objects
+// the lowest index wins.
+TEST(Wait, AnyEndsAtTheFirstSignalAndTakesOnlyTheObjectItReports) {
+  KEVENT wake, frame;
+  KeInitializeEvent(&wake, SynchronizationEvent, FALSE);
+  KeInitializeEvent(&frame, SynchronizationEvent, FALSE);
+  PVOID objects[] = {&wake, &frame};
+  std::atomic<NTSTATUS> blocked{STATUS_PENDING};
+  std::thread waiter([&] {
+    blocked = KeWaitForMultipleObjects(2, objects, WaitAny, Executive, KernelMode, FALSE, nullptr, nullptr);
+  });
+  KeSetEvent(&frame, IO_NO_INCREMENT, FALSE);
+  waiter.join();
+  EXPECT_EQ(blocked.load(), STATUS_WAIT_1);
+  EXPECT_EQ(KeReadStateEvent(&frame), 0);
+  EXPECT_EQ(KeReadStateEvent(&wake), 0);
+
+  KeSetEvent(&frame, IO_NO_INCREMENT, FALSE);
+  KeSetEvent(&wake, IO_NO_INCREMENT, FALSE);
+  LARGE_INTEGER zero{};
+  EXPECT_EQ(KeWaitForMultipleObjects(2, objects, WaitAny, Executive, KernelMode, FALSE, &zero, nullptr), STATUS_WAIT_0);
+  EXPECT_EQ(KeReadStateEvent(&frame), 1) << "a signal the wait did not report stays for the next wait";
+  EXPECT_EQ(KeWaitForMultipleObjects(2, objects, WaitAny, Executive, KernelMode, FALSE, &zero, nullptr), STATUS_WAIT_1);
+  EXPECT_EQ(KeWaitForMultipleObjects(2, objects, WaitAny, Executive, KernelMode, FALSE, &zero, nullptr),
+            STATUS_TIMEOUT);
+}
+
 TEST(Delay, RelativeDelayLastsAtLeastItsInterval) {
   LARGE_INTEGER interval = Relative100ns(20000);
   int64_t before = platform::Now100ns();

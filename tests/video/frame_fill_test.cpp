@@ -52,9 +52,12 @@ class FrameFill : public ::testing::Test {
     filter_.m_nChannel = kChannel;
     filter_.m_pDevice = device_.get();
     filter_.Active = static_cast<LONG>(family1::kNoSlot);
-    pin_ = new (NonPagedPoolNx, kPinTag) family1::CVideoCapturePin(nullptr, device_.get(), &filter_);
+    KeInitializeEvent(&filter_.m_WorkerWake, SynchronizationEvent, FALSE);
+    for (volatile LONG& held : filter_.m_PinSlot) held = static_cast<LONG>(family1::kNoSlot);
+    pin_ = new (NonPagedPoolNx, kPinTag) family1::CVideoCapturePin(&ksPin_, device_.get(), &filter_);
     ASSERT_NE(pin_, nullptr);
     pin_->VideoInfoIndex = static_cast<LONG>(kSlot);  // given back when the pin goes
+    filter_.m_PinSlot[ksPin_.Id] = static_cast<LONG>(kSlot);
     pin_->m_nOutputFormat = family1::kOutputYuy2;
     pin_->m_bHwProcAmp = 1;
     for (ULONG b = 0; b < family1::kCaptureBuffersPerSlot; ++b) Record(b, kWidth, kHeight, false, false);
@@ -90,6 +93,7 @@ class FrameFill : public ::testing::Test {
 
   std::unique_ptr<family1::Device> device_;
   family1::CVideoCaptureFilter filter_{};
+  KSPIN ksPin_{};  // the capture pin, id 0
   family1::CVideoCapturePin* pin_ = nullptr;
 };
 

@@ -29,27 +29,39 @@ void SleepFrameInterval(LONGLONG frameInterval) {
   KeDelayExecutionThread(KernelMode, FALSE, &interval);
 }
 
+// What the worker waits on: its wake event first, so that a changed slot set or a stop wins over a frame signalled
+// at the same time, then the frame-ready event of each slot the filter's own pins hold. Each pin holds at most one
+// slot, so the wait fits the thread's own wait blocks.
+constexpr ULONG kPacingObjects = 1 + kVideoPinCount;
+static_assert(kPacingObjects <= THREAD_WAIT_OBJECTS, "the worker waits without a wait-block array");
+
+ULONG PacingObjects(CVideoCaptureFilter* filter, PVOID (&objects)[kPacingObjects]) {
+  VideoSlots& slots = filter->m_pDevice->m_VideoSlots[filter->m_nChannel];
+  objects[0] = &filter->m_WorkerWake;
+  ULONG count = 1;
+  for (const volatile LONG& held : filter->m_PinSlot) {
+    const ULONG slot = static_cast<ULONG>(LoadShared(held));
+    if (slot < kSlotsPerChannel) objects[count++] = &slots.Events[slot];
+  }
+  return count;
+}
+
+// A pass runs for every frame-ready signal of one of the filter's own slots: a frame landed there, or the slot's
+// next buffer is still full at a new frame, so that a reader which reads again drains it and the channel recovers.
 void ProcessThread(PVOID context) {
   auto* filter = static_cast<CVideoCaptureFilter*>(context);
   Device* device = filter->m_pDevice;
-  const ULONG ch = static_cast<ULONG>(filter->m_nChannel);
   while (LoadShared(filter->m_bProcessThreadIdle) == 0) {
-    ULONG slot = static_cast<ULONG>(LoadShared(filter->Active));
-    if (slot >= kSlotsPerChannel) {
-      slot = filter->FindActiveVideoSlot();
-      if (slot >= kSlotsPerChannel) {
-        SleepOneMillisecond();  // no client slot yet: look again shortly rather than spin
-        continue;
-      }
-      StoreShared(filter->Active, static_cast<LONG>(slot));
-    }
-    if (device->IsLost()) {
+    PVOID objects[kPacingObjects];
+    const ULONG count = PacingObjects(filter, objects);
+    if (count > 1 && device->IsLost()) {
       // The board is gone or stopped: no frame will land and set the event again. Passes go on at the frame
       // interval, each completing the application's next queued read (empty, for a lost device), so that no read
       // waits for ever; the pin's stop ends them.
       SleepFrameInterval(filter->m_qwFrameInterval);
-    } else {
-      KeWaitForSingleObject(&device->m_VideoSlots[ch].Events[slot], Executive, KernelMode, FALSE, nullptr);
+    } else if (KeWaitForMultipleObjects(count, objects, WaitAny, Executive, KernelMode, FALSE, nullptr, nullptr) ==
+               STATUS_WAIT_0) {
+      continue;  // woken to look at the slots again, or to end
     }
     if (!filter->m_bTimerMode) KsFilterAttemptProcessing(filter->m_pKsFilter, FALSE);
   }
@@ -122,10 +134,7 @@ NTSTATUS CVideoCaptureFilter::StartProcessThread() {
 void CVideoCaptureFilter::StopProcessThread() {
   if (LoadShared(m_bProcessThreadIdle)) return;
   StoreShared(m_bProcessThreadIdle, 1);
-  ULONG slot = static_cast<ULONG>(LoadShared(Active));
-  if (slot >= kSlotsPerChannel) slot = FindActiveVideoSlot();
-  if (slot < kSlotsPerChannel)
-    KeSetEvent(&m_pDevice->m_VideoSlots[m_nChannel].Events[slot], IO_NO_INCREMENT, FALSE);
+  KeSetEvent(&m_WorkerWake, IO_NO_INCREMENT, FALSE);  // the worker's own event: no other filter's worker takes it
   KeWaitForSingleObject(&m_ProcessThreadExit, Executive, KernelMode, FALSE, nullptr);
   KeClearEvent(&m_ProcessThreadExit);
   if (m_hProcessThread != nullptr) {

@@ -48,6 +48,7 @@ NTSTATUS CCapturePinBase::ReserveClientSlot() {
     VideoInfoIndex = static_cast<LONG>(slot);
   }
   if (ref == 1 || LoadShared(filter->Active) == static_cast<LONG>(kNoSlot)) StoreShared(filter->Active, VideoInfoIndex);
+  filter->AttachVideoSlot(m_pKsPin->Id, static_cast<ULONG>(VideoInfoIndex));
   DbgPrint("[ZR]ACQUIRE [%d] Id=%u ref=%ld VideoInfoIndex=%d Active=%d", filter->m_nChannel, PinId(m_pKsPin), ref,
            VideoInfoIndex, LoadShared(filter->Active));
   KsPinGetReferenceClockInterface(m_pKsPin, &m_pClock);
@@ -62,6 +63,7 @@ void CCapturePinBase::ReleaseClientSlot() {
     m_pClock = nullptr;
   }
   if (VideoInfoIndex != static_cast<LONG>(kNoSlot)) {
+    filter->DetachVideoSlot(m_pKsPin->Id);
     m_pDevice->RleaseVideoBuffer(static_cast<ULONG>(filter->m_nChannel), static_cast<ULONG>(VideoInfoIndex));
     VideoInfoIndex = kNoSlot;
   }
@@ -78,7 +80,7 @@ CCapturePinBase::~CCapturePinBase() {
   AwaitFilterPasses();
   ReleaseClientSlot();
   // As at Stop: the channel's last client is gone.
-  if (m_pFilterContext->FindActiveVideoSlot() == kNoSlot)
+  if (!m_pFilterContext->ChannelHasClient())
     m_pDevice->StopVideoChannel(static_cast<ULONG>(m_pFilterContext->m_nChannel));
 }
 
@@ -180,7 +182,6 @@ NTSTATUS CVideoCapturePin::Run(KSSTATE from) {
 NTSTATUS CVideoCapturePin::Stop(KSSTATE from) {
   CVideoCaptureFilter* filter = m_pFilterContext;
   LONG ref = LoadShared(filter->VideoPinRefCount);
-  const bool wasActive = LoadShared(filter->Active) == VideoInfoIndex;
   if (m_bStreaming) {
     m_bStreaming = false;
     InterlockedDecrement(&filter->m_nStreamingPins);
@@ -209,17 +210,17 @@ NTSTATUS CVideoCapturePin::Stop(KSSTATE from) {
     } else {
       const ULONG slot = static_cast<ULONG>(VideoInfoIndex);
       DbgPrint("[ZR][LIFE] RleaseVideoBuffer begin pinId=%u ref=%ld videoIndex=%d\n", PinId(m_pKsPin), ref, VideoInfoIndex);
+      filter->DetachVideoSlot(m_pKsPin->Id);
       m_pDevice->RleaseVideoBuffer(static_cast<ULONG>(filter->m_nChannel), slot);
       DbgPrint("[ZR][LIFE] RleaseVideoBuffer end pinId=%u videoIndex=%d\n", PinId(m_pKsPin), VideoInfoIndex);
       VideoInfoIndex = kNoSlot;
       // The last client of the channel is gone: a stream stopped earlier while another slot was still held left the
       // channel enabled, and nothing would disable it before the board stops.
-      if (filter->FindActiveVideoSlot() == kNoSlot) m_pDevice->StopVideoChannel(static_cast<ULONG>(filter->m_nChannel));
+      if (!filter->ChannelHasClient()) m_pDevice->StopVideoChannel(static_cast<ULONG>(filter->m_nChannel));
       if (ref <= 0) {
         StoreShared(filter->Active, static_cast<LONG>(kNoSlot));
       } else {
         filter->SelectActiveVideoSlot();
-        if (wasActive) KeSetEvent(&m_pDevice->m_VideoSlots[filter->m_nChannel].Events[slot], IO_NO_INCREMENT, FALSE);
       }
     }
   }

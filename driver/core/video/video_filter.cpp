@@ -26,7 +26,18 @@ bool SlotFlagSet(Device* device, ULONG ch, ULONG slot, bool claimIfFree) {
   return taken;
 }
 
+bool SlotAllocated(Device* device, ULONG ch, ULONG slot) {
+  KLOCK_QUEUE_HANDLE lock;
+  KeAcquireInStackQueuedSpinLock(&device->m_VideoSlotLock[ch][slot], &lock);
+  const bool allocated = device->m_VideoSlots[ch].Allocated[slot] != 0;
+  KeReleaseInStackQueuedSpinLock(&lock);
+  return allocated;
+}
+
 }  // namespace
+
+static_assert(sizeof CVideoCaptureFilter::m_PinSlot / sizeof CVideoCaptureFilter::m_PinSlot[0] == kVideoPinCount,
+              "one client slot per pin of the filter");
 
 void CVideoCaptureFilter::Construct(PKSFILTER filter) {
   m_pKsFilter = filter;
@@ -36,6 +47,8 @@ void CVideoCaptureFilter::Construct(PKSFILTER filter) {
                    ? static_cast<LONG>(m_nComponentVersion) - 1
                    : 0;
   Active = kNoSlot;
+  for (volatile LONG& slot : m_PinSlot) slot = kNoSlot;
+  KeInitializeEvent(&m_WorkerWake, SynchronizationEvent, FALSE);
   m_nStreamState = -1;
   m_bProcessThreadIdle = 1;
   KeInitializeDpc(&m_TimerDpc, [](PKDPC, PVOID context, PVOID, PVOID) {
@@ -132,19 +145,37 @@ ULONG CVideoCaptureFilter::FindFreeVideoSlot() {
   return kNoSlot;
 }
 
+// The lowest allocated slot among those this filter's own pins hold; another filter's slot never counts.
 ULONG CVideoCaptureFilter::FindActiveVideoSlot() {
-  const ULONG ch = static_cast<ULONG>(m_nChannel);
-  for (ULONG slot = 0; slot < kSlotsPerChannel; ++slot) {
-    KLOCK_QUEUE_HANDLE lock;
-    KeAcquireInStackQueuedSpinLock(&m_pDevice->m_VideoSlotLock[ch][slot], &lock);
-    const bool allocated = m_pDevice->m_VideoSlots[ch].Allocated[slot] != 0;
-    KeReleaseInStackQueuedSpinLock(&lock);
-    if (allocated) return slot;
+  ULONG found = kNoSlot;
+  for (const volatile LONG& held : m_PinSlot) {
+    const ULONG slot = static_cast<ULONG>(LoadShared(held));
+    if (slot < found && SlotAllocated(m_pDevice, static_cast<ULONG>(m_nChannel), slot)) found = slot;
   }
-  return kNoSlot;
+  return found;
 }
 
 void CVideoCaptureFilter::SelectActiveVideoSlot() { StoreShared(Active, static_cast<LONG>(FindActiveVideoSlot())); }
+
+// Whether any client slot of the channel is allocated, whichever filter's pin holds it.
+bool CVideoCaptureFilter::ChannelHasClient() {
+  for (ULONG slot = 0; slot < kSlotsPerChannel; ++slot)
+    if (SlotAllocated(m_pDevice, static_cast<ULONG>(m_nChannel), slot)) return true;
+  return false;
+}
+
+// The worker moves to the new set of slots at once: a wait on the old set could outlast every frame of the new.
+void CVideoCaptureFilter::AttachVideoSlot(ULONG pinId, ULONG slot) {
+  StoreShared(m_PinSlot[pinId], static_cast<LONG>(slot));
+  KeSetEvent(&m_WorkerWake, IO_NO_INCREMENT, FALSE);
+}
+
+// Called before the slot's buffers are released, so that the worker no longer waits on a slot that another filter
+// may take next.
+void CVideoCaptureFilter::DetachVideoSlot(ULONG pinId) {
+  StoreShared(m_PinSlot[pinId], static_cast<LONG>(kNoSlot));
+  KeSetEvent(&m_WorkerWake, IO_NO_INCREMENT, FALSE);
+}
 
 NTSTATUS CVideoCaptureFilter::DispatchProcess(PKSFILTER filter, PKSPROCESSPIN_INDEXENTRY index) {
   auto* context = filter != nullptr ? static_cast<CVideoCaptureFilter*>(filter->Context) : nullptr;

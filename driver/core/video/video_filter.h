@@ -11,7 +11,7 @@ namespace family1 {
 struct CVideoCaptureFilter {
   ULONG m_nComponentVersion;
   LONG m_nChannel;
-  volatile LONG Active;  // the client slot whose frame-ready event paces the worker; kNoSlot for none
+  volatile LONG Active;  // a client slot that one of this filter's own pins holds; kNoSlot for none
   Device* m_pDevice;
   LONG m_nStreamState;   // -1 never started, 1 streaming, 0 stopped
   volatile LONG m_bProcessThreadIdle;
@@ -34,6 +34,11 @@ struct CVideoCaptureFilter {
   LONGLONG m_qwFrameInterval;
   // Pins of this filter in PAUSE or RUN: pacing stops only when the last of them steps down.
   volatile LONG m_nStreamingPins;
+  // The client slot each pin of this filter holds, by pin id (capture, preview); kNoSlot for none. The worker waits
+  // on the frame-ready events of these slots only: a slot of another filter never paces this one.
+  volatile LONG m_PinSlot[2];
+  // Synchronization event that wakes the worker when m_PinSlot changes or the worker must end.
+  KEVENT m_WorkerWake;
 
   void Construct(PKSFILTER filter);
   static NTSTATUS DispatchCreate(PKSFILTER filter, PIRP irp);
@@ -44,6 +49,9 @@ struct CVideoCaptureFilter {
   ULONG FindFreeVideoSlot();
   ULONG FindActiveVideoSlot();
   void SelectActiveVideoSlot();
+  bool ChannelHasClient();
+  void AttachVideoSlot(ULONG pinId, ULONG slot);
+  void DetachVideoSlot(ULONG pinId);
 
   void StartStream(LONGLONG frameInterval);
   void StopStream();
