@@ -71,15 +71,18 @@ TEST_F(RequestStatus, ReadsRefusedAtOnceWriteNothing) {
   CloseHandle(audioPin);
 }
 
+// A video and an audio stream, each read with headers of its pin's size into frames of one buffer's size.
+struct Stream {
+  const char* name;
+  Target target;
+  ULONG headerSize;
+  ULONG frameBytes;
+};
+const Stream kStreams[] = {{"video", Target::kVideoPin, kVideoHeaderSize, kYuy2Image},
+                           {"audio", Target::kAudioPin, sizeof(KSSTREAM_HEADER), 2 * kAudioUnit}};
+
 TEST_F(RequestStatus, AReadQueuedInPauseIsCancelledUntouchedWhenThePinStepsBack) {
-  struct Stream {
-    const char* name;
-    Target target;
-    ULONG headerSize;
-    ULONG frameBytes;
-  };
-  for (const Stream& s : {Stream{"video", Target::kVideoPin, kVideoHeaderSize, kYuy2Image},
-                          Stream{"audio", Target::kAudioPin, sizeof(KSSTREAM_HEADER), 2 * kAudioUnit}}) {
+  for (const Stream& s : kStreams) {
     SCOPED_TRACE(s.name);
     HANDLE pin = CreateCapturePin(s.target);
     ASSERT_NE(pin, nullptr);
@@ -99,14 +102,7 @@ TEST_F(RequestStatus, AReadQueuedInPauseIsCancelledUntouchedWhenThePinStepsBack)
 }
 
 TEST_F(RequestStatus, SeveralHeadersInOneReadAreEachFilled) {
-  struct Stream {
-    const char* name;
-    Target target;
-    ULONG headerSize;
-    ULONG frameBytes;
-  };
-  for (const Stream& s : {Stream{"video", Target::kVideoPin, kVideoHeaderSize, kYuy2Image},
-                          Stream{"audio", Target::kAudioPin, sizeof(KSSTREAM_HEADER), 2 * kAudioUnit}}) {
+  for (const Stream& s : kStreams) {
     SCOPED_TRACE(s.name);
     HANDLE pin = CreateCapturePin(s.target);
     ASSERT_NE(pin, nullptr);
