@@ -188,6 +188,11 @@ TEST(FrameTally, TheDeliveryRateIsMeasuredAndAnotherUsualRateIsNoticed) {
   EXPECT_EQ(DeliveredRate(at30, sixty), (Fraction{30, 1}));
   EXPECT_TRUE(UsualRateDiffers(at30, sixty));
   EXPECT_FALSE(UsualRateDiffers(timing(333333, 5), sixty)) << "too few frames to judge";
+  DeliveryTiming byReads = timing(162000, 61);
+  byReads.fromTimeStamps = false;
+  EXPECT_FALSE(UsualRateDiffers(byReads, sixty)) << "reads taken together shorten the usual step a little";
+  byReads.usualInterval = 333333;
+  EXPECT_TRUE(UsualRateDiffers(byReads, sixty));
 
   EXPECT_EQ(DeliveredRate(timing(2750000, 12), sixty), (Fraction{909, 250})) << "a message every 275 ms: 3.636 fps";
   EXPECT_EQ(DeliveredRate(timing(166666, 1), sixty), std::nullopt);

@@ -109,8 +109,11 @@ bool UsualRateDiffers(const DeliveryTiming& timing, Fraction negotiated) {
   const double wanted = Fps(negotiated);
   constexpr uint64_t kLeastFrames = 10;
   if (timing.frames < kLeastFrames || timing.usualInterval <= 0 || wanted <= 0) return false;
+  // Reads that complete together make the steps between completion times uneven, so a stream timed by its reads is
+  // judged more loosely than one timed by its presentation times.
+  const double tolerance = timing.fromTimeStamps ? 0.02 : 0.10;
   const double fps = kUnitsPerSecond / static_cast<double>(timing.usualInterval);
-  return std::fabs(fps - wanted) > wanted * 0.02;
+  return std::fabs(fps - wanted) > wanted * tolerance;
 }
 
 }  // namespace capture_tool

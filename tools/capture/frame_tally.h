@@ -91,8 +91,8 @@ struct Fraction;
 // The rate a stream delivered at: frames over the time they spanned, given as `negotiated` when within 1% of it,
 // else to a thousandth of a frame a second. Empty with fewer than two frames or no time between them.
 std::optional<Fraction> DeliveredRate(const DeliveryTiming& timing, Fraction negotiated);
-// Whether the usual interval between frames is that of another rate than `negotiated` (more than 2% apart); judged
-// from 10 frames on.
+// Whether the usual interval between frames is that of another rate than `negotiated` (more than 2% apart by
+// presentation times, 10% by the reads' completion times); judged from 10 frames on.
 bool UsualRateDiffers(const DeliveryTiming& timing, Fraction negotiated);
 
 }  // namespace capture_tool
