@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "driver/core/imaging/area_scale.h"
-#include "driver/core/imaging/colour_convert.h"
-#include "driver/core/imaging/fixed_scalers.h"
-#include "driver/core/imaging/picture_adjust.h"
-#include "driver/core/imaging/row_path.h"
-#include "driver/core/imaging/scaler.h"
-#include "driver/core/imaging/transport_decode.h"
+#include "driver/lib/imaging/area_scale.h"
+#include "driver/lib/imaging/colour_convert.h"
+#include "driver/lib/imaging/fixed_scalers.h"
+#include "driver/lib/imaging/picture_adjust.h"
+#include "driver/lib/imaging/row_path.h"
+#include "driver/lib/imaging/scaler.h"
+#include "driver/lib/imaging/transport_decode.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "driver/core/imaging/colour_convert.h"
-#include "driver/core/imaging/scaler.h"
+#include "driver/lib/imaging/colour_convert.h"
+#include "driver/lib/imaging/scaler.h"
 #include "sim/pattern/test_picture.h"
 #include "tools/capture/frame_classifier.h"
 

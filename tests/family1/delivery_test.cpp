@@ -8,6 +8,7 @@
 
 #include "driver/core/device/device.h"
 #include "driver/dispatch/hardware_id_table.h"
+#include "driver/lib/ks/input_geometry.h"
 #include "platform/kernel/pnp_manager.h"
 #include "platform/kernel/pool.h"
 #include "sim/family1/board1.h"
@@ -253,7 +254,7 @@ TEST(InputAcceptance, ProgressiveLimitsInterlacedFieldSizesAndEmptyGeometry) {
       {720, 240, 1, 1},   {1280, 720, 1, 0},  {0, 1080, 0, 0},    {1920, 0, 0, 0},   {640, 480, 0, 1},
   };
   for (const AcceptanceCase& c : cases)
-    EXPECT_EQ(family1::IsSupportedInputFormat(c.width, c.height, c.interlaced), c.accepted)
+    EXPECT_EQ(IsSupportedInputFormat(c.width, c.height, c.interlaced), c.accepted)
         << c.width << "x" << c.height << (c.interlaced ? "i" : "p");
 }
 

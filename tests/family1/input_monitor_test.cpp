@@ -2,6 +2,7 @@
 // and the busy wait's counter conversion.
 #include <gtest/gtest.h>
 
+#include "driver/common/performance_counter.h"
 #include "sim/family1/registers.h"
 #include "tests/family1/family1_fixture.h"
 
@@ -97,9 +98,9 @@ TEST(InputMonitor, ClientsOfAChannelWithoutSignalAreAllWoken) {
 
 TEST(BusyWait, CounterConversionGrowsSteadilyAcrossTheLowWordWrap) {
   for (LONGLONG frequency : {10000000LL, 3579545LL, 2500000000LL}) {
-    LONGLONG previous = family1::CounterTo100ns(0xFFFF0000LL, frequency);
+    LONGLONG previous = CounterTo100ns(0xFFFF0000LL, frequency);
     for (LONGLONG counter = 0xFFFF0000LL; counter < 0x100010000LL; counter += 0x800) {
-      const LONGLONG now = family1::CounterTo100ns(counter, frequency);
+      const LONGLONG now = CounterTo100ns(counter, frequency);
       ASSERT_GE(now, previous) << "frequency " << frequency << " counter " << counter;
       ASSERT_LE(now - previous, 0x800 * 10000000LL / frequency + 1) << "frequency " << frequency;
       previous = now;

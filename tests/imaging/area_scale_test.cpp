@@ -1,5 +1,5 @@
 // Tests of the area downscaler: every path against one exact-area reference, the worked examples, the tables.
-#include "driver/core/imaging/area_scale.h"
+#include "driver/lib/imaging/area_scale.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/core/imaging/area_divide.h"
+#include "driver/lib/imaging/area_divide.h"
 #include "tests/imaging/imaging_test_support.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Tests of the YUY2 to RGB24, RGB32 and NV12 conversions.
-#include "driver/core/imaging/colour_convert.h"
+#include "driver/lib/imaging/colour_convert.h"
 
 #include <gtest/gtest.h>
 #include <math.h>

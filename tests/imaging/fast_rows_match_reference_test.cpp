@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/core/imaging/area_scale.h"
-#include "driver/core/imaging/colour_convert.h"
-#include "driver/core/imaging/picture_adjust.h"
-#include "driver/core/imaging/scaler.h"
-#include "driver/core/imaging/transport_decode.h"
+#include "driver/lib/imaging/area_scale.h"
+#include "driver/lib/imaging/colour_convert.h"
+#include "driver/lib/imaging/picture_adjust.h"
+#include "driver/lib/imaging/scaler.h"
+#include "driver/lib/imaging/transport_decode.h"
 #include "tests/imaging/imaging_test_support.h"
 
 namespace {

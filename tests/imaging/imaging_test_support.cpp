@@ -9,7 +9,7 @@
 
 #include <random>
 
-#include "driver/core/imaging/row_path.h"
+#include "driver/lib/imaging/row_path.h"
 
 namespace imaging_test {
 

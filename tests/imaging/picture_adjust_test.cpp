@@ -1,5 +1,5 @@
 // Tests of the brightness, contrast and saturation adjustment.
-#include "driver/core/imaging/picture_adjust.h"
+#include "driver/lib/imaging/picture_adjust.h"
 
 #include <gtest/gtest.h>
 #include <math.h>

@@ -1,5 +1,5 @@
 // Tests of the scaler dispatch, the nearest-neighbour scaler, the transpose and the fixed-geometry scalers.
-#include "driver/core/imaging/scaler.h"
+#include "driver/lib/imaging/scaler.h"
 
 #include <gtest/gtest.h>
 #include <string.h>
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/core/imaging/area_scale.h"
-#include "driver/core/imaging/fixed_scalers.h"
+#include "driver/lib/imaging/area_scale.h"
+#include "driver/lib/imaging/fixed_scalers.h"
 #include "tests/imaging/imaging_test_support.h"
 
 namespace {

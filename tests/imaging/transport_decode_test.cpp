@@ -1,5 +1,5 @@
 // Tests of SetDeInterlace and the packed 4:2:0 transport decoders.
-#include "driver/core/imaging/transport_decode.h"
+#include "driver/lib/imaging/transport_decode.h"
 
 #include <gtest/gtest.h>
 #include <string.h>

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "driver/core/video/capture_channel_info.h"
-#include "driver/core/video/capture_settings.h"
+#include "driver/lib/ks/capture_channel_info.h"
+#include "driver/lib/ks/capture_settings.h"
 
 namespace tessel_test {
 

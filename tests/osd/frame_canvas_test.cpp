@@ -6,9 +6,9 @@
 #include <string>
 
 #include "driver/common/ks_guids.h"
-#include "driver/core/osd/canvas_palette.h"
-#include "driver/core/osd/font8x8.h"
-#include "driver/core/osd/frame_canvas.h"
+#include "driver/lib/osd/canvas_palette.h"
+#include "driver/lib/osd/font8x8.h"
+#include "driver/lib/osd/frame_canvas.h"
 #include "platform/kernel/pool.h"
 #include "tests/osd/osd_test_frame.h"
 

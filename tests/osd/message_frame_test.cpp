@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/core/osd/message_frame.h"
-#include "driver/core/osd/osd_copy.h"
+#include "driver/lib/osd/message_frame.h"
+#include "driver/lib/osd/osd_copy.h"
 #include "tests/osd/osd_test_frame.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "driver/core/osd/osd_copy.h"
+#include "driver/lib/osd/osd_copy.h"
 #include "tests/osd/osd_test_frame.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The message-frame font: the advances the layout is measured with, and ink where a glyph should have it.
 #include <gtest/gtest.h>
 
-#include "driver/core/osd/osd_glyphs.h"
+#include "driver/lib/osd/osd_glyphs.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "driver/core/osd/frame_canvas.h"
-#include "driver/core/osd/osd_format.h"
+#include "driver/lib/osd/frame_canvas.h"
+#include "driver/lib/osd/osd_format.h"
 
 namespace osd_test {
 

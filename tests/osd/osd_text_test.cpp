@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "driver/core/osd/osd_glyphs.h"
-#include "driver/core/osd/osd_text.h"
+#include "driver/lib/osd/osd_glyphs.h"
+#include "driver/lib/osd/osd_text.h"
 #include "tests/osd/osd_test_frame.h"
 
 namespace {

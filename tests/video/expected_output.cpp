@@ -1,10 +1,10 @@
 // Rebuilding the frame fill's output from the library routines it calls, in the order it calls them.
 #include "tests/video/expected_output.h"
 
-#include "driver/core/imaging/colour_convert.h"
-#include "driver/core/imaging/picture_adjust.h"
-#include "driver/core/imaging/scaler.h"
-#include "driver/core/imaging/transport_decode.h"
+#include "driver/lib/imaging/colour_convert.h"
+#include "driver/lib/imaging/picture_adjust.h"
+#include "driver/lib/imaging/scaler.h"
+#include "driver/lib/imaging/transport_decode.h"
 #include "sim/pattern/pattern_renderer.h"
 
 namespace video_test {

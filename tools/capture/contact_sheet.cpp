@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver/core/imaging/colour_convert.h"
+#include "driver/lib/imaging/colour_convert.h"
 #include "tools/capture/glyph_font.h"
 
 namespace capture_tool {

@@ -1,7 +1,7 @@
 // The contact sheet's font: the glyph table the driver's message frames draw with.
 #include "tools/capture/glyph_font.h"
 
-#include "driver/core/osd/font8x8.h"
+#include "driver/lib/osd/font8x8.h"
 
 namespace capture_tool {
 

@@ -239,12 +239,6 @@ struct Device {
   void PowerUp();
 };
 
-// Performance-counter ticks to 100 ns units, by quotient and remainder so the result grows steadily with the counter
-// (no jump when its low 32 bits wrap).
-LONGLONG CounterTo100ns(LONGLONG counter, LONGLONG frequency);
-
-// The accepted input geometries (shared with the other board families).
-LONG IsSupportedInputFormat(ULONG width, ULONG height, ULONG interlaced);
 // Frame bytes and line bytes of a w x h frame in `transport` (line bytes only place the delivery sentinel).
 ULONG TransportFrameBytes(ULONG transport, ULONG width, ULONG height);
 ULONG TransportLineBytes(ULONG transport, ULONG width);

@@ -3,6 +3,7 @@
 #include "driver/common/shared_word.h"
 #include "driver/core/device/device.h"
 #include "driver/core/device/registers.h"
+#include "driver/lib/ks/input_geometry.h"
 
 namespace family1 {
 namespace {
@@ -26,12 +27,6 @@ bool IsDeliverableGeometry(ULONG transport, ULONG width, ULONG height) {
 }
 
 }  // namespace
-
-LONG IsSupportedInputFormat(ULONG width, ULONG height, ULONG interlaced) {
-  if (width == 0 || height == 0) return 0;
-  if (!interlaced) return width <= 1920 && height <= 1200 ? 1 : 0;
-  return (width == 1920 && height == 540) || (width == 720 && height == 288) || (width == 720 && height == 240) ? 1 : 0;
-}
 
 void KSThread(PVOID context) {
   auto* device = static_cast<Device*>(context);

@@ -1,13 +1,10 @@
 // Guarded register access with loss detection, busy waits on the performance counter, and PCI configuration reads.
+#include "driver/common/performance_counter.h"
 #include "driver/common/shared_word.h"
 #include "driver/core/device/device.h"
 #include "driver/core/device/registers.h"
 
 namespace family1 {
-LONGLONG CounterTo100ns(LONGLONG counter, LONGLONG frequency) {
-  return counter / frequency * 10000000 + counter % frequency * 10000000 / frequency;
-}
-
 namespace {
 
 ULONG RawRead(PUCHAR registers, ULONG offset) {

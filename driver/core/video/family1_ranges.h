@@ -1,7 +1,7 @@
 // Board family 1's 111 video data ranges and the list both video pins offer.
 #pragma once
 
-#include "driver/core/video/video_range.h"
+#include "driver/lib/ks/video_range.h"
 
 namespace family1 {
 

@@ -2,9 +2,9 @@
 #include "driver/core/video/frame_fill.h"
 
 #include "driver/common/shared_word.h"
-#include "driver/core/imaging/colour_convert.h"
-#include "driver/core/imaging/scaler.h"
-#include "driver/core/imaging/transport_decode.h"
+#include "driver/lib/imaging/colour_convert.h"
+#include "driver/lib/imaging/scaler.h"
+#include "driver/lib/imaging/transport_decode.h"
 #include "driver/core/video/video_pin.h"
 
 namespace family1 {

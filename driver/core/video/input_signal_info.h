@@ -1,7 +1,7 @@
 // Reading a channel's current input size for Match Input and the private channel property.
 #pragma once
 
-#include "driver/core/video/capture_channel_info.h"
+#include "driver/lib/ks/capture_channel_info.h"
 #include "driver/core/video/video_filter.h"
 
 namespace family1 {

@@ -1,7 +1,7 @@
 // The video pin's message-frame canvas over its work buffer, owned by the pin's object bag while the pin is acquired.
 #include "driver/core/video/pin_canvas.h"
 
-#include "driver/core/osd/frame_canvas.h"
+#include "driver/lib/osd/frame_canvas.h"
 #include "driver/core/video/video_pin.h"
 
 namespace family1 {

@@ -2,8 +2,8 @@
 // stream header stamped.
 #include "driver/common/ks_guids.h"
 #include "driver/common/shared_word.h"
-#include "driver/core/osd/message_frame.h"
-#include "driver/core/osd/osd_copy.h"
+#include "driver/lib/osd/message_frame.h"
+#include "driver/lib/osd/osd_copy.h"
 #include "driver/core/video/frame_fill.h"
 #include "driver/core/video/video_pin.h"
 

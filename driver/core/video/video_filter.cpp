@@ -5,7 +5,7 @@
 #include "driver/common/ks_guids.h"
 #include "driver/common/pool_tag.h"
 #include "driver/common/shared_word.h"
-#include "driver/core/video/capture_settings.h"
+#include "driver/lib/ks/capture_settings.h"
 #include "driver/core/video/input_signal_info.h"
 #include "driver/core/video/video_pin.h"
 #include "driver/core/video/video_properties.h"

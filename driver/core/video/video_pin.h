@@ -6,8 +6,8 @@
 #include "driver/common/pool_object.h"
 #include "driver/common/pool_tag.h"
 #include "driver/core/device/device.h"
-#include "driver/core/imaging/area_scale.h"
-#include "driver/core/imaging/picture_adjust.h"
+#include "driver/lib/imaging/area_scale.h"
+#include "driver/lib/imaging/picture_adjust.h"
 #include "driver/core/video/video_filter.h"
 
 #include <ksmedia.h>

@@ -4,7 +4,7 @@
 
 #include "driver/common/ks_guids.h"
 #include "driver/common/shared_word.h"
-#include "driver/core/video/capture_channel_info.h"
+#include "driver/lib/ks/capture_channel_info.h"
 #include "driver/core/video/input_signal_info.h"
 #include "driver/core/video/video_filter.h"
 

@@ -1,0 +1,44 @@
+// VideoConvertYUY2ToRGB: a tight YUY2 frame into RGB24 or RGB32 rows, top-down or bottom-up, padded with zeros.
+#include <string.h>
+
+#include "driver/lib/imaging/colour_convert.h"
+#include "driver/lib/imaging/colour_rows.h"
+#include "driver/lib/imaging/row_path.h"
+
+namespace imaging {
+
+namespace {
+
+using RgbRowFn = void (*)(const uint8_t*, uint8_t*, int32_t);
+
+RgbRowFn PickRow(int32_t bytesPerPixel) {
+  const bool reference = ImagingReferenceRowsForced();
+  if (bytesPerPixel == 3) return reference ? Yuy2ToRgb24Row_C : Yuy2ToRgb24Row_SSE2;
+  return reference ? Yuy2ToRgb32Row_C : Yuy2ToRgb32Row_SSE2;
+}
+
+}  // namespace
+
+void VideoConvertYUY2ToRGB(int32_t bitCount, bool bottomUp, const uint8_t* source, uint8_t* destination, int32_t width,
+                           int32_t height, int32_t pitch) {
+  if (source == nullptr || destination == nullptr) return;
+  // A negative width would make the zero padding below longer than the pitch.
+  if (width < 0 || width % 2 != 0) return;
+  const int32_t bytesPerPixel = bitCount == 24 ? 3 : 4;
+  const int64_t rowBytes = static_cast<int64_t>(bytesPerPixel) * width;
+  const int64_t alignedRow = (rowBytes + 3) & ~int64_t{3};
+  if (alignedRow > INT32_MAX) return;
+  if (pitch <= 0) pitch = static_cast<int32_t>(alignedRow);
+  if (pitch < alignedRow) return;
+
+  const RgbRowFn row = PickRow(bytesPerPixel);
+  const size_t padding = static_cast<size_t>(pitch - rowBytes);
+  for (int32_t i = 0; i < height; ++i) {
+    const int64_t dstRow = bottomUp ? height - 1 - i : i;
+    uint8_t* out = destination + dstRow * pitch;
+    row(source + static_cast<int64_t>(i) * 2 * width, out, width / 2);
+    memset(out + rowBytes, 0, padding);
+  }
+}
+
+}  // namespace imaging
