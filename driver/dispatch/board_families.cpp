@@ -1,5 +1,5 @@
 // The board-family table: which dispatch table serves each family.
-#include "driver/core/device/family1_device.h"
+#include "driver/families/f1/device_dispatch.h"
 #include "driver/dispatch/board_dispatch.h"
 
 namespace dispatch {

@@ -13,7 +13,7 @@ constexpr uint32_t kAllOnes = 0xFFFFFFFFu;
 }  // namespace
 
 Board1::Board1(const BoardConfig& config)
-    : Board(ProductIdentity(dispatch::kVendorCurrent, config.deviceId)),
+    : Board(ProductIdentity(pci_ids::kVendorCurrent, config.deviceId)),
       counts_(ChannelCountsOf(config.deviceId)),
       model_(config, counts_),
       engine_(counts_),

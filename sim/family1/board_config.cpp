@@ -4,7 +4,7 @@
 namespace sim::family1 {
 
 ChannelCounts ChannelCountsOf(uint16_t deviceId) {
-  using namespace dispatch::family1_ids;
+  using namespace pci_ids::family1;
   switch (deviceId) {
     case kDual:
     case kDualB: return {2, 0};

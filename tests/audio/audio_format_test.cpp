@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/core/audio/audio_capture.h"
-#include "driver/core/audio/audio_descriptors.h"
+#include "driver/families/f1/audio/audio_capture.h"
+#include "driver/families/f1/audio/audio_descriptors.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "driver/core/audio/audio_capture.h"
+#include "driver/families/f1/audio/audio_capture.h"
 #include "platform/kernel/pool.h"
 #include "sim/pattern/audio_tone.h"
 #include "tests/audio/tone_follower.h"

@@ -28,7 +28,7 @@ struct TransportCase {
 
 sim::family1::BoardConfig ConfigFor(const TransportCase& c) {
   sim::family1::BoardConfig config;
-  config.deviceId = dispatch::family1_ids::kDual;
+  config.deviceId = pci_ids::family1::kDual;
   config.transport = c.transport;
   if (c.choosesTransport) {
     config.hwMinor = 1;
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CaptureFaults, StaleMissingAndMismatchedPartsNeverReachAClient) {
   sim::family1::BoardConfig config;
-  config.deviceId = dispatch::family1_ids::kSingle;
+  config.deviceId = pci_ids::family1::kSingle;
   config.inputs[0] = sim::InputState{true, 640, 480, false, family1_testing::kInputRate, false};
   Family1Board machine(config);
   ASSERT_EQ(machine.Start(), STATUS_SUCCESS);
@@ -152,7 +152,7 @@ TEST(CaptureFaults, AGeometryChangeMidFrameDeliversOnlyWholeFramesOfTheirLabelle
   for (const GeometryChangeCase& c : cases) {
     SCOPED_TRACE(c.name);
     sim::family1::BoardConfig config;
-    config.deviceId = dispatch::family1_ids::kSingle;
+    config.deviceId = pci_ids::family1::kSingle;
     config.inputs[0] = c.from;
     Family1Board machine(config);
     ASSERT_EQ(machine.Start(), STATUS_SUCCESS);
@@ -191,7 +191,7 @@ TEST(CaptureFaults, AGeometryChangeMidFrameDeliversOnlyWholeFramesOfTheirLabelle
 
 TEST(AudioCapture, HalvesReachEverySlotAsTheBoardsToneInOrder) {
   sim::family1::BoardConfig config;
-  config.deviceId = dispatch::family1_ids::kDualLineIn;
+  config.deviceId = pci_ids::family1::kDualLineIn;
   Family1Board machine(config);
   ASSERT_EQ(machine.Start(), STATUS_SUCCESS);
   family1::Device* device = machine.Device();

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/core/device/device.h"
+#include "driver/families/f1/device/device.h"
 #include "driver/dispatch/hardware_id_table.h"
 #include "driver/lib/ks/input_geometry.h"
 #include "platform/kernel/pnp_manager.h"
@@ -30,7 +30,7 @@ sim::InputState Input(ULONG width, ULONG height, bool interlaced = false) {
 
 sim::family1::BoardConfig TwoInputs() {
   sim::family1::BoardConfig config;
-  config.deviceId = dispatch::family1_ids::kDual;
+  config.deviceId = pci_ids::family1::kDual;
   config.inputs[kChannel] = Input(kWidth, kHeight);
   return config;
 }

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "driver/common/shared_word.h"
-#include "driver/core/device/device.h"
+#include "driver/families/f1/device/device.h"
 #include "driver/dispatch/board_dispatch.h"
 #include "platform/kernel/pnp_manager.h"
 #include "sim/family1/board1.h"

@@ -29,14 +29,14 @@ struct VersionCase {
 
 TEST(Identification, EachFirmwareBranchSetsItsFlagsAndTransport) {
   const VersionCase cases[] = {
-      {"121", dispatch::family1_ids::kDual, 121, 0, false, true, 0, 0, 0, 0, 0, nullptr},
-      {"122", dispatch::family1_ids::kDual, 122, 0, false, true, 0, 0, 1, 0, 288000, nullptr},
-      {"122_single", dispatch::family1_ids::kSingle, 122, 0, false, true, 0, 0, 0, 0, 0, nullptr},
-      {"123", dispatch::family1_ids::kDual, 123, 0, false, true, 0, 0, 1, 1, 288000, nullptr},
-      {"123.1_fixed", dispatch::family1_ids::kDual, 123, 1, false, false, 0, 0, 1, 1, 288000, nullptr},
-      {"123.1_slow_link", dispatch::family1_ids::kDual, 123, 1, true, false, 1, 1, 1, 1, 288000,
+      {"121", pci_ids::family1::kDual, 121, 0, false, true, 0, 0, 0, 0, 0, nullptr},
+      {"122", pci_ids::family1::kDual, 122, 0, false, true, 0, 0, 1, 0, 288000, nullptr},
+      {"122_single", pci_ids::family1::kSingle, 122, 0, false, true, 0, 0, 0, 0, 0, nullptr},
+      {"123", pci_ids::family1::kDual, 123, 0, false, true, 0, 0, 1, 1, 288000, nullptr},
+      {"123.1_fixed", pci_ids::family1::kDual, 123, 1, false, false, 0, 0, 1, 1, 288000, nullptr},
+      {"123.1_slow_link", pci_ids::family1::kDual, 123, 1, true, false, 1, 1, 1, 1, 288000,
        "[ZR] HW=123.1 selection=auto Link=2.5GT/s transport=12bpp reference NV12"},
-      {"123.1_fast_link", dispatch::family1_ids::kDual, 123, 1, true, true, 0, 0, 1, 1, 288000,
+      {"123.1_fast_link", pci_ids::family1::kDual, 123, 1, true, true, 0, 0, 1, 1, 288000,
        "[ZR] HW=123.1 selection=auto Link=5GT/s transport=16bpp YUY2"},
   };
   for (const VersionCase& c : cases) {
@@ -121,7 +121,7 @@ bool InOrder(const std::vector<Write>& writes, const std::vector<Write>& expecte
 
 TEST(StartSequence, ProgramsEveryWindowBeforeResettingAndRunningTheEngine) {
   sim::family1::BoardConfig config;
-  config.deviceId = dispatch::family1_ids::kSingle;  // one input: still four blocks and four windows
+  config.deviceId = pci_ids::family1::kSingle;  // one input: still four blocks and four windows
   Family1Board machine(config);
   machine.Board().TraceRegisters(true);
   ASSERT_EQ(machine.Start(), STATUS_SUCCESS);
@@ -147,7 +147,7 @@ TEST(StartSequence, ProgramsEveryWindowBeforeResettingAndRunningTheEngine) {
 
 TEST(StartSequence, ChannelStartAndStopSetAndClearOnlyTheirEnableBit) {
   sim::family1::BoardConfig config;
-  config.deviceId = dispatch::family1_ids::kDual;
+  config.deviceId = pci_ids::family1::kDual;
   config.inputs[1].signalPresent = false;  // no signal: the stop handshake is answered by status bits alone
   Family1Board machine(config);
   ASSERT_EQ(machine.Start(), STATUS_SUCCESS);

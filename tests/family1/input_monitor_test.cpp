@@ -14,7 +14,7 @@ namespace simreg = sim::family1::reg;
 
 TEST(InputMonitor, AnInputReportingAnEmptyGeometryCountsAsNoSignal) {
   sim::family1::BoardConfig config;
-  config.deviceId = dispatch::family1_ids::kDual;
+  config.deviceId = pci_ids::family1::kDual;
   config.inputs[0] = sim::InputState{true, 0, 1080, false, family1_testing::kInputRate, false};
   config.inputs[1] = sim::InputState{true, 1920, 0, false, family1_testing::kInputRate, false};
   Family1Board machine(config);
@@ -80,7 +80,7 @@ TEST(InputMonitor, PictureControlsAtTheirMaximumAreNoSignOfAVanishedBoard) {
 
 TEST(InputMonitor, ClientsOfAChannelWithoutSignalAreAllWoken) {
   sim::family1::BoardConfig config;
-  config.deviceId = dispatch::family1_ids::kSingle;
+  config.deviceId = pci_ids::family1::kSingle;
   config.inputs[0].signalPresent = false;
   Family1Board machine(config);
   ASSERT_EQ(machine.Start(), STATUS_SUCCESS);

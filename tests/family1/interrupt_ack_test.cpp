@@ -13,7 +13,7 @@ namespace {
 using family1_testing::Family1Board;
 using family1_testing::WaitFor;
 namespace simreg = sim::family1::reg;
-namespace ids = dispatch::family1_ids;
+namespace ids = pci_ids::family1;
 
 sim::family1::BoardConfig ConfigOf(USHORT deviceId) {
   sim::family1::BoardConfig config;

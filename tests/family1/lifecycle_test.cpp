@@ -19,7 +19,7 @@ using family1_testing::SlotClient;
 using family1_testing::WaitFor;
 namespace simreg = sim::family1::reg;
 
-sim::family1::BoardConfig SmallInputBoard(USHORT deviceId = dispatch::family1_ids::kSingle) {
+sim::family1::BoardConfig SmallInputBoard(USHORT deviceId = pci_ids::family1::kSingle) {
   sim::family1::BoardConfig config;
   config.deviceId = deviceId;
   config.inputs[0] = sim::InputState{true, 640, 480, false, family1_testing::kInputRate, false};
@@ -159,7 +159,7 @@ TEST(Power, EveryLowPowerStateKeepsTheBoardAndD0BringsItBack) {
 // teardown waits for it before it drains the engine and unmaps the registers, so the stop's own enable-bit write
 // reaches the board first.
 TEST(Teardown, AChannelStopStillBusyWithTheBoardHoldsTeardownOff) {
-  sim::family1::BoardConfig config = SmallInputBoard(dispatch::family1_ids::kDual);
+  sim::family1::BoardConfig config = SmallInputBoard(pci_ids::family1::kDual);
   // No signal anywhere: the polling thread never sleeps to let a new input settle, so teardown ends it quickly.
   config.inputs[0].signalPresent = false;
   config.inputs[1].signalPresent = false;

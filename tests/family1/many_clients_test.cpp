@@ -50,7 +50,7 @@ void Consume(family1::Device* device, ULONG slot, std::vector<uint32_t>& frames,
 // frame numbers each received.
 std::vector<std::vector<uint32_t>> CaptureWithClients(ULONG clientCount) {
   sim::family1::BoardConfig config;
-  config.deviceId = dispatch::family1_ids::kSingle;
+  config.deviceId = pci_ids::family1::kSingle;
   Family1Board machine(config);
   EXPECT_EQ(machine.Start(), STATUS_SUCCESS);
   family1::Device* device = machine.Device();

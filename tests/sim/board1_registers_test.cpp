@@ -10,7 +10,7 @@
 namespace {
 
 namespace reg = sim::family1::reg;
-namespace ids = dispatch::family1_ids;
+namespace ids = pci_ids::family1;
 using sim::family1::Board1;
 using sim::family1::BoardConfig;
 using sim::family1::ChannelCounts;
@@ -30,7 +30,7 @@ TEST(Board1Identity, ChannelCountsFollowTheDeviceId) {
     config.deviceId = c.deviceId;
     Board1 board(config);
     EXPECT_EQ(board.Channels(), c.counts) << std::hex << c.deviceId;
-    EXPECT_EQ(board.ReadConfigDword(0), static_cast<uint32_t>(c.deviceId) << 16 | dispatch::kVendorCurrent);
+    EXPECT_EQ(board.ReadConfigDword(0), static_cast<uint32_t>(c.deviceId) << 16 | pci_ids::kVendorCurrent);
   }
 }
 

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "driver/common/pool_tag.h"
-#include "driver/core/device/device.h"
-#include "driver/core/video/video_filter.h"
+#include "driver/families/f1/device/device.h"
+#include "driver/families/f1/video/video_filter.h"
 #include "driver/dispatch/board_dispatch.h"
 #include "platform/kernel/pnp_manager.h"
 #include "platform/kernel/pool.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/core/video/frame_fill.h"
-#include "driver/core/video/video_filter.h"
-#include "driver/core/video/video_pin.h"
+#include "driver/families/f1/video/frame_fill.h"
+#include "driver/families/f1/video/video_filter.h"
+#include "driver/families/f1/video/video_pin.h"
 
 namespace {
 

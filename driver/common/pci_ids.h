@@ -1,0 +1,21 @@
+// The PCI vendor IDs of the product line, and the device IDs that code tells apart by name.
+#pragma once
+
+#include "driver/common/kernel.h"
+
+namespace pci_ids {
+
+// The older-generation boards (family 7) carry their own vendor ID.
+constexpr USHORT kVendorCurrent = 0x1E7B;
+constexpr USHORT kVendorLegacy = 0x1E7A;
+
+// Family 1 device IDs that the family's channel-count table names; the rest of its rows are four-input boards.
+namespace family1 {
+constexpr USHORT kDual = 0x1101, kDualB = 0x1102;                     // 2 inputs
+constexpr USHORT kQuadLineIn = 0x1103, kQuadLineInB = 0x1104, kQuadLineInC = 0x1105;  // 4 inputs, line-in
+constexpr USHORT kSingle = 0x1106;                                    // 1 input
+constexpr USHORT kSingleLineIn = 0x1107;                              // 1 input, line-in
+constexpr USHORT kDualLineIn = 0x1108;                                // 2 inputs, line-in
+}  // namespace family1
+
+}  // namespace pci_ids

@@ -1,0 +1,129 @@
+// The audio filter's context: creation and freeing with the filter's object bag, its client slot of the
+// channel, and the filter's processing, which serves the capture pin.
+#include "driver/common/pool_tag.h"
+#include "driver/common/shared_word.h"
+#include "driver/families/f1/audio/audio_capture.h"
+#include "driver/families/f1/audio/audio_descriptors.h"
+
+namespace family1 {
+namespace {
+
+constexpr ULONG kContextTag = PoolTag("KCNw");
+constexpr ULONG kLineInVersion = kLineInIndex + 1;
+
+}  // namespace
+
+void InitAudioCaptureContext(AudioCaptureContext* context, PKSFILTER filter) {
+  context->m_pKsFilter = filter;
+  context->m_pDevice = DeviceOf(KsFilterGetDevice(filter));
+  const KSCOMPONENTID* componentId = filter->Descriptor->ComponentId;
+  context->m_nComponentVersion = componentId != nullptr ? componentId->Version : 0;
+  context->m_nHardwareChannel = context->m_nComponentVersion >= 1 && context->m_nComponentVersion <= kLineInVersion
+                                    ? static_cast<LONG>(context->m_nComponentVersion) - 1
+                                    : 0;
+  context->m_bStop = 0;
+  context->m_nSlot = kNoSlot;
+  context->m_bSlotAttached = 0;
+  context->m_nCaptureState = kCaptureNeverStarted;
+  context->m_bTickBusy = 0;
+  context->m_pRing = nullptr;
+  context->m_nRingSize = 0;
+  context->m_nReadOffset = 0;
+  context->m_nWriteOffset = 0;
+  context->m_nFill = 0;
+  KeInitializeSpinLock(&context->m_RingLock);
+  context->m_nChunkIndex = 0;
+  context->m_nChunkRemaining = 0;
+  KeInitializeDpc(&context->m_TimerDpc, AudioTimerDpc, context);
+  KeInitializeEvent(&context->m_TickIdleEvent, NotificationEvent, FALSE);
+  KeInitializeTimer(&context->m_Timer);
+}
+
+void DeleteAudioCaptureContext(AudioCaptureContext* context, bool freeContext) {
+  if (context->m_nCaptureState == kCaptureRunning) StopAudioCapture(context);
+  // A tick that had begun when the timer was cancelled may still be leaving (it touches only the busy word and the
+  // idle event): wait for it before the memory goes.
+  KeFlushQueuedDpcs();
+  FreeAudioRing(context);
+  if (freeContext) ExFreePoolWithTag(context, kContextTag);
+}
+
+void FreeAudioCaptureContext(PVOID context) {
+  DeleteAudioCaptureContext(static_cast<AudioCaptureContext*>(context), true);
+}
+
+NTSTATUS AudioFilterCreate(PKSFILTER filter, PIRP irp) {
+  auto* context = static_cast<AudioCaptureContext*>(
+      ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(AudioCaptureContext), kContextTag));
+  if (context == nullptr) return STATUS_INSUFFICIENT_RESOURCES;
+  RtlZeroMemory(context, sizeof *context);
+  InitAudioCaptureContext(context, filter);
+  const NTSTATUS status = KsAddItemToObjectBag(filter->Bag, context, FreeAudioCaptureContext);
+  if (!NT_SUCCESS(status)) {
+    DeleteAudioCaptureContext(context, true);
+    return status;
+  }
+  filter->Context = context;
+  return STATUS_SUCCESS;
+}
+
+// Finds a free slot of the channel and claims it in the same step under the slot's lock, so that two filters of
+// one channel never take the same slot: the claim is the allocated flag, which AllocAudioBuffer keeps (or clears
+// when it fails) and the delivery skips while the slot has no buffers yet.
+ULONG FindFreeAudioSlot(AudioCaptureContext* context) {
+  if (!HasHardwareChannel(context)) return kNoSlot;
+  Device* device = context->m_pDevice;
+  const ULONG a = static_cast<ULONG>(context->m_nHardwareChannel);
+  for (ULONG slot = 0; slot < kSlotsPerChannel; ++slot) {
+    KLOCK_QUEUE_HANDLE lock;
+    KeAcquireInStackQueuedSpinLock(&device->m_AudioSlotLock[a][slot], &lock);
+    // Read without the lock by another filter's stop (whether the channel has other clients): one untorn store.
+    const bool free = LoadShared(device->m_AudioSlots[a].Allocated[slot]) == 0;
+    if (free) StoreShared(device->m_AudioSlots[a].Allocated[slot], 1);
+    KeReleaseInStackQueuedSpinLock(&lock);
+    if (free) return slot;
+  }
+  return kNoSlot;
+}
+
+LONG AttachAudioSlot(AudioCaptureContext* context, ULONG slot) {
+  if (slot >= kSlotsPerChannel || !HasHardwareChannel(context)) {
+    StoreShared(context->m_nSlot, static_cast<LONG>(kNoSlot));
+    return -1;
+  }
+  // A failed allocation gives the slot back (AllocAudioBuffer releases it): no index of it stays here.
+  if (context->m_pDevice->AllocAudioBuffer(static_cast<ULONG>(context->m_nHardwareChannel), slot) != 0) {
+    StoreShared(context->m_nSlot, static_cast<LONG>(kNoSlot));
+    return -1;
+  }
+  context->m_nChunkIndex = 0;
+  context->m_nChunkRemaining = 0;
+  StoreShared(context->m_nSlot, static_cast<LONG>(slot));
+  context->m_bSlotAttached = 1;
+  return 0;
+}
+
+// Gives the attached slot's buffers back to the channel and forgets the slot. No tick may run (the capture is
+// stopped), so nothing reads the slot meanwhile.
+void DetachAudioSlot(AudioCaptureContext* context) {
+  if (!context->m_bSlotAttached) return;
+  const ULONG slot = static_cast<ULONG>(LoadShared(context->m_nSlot));
+  context->m_pDevice->ReleaseAudioBuffer(static_cast<ULONG>(context->m_nHardwareChannel), slot);
+  context->m_bSlotAttached = 0;
+  StoreShared(context->m_nSlot, static_cast<LONG>(kNoSlot));
+}
+
+NTSTATUS AudioFilterProcess(AudioCaptureContext* context, PKSPROCESSPIN_INDEXENTRY index) {
+  const KSPROCESSPIN_INDEXENTRY& capture = index[kAudioCapturePinId];
+  if (capture.Count == 0 || capture.Pins == nullptr || capture.Pins[0] == nullptr) return STATUS_PENDING;
+  PKSPROCESSPIN processPin = capture.Pins[0];
+  auto* pin = static_cast<AudioPinContext*>(processPin->Pin->Context);
+  if (pin != nullptr && LoadShared(pin->m_nState) == KSSTATE_RUN) AudioPinProcess(pin, processPin);
+  return STATUS_PENDING;
+}
+
+NTSTATUS AudioFilterDispatchProcess(PKSFILTER filter, PKSPROCESSPIN_INDEXENTRY index) {
+  return AudioFilterProcess(static_cast<AudioCaptureContext*>(filter->Context), index);
+}
+
+}  // namespace family1

@@ -1,0 +1,196 @@
+// Board family 1's Add and Start: the Device context, its resources, identification, DMA, engine and polling thread.
+#include "driver/common/pool_tag.h"
+#include "driver/common/shared_word.h"
+#include "driver/families/f1/device/device.h"
+#include "driver/families/f1/device/pnp_callbacks.h"
+#include "driver/families/f1/device/registers.h"
+
+namespace family1 {
+namespace {
+
+constexpr ULONG kDeviceTag = PoolTag("KCNw");
+
+void FreeDeviceContext(PVOID context) { ExFreePoolWithTag(context, kDeviceTag); }
+
+void InitializeChannelDefaults(Device* device, ULONG ch) {
+  device->m_WorkContext[ch] = ChannelWorkContext{device, ch};
+  ExInitializeWorkItem(&device->m_WorkItem[ch], VideoWorkItem, &device->m_WorkContext[ch]);
+  device->SetFrameSplit(ch, 1920, 1080);
+  device->m_bNoSignal[ch] = 1;
+  for (ChannelFormat& format : device->m_ChannelFormat[ch]) {
+    format.FormatCode = kFormatCodeYuy2;
+    format.InputWidth = 1920;
+    format.InputHeight = 1080;
+    format.InputRate = 60;
+    format.OutputWidth = 1920;
+    format.OutputHeight = 1080;
+  }
+  device->m_nBrightness[ch] = 128;
+  device->m_nContrast[ch] = 128;
+  device->m_nHue[ch] = 128;
+  device->m_nSaturation[ch] = 128;
+  device->m_nSharpness[ch] = 0;
+  for (KEVENT& event : device->m_VideoSlots[ch].Events) KeInitializeEvent(&event, SynchronizationEvent, FALSE);
+}
+
+}  // namespace
+
+NTSTATUS PnpAdd(PKSDEVICE ksDevice) {
+  auto* device = static_cast<Device*>(ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(Device), kDeviceTag));
+  if (device == nullptr) return STATUS_INSUFFICIENT_RESOURCES;
+  RtlZeroMemory(device, sizeof(Device));
+  device->m_pKsDevice = ksDevice;
+  ExInitializeRundownProtection(&device->m_RundownRef);
+  device->m_bThreadStopRequest = 1;
+  device->m_dwPowerState = kPowerD0;
+  device->m_nAudioChunkSize = kAudioChunkSize;
+  device->m_nDmaBlockSize = kDmaBlockSize;
+  for (ULONG ch = 0; ch < kMaxVideoChannels; ++ch) InitializeChannelDefaults(device, ch);
+  for (AudioSlots& slots : device->m_AudioSlots)
+    for (KEVENT& event : slots.Events) KeInitializeEvent(&event, SynchronizationEvent, FALSE);
+  for (KEVENT& gate : device->m_AudioChannelGate) KeInitializeEvent(&gate, SynchronizationEvent, TRUE);
+
+  device->m_wVendorId = static_cast<USHORT>(device->ReadPciIdDword());
+  device->m_wDeviceId = device->ReadPciDeviceId();
+  device->m_nDmaBlocks = kDmaBlocks;
+  for (ULONG ch = 0; ch < kMaxVideoChannels; ++ch) KeInitializeDpc(&device->m_VideoDpc[ch], VideoDpc, device);
+  for (ULONG a = 0; a < kAudioChannels; ++a) KeInitializeDpc(&device->m_AudioDpc[a], AudioDpc, device);
+
+  KsAcquireDevice(ksDevice);
+  NTSTATUS status = KsAddItemToObjectBag(ksDevice->Bag, device, FreeDeviceContext);
+  KsReleaseDevice(ksDevice);
+  if (!NT_SUCCESS(status)) {
+    FreeDeviceContext(device);
+    return status;
+  }
+  ksDevice->Context = device;
+  return STATUS_SUCCESS;
+}
+
+NTSTATUS PnpStart(PKSDEVICE ksDevice, PIRP irp, PCM_RESOURCE_LIST translated, PCM_RESOURCE_LIST untranslated) {
+  Device* device = DeviceOf(ksDevice);
+  if (device->m_bQuarantine) return STATUS_DEVICE_NOT_READY;
+  if (device->m_pInterrupt != nullptr) {
+    // Started before and not stopped since: the board runs on that start's window, interrupt, adapter and DMA
+    // blocks. Taking them again would leak the first ones and free the blocks the board still writes into.
+    DbgPrint("[VYXVP HOTPLUG] id=%I64u start status=%08lx\n", device->m_qwHotplugId, STATUS_SUCCESS);
+    return STATUS_SUCCESS;
+  }
+  if (device->m_bRundownWaited) {
+    ExReInitializeRundownProtection(&device->m_RundownRef);
+    device->m_bRundownWaited = 0;
+  }
+  device->m_bStopComplete = 0;
+  StoreShared(device->m_bDeviceLost, 0);
+  InterlockedExchange(&device->m_bStopping, 0);
+  device->m_qwHotplugId = static_cast<ULONGLONG>(KeQueryPerformanceCounter(nullptr).QuadPart);
+  NTSTATUS status = device->StartDevice(irp);
+  DbgPrint("[VYXVP HOTPLUG] id=%I64u start status=%08lx\n", device->m_qwHotplugId, status);
+  return status;
+}
+
+NTSTATUS Device::TakeResources(PCM_RESOURCE_LIST translated) {
+  if (translated == nullptr || translated->Count == 0 || translated->List[0].PartialResourceList.Count == 0)
+    return STATUS_DEVICE_CONFIGURATION_ERROR;
+  const CM_PARTIAL_RESOURCE_LIST& list = translated->List[0].PartialResourceList;
+
+  // The register window is mapped before the interrupt is connected, so the interrupt routine never runs against
+  // a missing window, whatever order the resources come in.
+  const CM_PARTIAL_RESOURCE_DESCRIPTOR* memory = nullptr;
+  const CM_PARTIAL_RESOURCE_DESCRIPTOR* interrupt = nullptr;
+  for (ULONG i = 0; i < list.Count; ++i) {
+    const CM_PARTIAL_RESOURCE_DESCRIPTOR& d = list.PartialDescriptors[i];
+    if (d.Type == CmResourceTypeMemory && memory == nullptr) memory = &d;
+    if (d.Type == CmResourceTypeInterrupt && interrupt == nullptr) interrupt = &d;
+  }
+  if (memory != nullptr) {
+    m_pRegisters = static_cast<PUCHAR>(MmMapIoSpace(memory->u.Memory.Start, memory->u.Memory.Length, MmNonCached));
+    m_nRegistersLength = memory->u.Memory.Length;
+    m_bRegistersMapped = m_pRegisters != nullptr ? 1 : 0;
+  }
+  if (interrupt != nullptr && m_pRegisters != nullptr) {
+    const KIRQL irql = static_cast<KIRQL>(interrupt->u.Interrupt.Level);
+    const KINTERRUPT_MODE mode = interrupt->Flags == CM_RESOURCE_INTERRUPT_LATCHED ? Latched : LevelSensitive;
+    m_bInterruptShared = interrupt->ShareDisposition == CmResourceShareShared ? 1 : 0;
+
+    DEVICE_DESCRIPTION description;
+    RtlZeroMemory(&description, sizeof description);
+    description.Version = DEVICE_DESCRIPTION_VERSION;
+    description.Master = TRUE;
+    description.ScatterGather = FALSE;
+    description.Dma32BitAddresses = TRUE;
+    description.Dma64BitAddresses = TRUE;
+    description.DmaChannel = 0xFFFFFFFF;
+    description.InterfaceType = PCIBus;
+    description.DmaWidth = Width64Bits;
+    description.MaximumLength = 0xFFFFFFFF;
+    ULONG mapRegisters = 0;
+    m_pDmaAdapter = IoGetDmaAdapter(m_pKsDevice->PhysicalDeviceObject, &description, &mapRegisters);
+    if (m_pDmaAdapter == nullptr || mapRegisters == 0) {
+      DbgPrint("[ZR]IoGetDmaAdapter Fail\n");
+      return STATUS_DEVICE_CONFIGURATION_ERROR;
+    }
+    m_nMapRegisters = mapRegisters;
+
+    PKINTERRUPT connected = nullptr;
+    NTSTATUS status = IoConnectInterrupt(&connected, InterruptService, this, nullptr, interrupt->u.Interrupt.Vector,
+                                         irql, irql, mode, m_bInterruptShared != 0, interrupt->u.Interrupt.Affinity,
+                                         FALSE);
+    if (!NT_SUCCESS(status)) {
+      DbgPrint("[ZR]Didn't IoConnectInterrupt\n");
+      return STATUS_DEVICE_CONFIGURATION_ERROR;
+    }
+    m_pInterrupt = connected;
+  }
+  if (memory != nullptr && m_pRegisters == nullptr) return STATUS_INSUFFICIENT_RESOURCES;
+  if (m_pInterrupt == nullptr || memory == nullptr) return STATUS_DEVICE_CONFIGURATION_ERROR;
+  return STATUS_SUCCESS;
+}
+
+NTSTATUS Device::StartDevice(PIRP irp) {
+  DbgPrint("[VYX]Version:6.2\n");
+  m_bRegistersMapped = 0;
+  NTSTATUS status = TakeResources(IoGetCurrentIrpStackLocation(irp)->Parameters.StartDevice.AllocatedResourcesTranslated);
+  if (!NT_SUCCESS(status)) return status;
+  if (ReadRegister(reg::kControl) == reg::kAllOnes) return STATUS_DEVICE_CONFIGURATION_ERROR;
+  GetHardWare();
+  if (!NT_SUCCESS(AllocDmaBuffers())) return STATUS_UNSUCCESSFUL;
+  if (!LoadShared(m_bHardwareInitialized)) InitHardware(false);
+  if (m_pKsDevice->Started) return STATUS_SUCCESS;  // the factories and the thread of the earlier start remain
+  status = CreateFilterFactories();
+  if (!NT_SUCCESS(status)) {
+    FreeFilterFactories();
+    return status;
+  }
+  if (!m_bThreadStarted) {
+    status = StartKSThread();
+    if (!NT_SUCCESS(status)) {
+      DbgPrint("StartKSThread fail");
+      return status;
+    }
+    m_bThreadStarted = 1;
+  }
+  return STATUS_SUCCESS;
+}
+
+NTSTATUS Device::StartKSThread() {
+  if (LoadShared(m_bThreadStopRequest) == 0 || LoadShared(m_bStopping) || IsLost()) return STATUS_UNSUCCESSFUL;
+  KeInitializeEvent(&m_ThreadExitEvent, SynchronizationEvent, FALSE);
+  StoreShared(m_bThreadStopRequest, 0);
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, nullptr, OBJ_KERNEL_HANDLE, nullptr, nullptr);
+  NTSTATUS status = PsCreateSystemThread(&m_hThread, THREAD_ALL_ACCESS, &attributes, nullptr, nullptr, KSThread, this);
+  if (!NT_SUCCESS(status)) {
+    m_hThread = nullptr;
+    StoreShared(m_bThreadStopRequest, 1);
+  }
+  return status;
+}
+
+void PnpStopCallback(PKSDEVICE ksDevice, PIRP irp) { DeviceOf(ksDevice)->PnpStop(); }
+void PnpRemoveCallback(PKSDEVICE ksDevice, PIRP irp) { DeviceOf(ksDevice)->PnpStop(); }
+void PnpSetPowerCallback(PKSDEVICE ksDevice, PIRP irp, DEVICE_POWER_STATE to, DEVICE_POWER_STATE from) {
+  DeviceOf(ksDevice)->PnpPowerSet(to, from);
+}
+
+}  // namespace family1

@@ -1,0 +1,182 @@
+// Taking a board out of service: stop and remove, surprise removal, the hot-plug log, and device power changes.
+#include "driver/common/shared_word.h"
+#include "driver/families/f1/device/device.h"
+#include "driver/families/f1/device/pnp_callbacks.h"
+#include "driver/families/f1/device/registers.h"
+
+namespace family1 {
+namespace {
+
+constexpr ULONG kIdlePolls = 20000;  // of 10 us each
+constexpr ULONG kIdlePollUs = 10;
+constexpr ULONG kDrainSettleUs = 3000;
+
+bool IsLowPower(DEVICE_POWER_STATE state) { return state >= PowerDeviceD1 && state <= PowerDeviceD3; }
+
+ULONG DmaBlocksPresent(const Device* device) {
+  ULONG blocks = 0;
+  for (PUCHAR block : device->m_pbyVideoBuffer) blocks += block != nullptr ? 1 : 0;
+  return blocks;
+}
+
+// Disconnect, flush and wait: after this no interrupt routine, DPC or work item of the device runs.
+void DetachInterruptPath(Device* device) {
+  if (device->m_pInterrupt != nullptr) {
+    IoDisconnectInterrupt(device->m_pInterrupt);
+    device->m_pInterrupt = nullptr;
+  }
+  KeFlushQueuedDpcs();
+  if (!device->m_bRundownWaited) {
+    ExWaitForRundownProtectionRelease(&device->m_RundownRef);
+    device->m_bRundownWaited = 1;
+  }
+}
+
+// Wakes every client of the board's video channels. The board is gone or stopped, so no frame and no polling pass
+// will set their events again: each filter's pacing wakes, finds the device lost and completes the reads its
+// applications still have queued (empty) instead of waiting for them for ever.
+void WakeVideoClients(Device* device) {
+  for (ULONG ch = 0; ch < kMaxVideoChannels; ++ch) {
+    VideoSlots& slots = device->m_VideoSlots[ch];
+    for (ULONG slot = 0; slot < kSlotsPerChannel; ++slot)
+      if (LoadShared(slots.Allocated[slot])) KeSetEvent(&slots.Events[slot], IO_NO_INCREMENT, FALSE);
+  }
+}
+
+}  // namespace
+
+void Device::HotplugLog(const char* event) {
+  const ULONG blocks = DmaBlocksPresent(this);
+  DbgPrint("[VYXVP HOTPLUG] id=%I64u %s lost=%lu quarantine=%lu dma_blocks=%lu dma_bytes=%I64u adapter=%lu irq=%lu "
+           "bar=%lu thread=%lu\n",
+           m_qwHotplugId, event, static_cast<ULONG>(LoadShared(m_bDeviceLost)), static_cast<ULONG>(m_bQuarantine),
+           blocks, static_cast<ULONGLONG>(blocks) * m_nDmaBlockSize, m_pDmaAdapter != nullptr ? 1u : 0u,
+           m_pInterrupt != nullptr ? 1u : 0u, m_pRegisters != nullptr ? 1u : 0u, m_hThread != nullptr ? 1u : 0u);
+}
+
+void Device::StopKSThread() {
+  StoreShared(m_bThreadStopRequest, 1);
+  if (m_hThread != nullptr) {
+    ZwWaitForSingleObject(m_hThread, FALSE, nullptr);
+    ZwClose(m_hThread);
+    m_hThread = nullptr;
+  }
+  m_bThreadStarted = 0;
+}
+
+NTSTATUS Device::CheckBusy() {
+  WriteRegister(reg::kControl, reg::kControlIdleRequest);
+  for (ULONG poll = 0;; ++poll) {
+    const ULONG control = ReadRegister(reg::kControl);
+    if (IsLost() || m_pRegisters == nullptr || control == reg::kAllOnes) return STATUS_DEVICE_NOT_CONNECTED;
+    if ((control & reg::kControlDmaBusy) == 0) return STATUS_SUCCESS;
+    if (poll == kIdlePolls) return STATUS_IO_TIMEOUT;
+    BusyWaitUs(kIdlePollUs);
+  }
+}
+
+void Device::QuiesceHardware() {
+  if (!LoadShared(m_bHardwareInitialized)) return;
+  const NTSTATUS status = CheckBusy();
+  if (!NT_SUCCESS(status) && m_bDmaAllocated) {
+    m_bQuarantine = 1;
+    DbgPrint("[VYXVP HOTPLUG] id=%I64u drain-failed status=%08lx\n", m_qwHotplugId, status);
+  }
+  BusyWaitUs(kDrainSettleUs);
+  StoreShared(m_bHardwareInitialized, 0);
+  for (ULONG ch = 0; ch < kMaxVideoChannels; ++ch) {
+    UpdateEnableBits(reg::kVideoEnable, 1u << ch, false);
+    StoreShared(m_bVideoRunning[ch], 0);
+    while (LoadShared(m_bWorkBusy[ch])) KeStallExecutionProcessor(10);
+  }
+  for (ULONG a = 0; a < kAudioChannels; ++a) {
+    UpdateEnableBits(reg::kAudioEnable, 1u << a, false);
+    StoreShared(m_bAudioRunning[a], 0);
+  }
+}
+
+void Device::PnpStop() {
+  if (m_bStopComplete) {
+    HotplugLog("stop-already-complete");
+    return;
+  }
+  // The board's interrupts are masked before the routine starts declining them: a level-sensitive line the board
+  // still held would otherwise call the routine again and again until it is disconnected.
+  WriteRegister(reg::kIntEnable, 0);
+  InterlockedExchange(&m_bStopping, 1);
+  StopKSThread();
+  DetachInterruptPath(this);
+  if (!IsLost()) QuiesceHardware();
+  StoreShared(m_bHardwareInitialized, 0);
+  if (IsLost() && m_bDmaAllocated) m_bQuarantine = 1;
+  MarkDeviceLost();
+  FreeFilterFactories();
+  if (!m_bQuarantine) {
+    FreeDmaBuffers();
+    if (m_pDmaAdapter != nullptr) {
+      m_pDmaAdapter->DmaOperations->PutDmaAdapter(m_pDmaAdapter);
+      m_pDmaAdapter = nullptr;
+    }
+  }
+  if (m_pRegisters != nullptr) {
+    MmUnmapIoSpace(m_pRegisters, m_nRegistersLength);
+    m_pRegisters = nullptr;
+  }
+  m_bRegistersMapped = 0;
+  m_bStopComplete = 1;
+  HotplugLog("stop-after-free");
+  WakeVideoClients(this);
+}
+
+void Device::PnpPowerSet(DEVICE_POWER_STATE to, DEVICE_POWER_STATE from) {
+  if (to == PowerDeviceD0 && IsLowPower(from)) {
+    if (from == PowerDeviceD3)
+      DbgPrint("[ZR]PnpPowerSet enable :: To =%d,From=%d \n", to, from);
+    else
+      DbgPrint("[ZR]PnpPowerSet other :: To =%d,From=%d \n", to, from);
+    PowerUp();
+  } else if (IsLowPower(to)) {
+    // D1 and D2 are as unpowered as D3 for register access: the board reads all ones there without being gone.
+    StoreShared(m_dwPowerState, static_cast<LONG>(to));
+    if (from == PowerDeviceD0 && to == PowerDeviceD3)
+      DbgPrint("[ZR]PnpPowerSet Disable :: To =%d,From=%d \n", to, from);
+    else
+      DbgPrint("[ZR]PnpPowerSet other :: To =%d,From=%d \n", to, from);
+  } else {
+    DbgPrint("[ZR]PnpPowerSet other :: To =%d,From=%d \n", to, from);
+  }
+}
+
+void Device::PowerUp() {
+  StoreShared(m_dwPowerState, kPowerD0);
+  EnsureHardwareRunning();
+  // The line-in (index 4, bit 4) is set again too: a board may lose its enable bits in low power.
+  for (ULONG a = 0; a < kAudioChannels; ++a) {
+    if (LoadShared(m_bAudioRunning[a]) && (ReadRegister(reg::kAudioEnable) & (1u << a)) == 0)
+      UpdateEnableBits(reg::kAudioEnable, 1u << a, true);
+  }
+  for (ULONG ch = 0; ch < kMaxVideoChannels; ++ch) {
+    if (LoadShared(m_bVideoRunning[ch]) && (ReadRegister(reg::kVideoEnable) & (1u << ch)) == 0)
+      UpdateEnableBits(reg::kVideoEnable, 1u << ch, true);
+  }
+}
+
+NTSTATUS PnpQueryRemove(PKSDEVICE ksDevice, PIRP irp) {
+  DeviceOf(ksDevice)->HotplugLog("query-remove");
+  return STATUS_SUCCESS;
+}
+
+void PnpSurpriseRemoval(PKSDEVICE ksDevice, PIRP irp) {
+  Device* device = DeviceOf(ksDevice);
+  device->MarkDeviceLost();
+  InterlockedExchange(&device->m_bStopping, 1);
+  device->HotplugLog("surprise-begin");
+  device->StopKSThread();
+  StoreShared(device->m_bHardwareInitialized, 0);
+  DetachInterruptPath(device);
+  device->m_bQuarantine = device->m_bDmaAllocated ? 1 : 0;
+  device->HotplugLog("surprise-end");
+  WakeVideoClients(device);
+}
+
+}  // namespace family1

@@ -1,0 +1,57 @@
+// Board family 1's video formats: YUY2 rows 0-36, NV12 37-60, RGB32 61-85, RGB24 86-110.
+#include "driver/families/f1/video/family1_ranges.h"
+
+namespace family1 {
+namespace {
+
+using F = VideoFormat;
+using R = FrameRate;
+
+// The 25 sizes and rates that RGB32 and RGB24 share, in their order.
+#define OSTREL_FAMILY1_RGB_ROWS(fmt)                                                                                 \
+  {fmt, 1920, 1080, R::Fps60}, {fmt, 1920, 1080, R::Fps50}, {fmt, 1920, 1080, R::Fps25}, {fmt, 1920, 1080, R::Fps30}, \
+      {fmt, 1280, 720, R::Fps60}, {fmt, 1280, 720, R::Fps50}, {fmt, 640, 480, R::Fps60}, {fmt, 800, 600, R::Fps60},   \
+      {fmt, 1024, 768, R::Fps60}, {fmt, 1440, 900, R::Fps60}, {fmt, 1440, 1050, R::Fps60},                             \
+      {fmt, 1024, 600, R::Fps60}, {fmt, 1280, 800, R::Fps60}, {fmt, 1360, 768, R::Fps60},                              \
+      {fmt, 1680, 1050, R::Fps60}, {fmt, 1280, 1050, R::Fps60}, {fmt, 1600, 1200, R::Fps60},                           \
+      {fmt, 1920, 1200, R::Fps60}, {fmt, 1600, 900, R::Fps60}, {fmt, 1280, 1024, R::Fps60},                            \
+      {fmt, 1280, 960, R::Fps60}, {fmt, 1280, 768, R::Fps60}, {fmt, 720, 576, R::Fps25}, {fmt, 720, 480, R::Fps30},    \
+      {fmt, 720, 400, R::Fps60}
+
+constexpr VideoRangeRow kRows[kVideoRangeCount] = {
+    // YUY2
+    {F::Yuy2, 1920, 1080, R::Fps60}, {F::Yuy2, 1920, 1080, R::Fps30}, {F::Yuy2, 1920, 1080, R::Fps50},
+    {F::Yuy2, 1920, 1080, R::Fps5994}, {F::Yuy2, 1920, 1080, R::Fps25},
+    {F::Yuy2, 1280, 720, R::Fps60}, {F::Yuy2, 1280, 720, R::Fps30}, {F::Yuy2, 1280, 720, R::Fps50},
+    {F::Yuy2, 1280, 720, R::Fps5994}, {F::Yuy2, 1280, 720, R::Fps25},
+    {F::Yuy2, 1440, 900, R::Fps60}, {F::Yuy2, 1440, 1050, R::Fps60}, {F::Yuy2, 1024, 768, R::Fps60},
+    {F::Yuy2, 1024, 600, R::Fps60}, {F::Yuy2, 1280, 800, R::Fps60}, {F::Yuy2, 1280, 768, R::Fps60},
+    {F::Yuy2, 1280, 960, R::Fps60}, {F::Yuy2, 1360, 768, R::Fps60}, {F::Yuy2, 1680, 1050, R::Fps60},
+    {F::Yuy2, 1280, 1050, R::Fps60}, {F::Yuy2, 640, 480, R::Fps60}, {F::Yuy2, 800, 600, R::Fps60},
+    {F::Yuy2, 800, 600, R::Fps30}, {F::Yuy2, 1600, 1200, R::Fps60}, {F::Yuy2, 1920, 1200, R::Fps60},
+    {F::Yuy2, 1600, 900, R::Fps60}, {F::Yuy2, 1280, 1024, R::Fps60}, {F::Yuy2, 720, 576, R::Fps50},
+    {F::Yuy2, 720, 576, R::Fps25}, {F::Yuy2, 720, 480, R::Fps60}, {F::Yuy2, 720, 480, R::Fps30},
+    {F::Yuy2, 720, 400, R::Fps60},
+    {F::Yuy2, 1080, 1920, R::Fps60}, {F::Yuy2, 1080, 1920, R::Fps30}, {F::Yuy2, 1080, 1920, R::Fps50},
+    {F::Yuy2, 1080, 1920, R::Fps5994}, {F::Yuy2, 1080, 1920, R::Fps25},
+    // NV12
+    {F::Nv12, 1920, 1080, R::Fps60}, {F::Nv12, 1920, 1080, R::Fps50}, {F::Nv12, 1920, 1080, R::Fps30},
+    {F::Nv12, 1920, 1080, R::Fps25}, {F::Nv12, 640, 480, R::Fps60}, {F::Nv12, 800, 600, R::Fps60},
+    {F::Nv12, 1024, 768, R::Fps60}, {F::Nv12, 1280, 720, R::Fps60}, {F::Nv12, 1440, 900, R::Fps60},
+    {F::Nv12, 1440, 1050, R::Fps60}, {F::Nv12, 1024, 600, R::Fps60}, {F::Nv12, 1280, 800, R::Fps60},
+    {F::Nv12, 1360, 768, R::Fps60}, {F::Nv12, 1680, 1050, R::Fps60}, {F::Nv12, 1280, 1050, R::Fps60},
+    {F::Nv12, 1600, 1200, R::Fps60}, {F::Nv12, 1920, 1200, R::Fps60}, {F::Nv12, 1600, 900, R::Fps60},
+    {F::Nv12, 1280, 1024, R::Fps60}, {F::Nv12, 1280, 960, R::Fps60}, {F::Nv12, 1280, 768, R::Fps60},
+    {F::Nv12, 720, 576, R::Fps25}, {F::Nv12, 720, 480, R::Fps30}, {F::Nv12, 720, 400, R::Fps60},
+    OSTREL_FAMILY1_RGB_ROWS(F::Rgb32),
+    OSTREL_FAMILY1_RGB_ROWS(F::Rgb24),
+};
+
+#undef OSTREL_FAMILY1_RGB_ROWS
+
+}  // namespace
+
+constinit VideoRangeTable<kVideoRangeCount> VideoDataRanges = BuildVideoRanges(kRows);
+constinit VideoRangeList<kVideoRangeCount> VideoDataRangeList = PointToVideoRanges(VideoDataRanges);
+
+}  // namespace family1
