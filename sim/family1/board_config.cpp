@@ -4,7 +4,6 @@
 namespace sim::family1 {
 
 ChannelCounts ChannelCountsOf(uint16_t deviceId) {
-  using namespace dispatch::family1_ids;
   switch (deviceId) {
     case kDual:
     case kDualB: return {2, 0};

@@ -12,6 +12,7 @@
 #include "driver/common/shared_word.h"
 #include "driver/core/device/device.h"
 #include "driver/dispatch/board_dispatch.h"
+#include "driver/dispatch/hardware_id_table.h"
 #include "platform/kernel/pnp_manager.h"
 #include "sim/family1/board1.h"
 
