@@ -8,6 +8,7 @@
 #include "tests/reliability/reliability_rig.h"
 #include "tests/reliability/repetitions.h"
 #include "tests/reliability/scenario_steps.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -17,12 +18,7 @@ constexpr size_t kDmaBlocks = 4;
 
 // Waits (generously) until the pulled-out board has written DMA after its removal at least `writes` times.
 bool BoardWroteAfterRemoval(const ReliabilityRig& rig, int board, uint64_t writes) {
-  const auto end = std::chrono::steady_clock::now() + kStreamDeadline;
-  while (rig.DmaWritesAfterRemoval(board) < writes) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
+  return test_support::WaitUntil([&] { return rig.DmaWritesAfterRemoval(board) >= writes; }, kStreamDeadline);
 }
 
 TEST(SurpriseRemoval, PendingReadsComeBackAndTheMemoryTheBoardStillWritesIsNeverFreed) {

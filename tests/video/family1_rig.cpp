@@ -12,6 +12,7 @@
 #include "platform/kernel/pool.h"
 #include "platform/kernel/registry.h"
 #include "sim/family1/board1.h"
+#include "tests/support/wait_until.h"
 
 namespace video_test {
 
@@ -94,15 +95,13 @@ bool Family1Rig::AudioChannelRunning(int board, unsigned audioChannel) const {
 bool Family1Rig::WaitForStableInput(int board, unsigned channel) const {
   const family1::Device* device = state_->Device(board);
   const sim::InputState wanted = state_->boards[static_cast<size_t>(board)]->Input(channel);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < end) {
-    const family1::ChannelFormat& format = device->m_ChannelFormat[channel][0];
-    if (__atomic_load_n(&device->m_bNoSignal[channel], __ATOMIC_ACQUIRE) == 0 && format.InputWidth == wanted.width &&
-        format.InputHeight == wanted.height)
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return false;
+  return test_support::WaitUntil(
+      [&] {
+        const family1::ChannelFormat& format = device->m_ChannelFormat[channel][0];
+        return __atomic_load_n(&device->m_bNoSignal[channel], __ATOMIC_ACQUIRE) == 0 &&
+               format.InputWidth == wanted.width && format.InputHeight == wanted.height;
+      },
+      std::chrono::seconds(20), std::chrono::milliseconds(2));
 }
 
 void Family1Rig::HoldProcessingPass(int board, unsigned channel, bool inside) {
