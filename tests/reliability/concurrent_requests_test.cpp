@@ -101,7 +101,7 @@ Reply Property(HANDLE object, const GUID& set, ULONG id, ULONG flags, const void
 TEST(ConcurrentRequests, RequestsFromSeveralThreadsWhilePinsRunKeepTheirStatus) {
   StepWatchdog watchdog("requests from several threads while pins run");
   ReliabilityRig rig;
-  const int board = rig.Plug({.deviceId = kSingleLineInBoard, .width = kWidth, .height = kHeight});
+  const int board = rig.Plug({.board = kSingleLineInBoard, .width = kWidth, .height = kHeight});
   ASSERT_TRUE(rig.Start(board));
   HANDLE video = OpenFilterOf(rig.DevInst(board), KSCATEGORY_VIDEO, L"hdvideo1");
   HANDLE audio = OpenFilterOf(rig.DevInst(board), KSCATEGORY_AUDIO, L"hdaudio1");
@@ -295,7 +295,7 @@ namespace {
 TEST(ConcurrentRequests, ReadsRaceStateChangesAndEachComesBackOnce) {
   StepWatchdog watchdog("reads racing state changes");
   ReliabilityRig rig;
-  const int board = rig.Plug({.deviceId = kSingleLineInBoard, .width = kWidth, .height = kHeight});
+  const int board = rig.Plug({.board = kSingleLineInBoard, .width = kWidth, .height = kHeight});
   ASSERT_TRUE(rig.Start(board));
   struct Stream {
     const char* name;
@@ -383,7 +383,7 @@ namespace {
 TEST(ConcurrentRequests, ChannelInfoIsAnsweredThroughPowerAndStopCycles) {
   StepWatchdog watchdog("channel information through power and stop cycles");
   ReliabilityRig rig;
-  const int board = rig.Plug({.deviceId = kSingleLineInBoard, .width = kWidth, .height = kHeight});
+  const int board = rig.Plug({.board = kSingleLineInBoard, .width = kWidth, .height = kHeight});
   ASSERT_TRUE(rig.Start(board));
   HANDLE video = OpenFilterOf(rig.DevInst(board), KSCATEGORY_VIDEO, L"hdvideo1");
   ASSERT_NE(video, INVALID_HANDLE_VALUE);

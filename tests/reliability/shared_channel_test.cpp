@@ -30,7 +30,7 @@ using video_test::Family1Rig;
 using video_test::kCapturePin;
 using video_test::kPreviewPin;
 
-constexpr uint16_t kSingleBoard = 0x1106;  // one video input
+constexpr test_boards::BoardId kSingleBoard = test_boards::kSingle.id;  // one video input
 constexpr uint32_t kRate = video_test::kDefaultInputRate;
 constexpr uint32_t kWidth = 720;  // YUY2 720x480 is offered at 60 and at 30 pictures a second
 constexpr uint32_t kHeight = 480;

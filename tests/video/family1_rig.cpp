@@ -11,13 +11,13 @@
 #include "platform/kernel/pnp_manager.h"
 #include "platform/kernel/pool.h"
 #include "platform/kernel/registry.h"
-#include "sim/family1/board1.h"
+#include "tests/support/simulated_board.h"
 #include "tests/support/wait_until.h"
 
 namespace video_test {
 
 struct Family1Rig::State {
-  std::vector<std::unique_ptr<sim::family1::Board1>> boards;  // declared first: boards outlive the machine
+  std::vector<std::unique_ptr<sim::CaptureBoard>> boards;  // declared first: boards outlive the machine
   std::unique_ptr<platform::Machine> machine;
   std::vector<platform::DeviceNode*> nodes;
 
@@ -36,13 +36,11 @@ sim::InputState ToInput(const RigInput& input) {
 
 Family1Rig::Family1Rig(const std::vector<RigBoard>& boards) : state_(std::make_unique<State>()) {
   for (const RigBoard& board : boards) {
-    sim::family1::BoardConfig config;
-    config.deviceId = board.deviceId;
-    config.boardIndex = board.boardIndex;
-    config.hwVersion = board.hwVersion;
-    for (size_t ch = 0; ch < board.inputs.size() && ch < config.inputs.size(); ++ch)
-      config.inputs[ch] = ToInput(board.inputs[ch]);
-    state_->boards.push_back(std::make_unique<sim::family1::Board1>(config));
+    sim::BoardSetup setup;
+    setup.boardIndex = board.boardIndex;
+    setup.hardwareVersion = board.hwVersion;
+    for (const RigInput& input : board.inputs) setup.inputs.push_back(ToInput(input));
+    state_->boards.push_back(test_boards::MakeSimulatedBoard(board.board, setup));
   }
   state_->machine = std::make_unique<platform::Machine>(DriverEntry);
   for (auto& board : state_->boards) {
