@@ -21,12 +21,15 @@ bool BoardWroteAfterRemoval(const ReliabilityRig& rig, int board, uint64_t write
   return test_support::WaitUntil([&] { return rig.DmaWritesAfterRemoval(board) >= writes; }, kStreamDeadline);
 }
 
-TEST(SurpriseRemoval, PendingReadsComeBackAndTheMemoryTheBoardStillWritesIsNeverFreed) {
+// Long: it runs on one board of each family, one whose streams cover what the scenario is about.
+class SurpriseRemoval : public ::testing::TestWithParam<test_boards::BoardRow> {};
+
+TEST_P(SurpriseRemoval, PendingReadsComeBackAndTheMemoryTheBoardStillWritesIsNeverFreed) {
   ReliabilityRig rig;
   StepWatchdog watchdog("surprise removal while streaming");
   for (int cycle = 1; cycle <= kRepetitions.pullOuts && !HasFailure(); ++cycle) {
     watchdog.Step("plug and start", cycle);
-    const int board = rig.Plug({kDualLineInBoard});
+    const int board = rig.Plug({GetParam().id});
     ASSERT_TRUE(rig.Start(board)) << watchdog.Where();
     DeviceStreams streams(rig.DevInst(board));
     StreamEveryFilter(streams, watchdog, cycle);
@@ -51,5 +54,7 @@ TEST(SurpriseRemoval, PendingReadsComeBackAndTheMemoryTheBoardStillWritesIsNever
     EXPECT_EQ(rig.StrayDmaTransfers(), 0u) << "no DMA into freed memory; " << watchdog.Where();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Boards, SurpriseRemoval, ::testing::Values(test_boards::kDualLineIn), test_boards::RowName{});
 
 }  // namespace
