@@ -7,6 +7,7 @@
 #include "driver/dispatch/hardware_id_table.h"
 #include "sim/board_catalog.h"
 #include "sim/product_line.h"
+#include "tests/support/board_rows.h"
 
 namespace {
 
@@ -64,6 +65,15 @@ TEST(BoardCatalog, IdsWithoutASimulatedBoardGiveNoBoardAndSayWhy) {
     EXPECT_EQ(made.board, nullptr);
     EXPECT_EQ(made.problem, c.why);
     EXPECT_FALSE(sim::SimulatedShape(c.id));
+  }
+}
+
+TEST(BoardCatalog, TheSuitesBoardRowsAreSimulatedWithTheInputsTheyName) {
+  for (const test_boards::BoardRow& row : test_boards::kEveryBoard) {
+    const std::optional<sim::BoardShape> shape = sim::SimulatedShape({row.id.vendorId, row.id.deviceId});
+    ASSERT_TRUE(shape) << row.name;
+    EXPECT_EQ(shape->videoInputs, row.videoInputs) << row.name;
+    EXPECT_EQ(shape->lineIns, row.lineIns) << row.name;
   }
 }
 
