@@ -20,9 +20,9 @@ struct HardwareId {
 
 // What a board is made with besides its ID. Fields a family's board has no register for are left alone.
 struct BoardSetup {
-  std::vector<InputState> inputs;       // from input 0; the others keep the board's default
-  uint8_t transport = 0;                // 0 YUY2, 1 12-bit packed, 2 10-bit packed
-  uint8_t boardIndex = 0;               // the board's number among boards of its kind
+  std::vector<InputState> inputs;          // from input 0; the others keep the board's default
+  uint8_t transport = 0;                   // 0 YUY2, 1 12-bit packed, 2 10-bit packed
+  uint8_t boardIndex = 0;                  // the board's number among boards of its kind
   std::optional<uint8_t> hardwareVersion;  // the board's own when not set
 };
 
