@@ -1,7 +1,7 @@
 // A simulated capture board in a PCI slot.
 #include "sim/board.h"
 
-#include "driver/dispatch/hardware_id_table.h"
+#include "sim/product_line.h"
 
 namespace sim {
 namespace {
@@ -41,8 +41,8 @@ PciIdentity ProductIdentity(uint16_t vendorId, uint16_t deviceId) {
 }
 
 PciIdentity FirstIdentityOfFamily(uint32_t boardFamily) {
-  for (const dispatch::HardwareIdEntry& row : dispatch::kHardwareIdTable) {
-    if (row.BoardFamily == boardFamily) return ProductIdentity(row.VendorId, row.DeviceId);
+  for (const ProductModel& model : kProductModels) {
+    if (model.family == boardFamily) return ProductIdentity(model.vendorId, model.deviceId);
   }
   return PciIdentity{};
 }

@@ -1,9 +1,9 @@
 // Named faults a simulated board can inject, with one switch that turns them all off.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "sim/input_state.h"
 
@@ -25,7 +25,7 @@ struct FaultKnobs {
   // The one switch: false turns every knob below off at once (their settings are kept for when it is turned on).
   bool active = true;
 
-  std::array<VideoFaults, 4> video{};
+  std::vector<VideoFaults> video;  // one per video input: the board sizes it
   // A channel without signal raises no interrupts. Off, its enable bit keeps the status bit coming at the frame rate
   // (no data written), so a driver waiting for the channel's next interrupt always gets one.
   bool silentWithoutSignal = false;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/kernel/clock.h"
+#include "sim/product_line.h"
 
 namespace sim::family1 {
 namespace {
@@ -13,11 +14,13 @@ constexpr uint32_t kAllOnes = 0xFFFFFFFFu;
 }  // namespace
 
 Board1::Board1(const BoardConfig& config)
-    : Board(ProductIdentity(pci_ids::kVendorCurrent, config.deviceId)),
+    : CaptureBoard(ProductIdentity(kVendorCurrent, config.deviceId)),
       counts_(ChannelCountsOf(config.deviceId)),
       model_(config, counts_),
       engine_(counts_),
-      clock_([this](int64_t now) { return RunDueWork(now); }) {}
+      clock_([this](int64_t now) { return RunDueWork(now); }) {
+  faults_.video.resize(counts_.video);
+}
 
 Board1::~Board1() { Connect(nullptr); }
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "sim/board.h"
+#include "sim/capture_board.h"
 #include "sim/family1/board_config.h"
 #include "sim/family1/board_counters.h"
 #include "sim/family1/capture_engine.h"
@@ -33,7 +33,7 @@ struct RegisterAccess {
 // The register handlers may be called from any thread, concurrently with the board's clock thread (started when the
 // board is connected to a bus, stopped when it is disconnected). The interrupt line is driven without the board's
 // lock held, so the bus may run the interrupt service routine inside SetInterruptLine.
-class Board1 : public Board {
+class Board1 : public CaptureBoard {
  public:
   explicit Board1(const BoardConfig& config = {});
   ~Board1() override;
@@ -46,17 +46,15 @@ class Board1 : public Board {
 
   ChannelCounts Channels() const { return counts_; }
 
-  // Inputs, changeable while streaming; a change applies from the next frame.
-  InputState Input(unsigned channel) const;
-  void SetInput(unsigned channel, const InputState& state);
-
-  // Fault knobs: ChangeFaults runs `change` on the board's knobs under its lock.
-  FaultKnobs Faults() const;
-  void ChangeFaults(const std::function<void(FaultKnobs&)>& change);
-
-  // The board is gone from the bus: every read returns all ones, writes are dropped, the line drops; DMA stops
-  // unless FaultKnobs::dmaAfterRemoval.
-  void Vanish();
+  // CaptureBoard.
+  unsigned VideoInputs() const override { return counts_.video; }
+  InputState Input(unsigned channel) const override;
+  void SetInput(unsigned channel, const InputState& state) override;
+  FaultKnobs Faults() const override;
+  void ChangeFaults(const std::function<void(FaultKnobs&)>& change) override;
+  void Vanish() override;
+  uint64_t DmaErrors() const override { return Counters().dmaErrors; }
+  uint64_t DmaWritesAfterRemoval() const override { return Counters().dmaWritesAfterRemoval; }
 
   // Sets status bits as the engine would, for tests of status the engine does not raise by itself.
   void RaiseStatus(uint32_t bits);

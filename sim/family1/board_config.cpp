@@ -4,7 +4,6 @@
 namespace sim::family1 {
 
 ChannelCounts ChannelCountsOf(uint16_t deviceId) {
-  using namespace pci_ids::family1;
   switch (deviceId) {
     case kDual:
     case kDualB: return {2, 0};

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "driver/dispatch/hardware_id_table.h"
+#include "sim/family1/device_ids.h"
 #include "sim/input_state.h"
 
 namespace sim::family1 {
@@ -19,7 +19,7 @@ struct ChannelCounts {
 ChannelCounts ChannelCountsOf(uint16_t deviceId);
 
 struct BoardConfig {
-  uint16_t deviceId = pci_ids::family1::kQuadLineIn;
+  uint16_t deviceId = kQuadLineIn;
   uint8_t hwVersion = 123;  // REG_HW_VERSION bits 8-15
   uint8_t hwMinor = 0;      // bits 16-23
   uint8_t boardIndex = 0;   // bits 24-25

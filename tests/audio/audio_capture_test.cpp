@@ -23,7 +23,7 @@ using audio_test::ToneFollower;
 using video_test::Family1Rig;
 using video_test::RigBoard;
 
-constexpr uint16_t kDualLineIn = 0x1108;
+constexpr test_boards::BoardId kDualLineIn = test_boards::kDualLineIn.id;
 constexpr unsigned kLineIn = 4;
 
 // The stand-in's DPCs are host threads. On a loaded machine the audio DPC can lose the processor for longer than a

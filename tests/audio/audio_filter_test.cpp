@@ -18,11 +18,11 @@ using video_test::Family1Rig;
 using video_test::RigBoard;
 
 // Family-1 device IDs by their inputs.
-constexpr uint16_t kDual = 0x1101;
-constexpr uint16_t kQuadLineIn = 0x1103;
-constexpr uint16_t kSingle = 0x1106;
-constexpr uint16_t kSingleLineIn = 0x1107;
-constexpr uint16_t kDualLineIn = 0x1108;
+constexpr test_boards::BoardId kDual = test_boards::kDual.id;
+constexpr test_boards::BoardId kQuadLineIn = test_boards::kQuadLineIn.id;
+constexpr test_boards::BoardId kSingle = test_boards::kSingle.id;
+constexpr test_boards::BoardId kSingleLineIn = test_boards::kSingleLineIn.id;
+constexpr test_boards::BoardId kDualLineIn = test_boards::kDualLineIn.id;
 
 struct NamedFilter {
   std::wstring reference;

@@ -15,7 +15,7 @@ namespace {
 
 using family1_testing::Family1Board;
 using family1_testing::SlotClient;
-using family1_testing::WaitFor;
+using test_support::WaitUntil;
 using sim::pattern::Layout;
 
 struct TransportCase {
@@ -67,7 +67,7 @@ TEST_P(Capture, FramesReachEverySlotByteForByteInOrder) {
   std::vector<std::unique_ptr<SlotClient>> clients;
   for (ULONG slot : {0u, 3u, 15u}) clients.push_back(std::make_unique<SlotClient>(device, 0, slot));
   device->StartVideoChannel(0);
-  ASSERT_TRUE(WaitFor([&] { return LoadShared(device->m_bNoSignal[0]) == 0; })) << "the input never became stable";
+  ASSERT_TRUE(WaitUntil([&] { return LoadShared(device->m_bNoSignal[0]) == 0; })) << "the input never became stable";
 
   sim::pattern::PatternRenderer renderer;
   renderer.Configure(0, c.layout, c.width, c.height, frameBytes);
@@ -76,7 +76,7 @@ TEST_P(Capture, FramesReachEverySlotByteForByteInOrder) {
     for (int received = 0; received < 3; ++received) {
       std::vector<UCHAR> bytes;
       family1::FrameBufferState state{};
-      ASSERT_TRUE(WaitFor([&] { return client->TakeFrame(bytes, state, frameBytes); })) << c.name;
+      ASSERT_TRUE(WaitUntil([&] { return client->TakeFrame(bytes, state, frameBytes); })) << c.name;
       EXPECT_EQ(state.InputWidth, c.width);
       EXPECT_EQ(state.InputHeight, c.height);
       std::optional<uint32_t> frame = MatchFrame(renderer, c.layout, c.width, c.height, bytes, next);
@@ -106,7 +106,7 @@ TEST(CaptureFaults, StaleMissingAndMismatchedPartsNeverReachAClient) {
   const ULONG frameBytes = family1::TransportFrameBytes(0, 640, 480);
   SlotClient client(device, 0, 0);
   device->StartVideoChannel(0);
-  ASSERT_TRUE(WaitFor([&] { return LoadShared(device->m_bNoSignal[0]) == 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return LoadShared(device->m_bNoSignal[0]) == 0; }));
 
   machine.Board().ChangeFaults([](sim::FaultKnobs& knobs) {
     knobs.video[0].staleFirstParts = 2;
@@ -121,7 +121,7 @@ TEST(CaptureFaults, StaleMissingAndMismatchedPartsNeverReachAClient) {
   for (int received = 0; received < 30; ++received) {
     std::vector<UCHAR> bytes;
     family1::FrameBufferState state{};
-    ASSERT_TRUE(WaitFor([&] { return client.TakeFrame(bytes, state, frameBytes); }));
+    ASSERT_TRUE(WaitUntil([&] { return client.TakeFrame(bytes, state, frameBytes); }));
     std::optional<uint32_t> frame = MatchFrame(renderer, Layout::kYuy2, 640, 480, bytes, next);
     ASSERT_TRUE(frame.has_value()) << "frame " << received << " is torn or stale";
     next = *frame + 1;
@@ -159,7 +159,7 @@ TEST(CaptureFaults, AGeometryChangeMidFrameDeliversOnlyWholeFramesOfTheirLabelle
     family1::Device* device = machine.Device();
     SlotClient client(device, 0, 0);
     device->StartVideoChannel(0);
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(WaitUntil([&] {
       return LoadShared(device->m_ChannelFormat[0][0].InputWidth) == c.from.width &&
              LoadShared(device->m_bNoSignal[0]) == 0;
     }));
@@ -170,7 +170,7 @@ TEST(CaptureFaults, AGeometryChangeMidFrameDeliversOnlyWholeFramesOfTheirLabelle
     for (int seen = 0; seen < 60 && checkedNew < 3; ++seen) {
       std::vector<UCHAR> bytes;
       family1::FrameBufferState state{};
-      ASSERT_TRUE(WaitFor([&] { return client.TakeFrame(bytes, state, family1::kCaptureBufferSize); }));
+      ASSERT_TRUE(WaitUntil([&] { return client.TakeFrame(bytes, state, family1::kCaptureBufferSize); }));
       const sim::InputState labelled = input(state.InputWidth, state.InputHeight, state.Interlaced != 0);
       ASSERT_TRUE(labelled == c.from || labelled == c.to)
           << "labelled " << state.InputWidth << "x" << state.InputHeight << (state.Interlaced ? "i" : "p");
@@ -201,7 +201,7 @@ TEST(AudioCapture, HalvesReachEverySlotAsTheBoardsToneInOrder) {
     const unsigned toneChannel = a;
     for (ULONG slot : {0u, 15u}) {
       family1::AudioSlots& slots = device->m_AudioSlots[a];
-      ASSERT_TRUE(WaitFor([&] { return LoadShared(slots.Valid[slot][3]) != 0; }));
+      ASSERT_TRUE(WaitUntil([&] { return LoadShared(slots.Valid[slot][3]) != 0; }));
       // The first four buffers, taken under the slot's lock as the audio filter takes them.
       std::vector<uint8_t> bytes;
       std::vector<ULONG> lengths;

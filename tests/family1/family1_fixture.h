@@ -12,8 +12,10 @@
 #include "driver/common/shared_word.h"
 #include "driver/families/f1/device/device.h"
 #include "driver/dispatch/board_dispatch.h"
+#include "driver/dispatch/hardware_id_table.h"
 #include "platform/kernel/pnp_manager.h"
 #include "sim/family1/board1.h"
+#include "tests/support/wait_until.h"
 
 namespace family1_testing {
 
@@ -24,16 +26,6 @@ constexpr uint32_t kInputRate = 6;
 #else
 constexpr uint32_t kInputRate = 60;
 #endif
-
-// Waits up to a generous deadline for `condition`; tests never depend on how long it took.
-inline bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds deadline = std::chrono::seconds(20)) {
-  const auto end = std::chrono::steady_clock::now() + deadline;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 class Family1Board {
  public:

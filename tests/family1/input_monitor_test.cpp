@@ -9,7 +9,7 @@
 namespace {
 
 using family1_testing::Family1Board;
-using family1_testing::WaitFor;
+using test_support::WaitUntil;
 namespace simreg = sim::family1::reg;
 
 TEST(InputMonitor, AnInputReportingAnEmptyGeometryCountsAsNoSignal) {
@@ -25,7 +25,7 @@ TEST(InputMonitor, AnInputReportingAnEmptyGeometryCountsAsNoSignal) {
   device->StartVideoChannel(1);
   // Let the thread poll both channels many times over.
   const uint64_t parts = machine.Board().Counters().video[0].partsSignalled;
-  ASSERT_TRUE(WaitFor([&] { return machine.Board().Counters().video[0].partsSignalled > parts + 20; }));
+  ASSERT_TRUE(WaitUntil([&] { return machine.Board().Counters().video[0].partsSignalled > parts + 20; }));
   EXPECT_EQ(LoadShared(device->m_bNoSignal[0]), 1);
   EXPECT_EQ(LoadShared(device->m_bNoSignal[1]), 1);
   EXPECT_EQ(LoadShared(device->m_ChannelFormat[0][0].InputWidth), 1920u) << "an unusable geometry is never stored";
@@ -33,7 +33,7 @@ TEST(InputMonitor, AnInputReportingAnEmptyGeometryCountsAsNoSignal) {
 
   // The same input with a usable size streams.
   machine.Board().SetInput(0, sim::InputState{true, 640, 480, false, family1_testing::kInputRate, false});
-  EXPECT_TRUE(WaitFor([&] { return LoadShared(device->m_bNoSignal[0]) == 0 && LoadShared(device->m_VideoSlots[0].States[0][0].Full) != 0; }));
+  EXPECT_TRUE(WaitUntil([&] { return LoadShared(device->m_bNoSignal[0]) == 0 && LoadShared(device->m_VideoSlots[0].States[0][0].Full) != 0; }));
   device->StopVideoChannel(0);
   device->StopVideoChannel(1);
 }
@@ -47,7 +47,7 @@ TEST(InputMonitor, PictureControlsReachTheBoardOneByteEachAndStayAsSet) {
   StoreShared(device->m_nContrast[2], -1);
   StoreShared(device->m_nHue[2], 0x10);
   StoreShared(device->m_nSaturation[2], 0x345);
-  EXPECT_TRUE(WaitFor([&] { return machine.Board().PeekRegister(simreg::ProcAmp(2)) == 0x4510FFFFu; }));
+  EXPECT_TRUE(WaitUntil([&] { return machine.Board().PeekRegister(simreg::ProcAmp(2)) == 0x4510FFFFu; }));
   EXPECT_EQ(device->m_nBrightness[2], 0x1FF);
   EXPECT_EQ(device->m_nContrast[2], -1);
   EXPECT_EQ(device->m_nSaturation[2], 0x345);
@@ -62,11 +62,11 @@ TEST(InputMonitor, PictureControlsAtTheirMaximumAreNoSignOfAVanishedBoard) {
   for (volatile LONG* control : {&device->m_nBrightness[0], &device->m_nContrast[0], &device->m_nHue[0],
                                  &device->m_nSaturation[0]})
     StoreShared(*control, 255);
-  ASSERT_TRUE(WaitFor([&] { return machine.Board().PeekRegister(simreg::ProcAmp(0)) == 0xFFFFFFFFu; }));
+  ASSERT_TRUE(WaitUntil([&] { return machine.Board().PeekRegister(simreg::ProcAmp(0)) == 0xFFFFFFFFu; }));
   machine.Board().TraceRegisters(true);
   // Two passes read it back: a board taken for lost after the first is never read again.
   int readBacks = 0;
-  EXPECT_TRUE(WaitFor([&] {
+  EXPECT_TRUE(WaitUntil([&] {
     for (const sim::family1::RegisterAccess& access : machine.Board().TakeTrace())
       readBacks += !access.write && access.answered && access.offset == simreg::ProcAmp(0) && access.value == 0xFFFFFFFFu;
     return readBacks >= 2;
@@ -75,7 +75,7 @@ TEST(InputMonitor, PictureControlsAtTheirMaximumAreNoSignOfAVanishedBoard) {
   EXPECT_EQ(LoadShared(device->m_bDeviceLost), 0);
 
   machine.Board().Vanish();
-  EXPECT_TRUE(WaitFor([&] { return LoadShared(device->m_bDeviceLost) != 0; }));
+  EXPECT_TRUE(WaitUntil([&] { return LoadShared(device->m_bDeviceLost) != 0; }));
 }
 
 TEST(InputMonitor, ClientsOfAChannelWithoutSignalAreAllWoken) {
@@ -90,7 +90,7 @@ TEST(InputMonitor, ClientsOfAChannelWithoutSignalAreAllWoken) {
     clients.push_back(std::make_unique<family1_testing::SlotClient>(device, 0, slot));
   device->StartVideoChannel(0);
   for (ULONG slot = 0; slot < 11; ++slot) {
-    EXPECT_TRUE(WaitFor([&] { return KeReadStateEvent(&device->m_VideoSlots[0].Events[slot]) != 0; }))
+    EXPECT_TRUE(WaitUntil([&] { return KeReadStateEvent(&device->m_VideoSlots[0].Events[slot]) != 0; }))
         << "client " << slot << " never woken to draw its message frame";
   }
   device->StopVideoChannel(0);

@@ -11,7 +11,7 @@
 namespace {
 
 using family1_testing::Family1Board;
-using family1_testing::WaitFor;
+using test_support::WaitUntil;
 namespace simreg = sim::family1::reg;
 namespace ids = pci_ids::family1;
 
@@ -63,7 +63,7 @@ TEST(InterruptAcknowledge, EveryStatusBitReadIsAcknowledgedAndTheLineDropsAfterO
     if (c.enableOverride != 0) machine.Board().WriteRegister(simreg::kIntEnable, c.enableOverride);
     platform::ResetInterruptCounters(machine.Node());
     machine.Board().RaiseStatus(c.raised);
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(WaitUntil([&] {
       return !machine.Board().InterruptLineAsserted() && machine.Board().PeekRegister(simreg::kIntStatus) == c.statusAfter;
     }, std::chrono::seconds(5))) << "status " << std::hex << machine.Board().PeekRegister(simreg::kIntStatus);
     const platform::InterruptCounters counters = platform::InterruptCountersOf(machine.Node());
@@ -81,7 +81,7 @@ TEST(InterruptAcknowledge, AStopMasksTheBoardBeforeTheRoutineDeclines) {
   device->StartVideoChannel(1);
   device->StartAudioChannel(0);
   device->StartAudioChannel(family1::kLineInIndex);
-  ASSERT_TRUE(WaitFor([&] { return platform::InterruptCountersOf(machine.Node()).isrCalls > 20; }));
+  ASSERT_TRUE(WaitUntil([&] { return platform::InterruptCountersOf(machine.Node()).isrCalls > 20; }));
   for (int stop = 0; stop < 3; ++stop) {
     platform::ResetInterruptCounters(machine.Node());
     ASSERT_EQ(machine.Machine().Stop(machine.Node()), STATUS_SUCCESS);
@@ -91,7 +91,7 @@ TEST(InterruptAcknowledge, AStopMasksTheBoardBeforeTheRoutineDeclines) {
     device = machine.Device();
     device->StartVideoChannel(0);
     device->StartAudioChannel(0);
-    ASSERT_TRUE(WaitFor([&] { return platform::InterruptCountersOf(machine.Node()).isrCalls > 20; }));
+    ASSERT_TRUE(WaitUntil([&] { return platform::InterruptCountersOf(machine.Node()).isrCalls > 20; }));
   }
 }
 

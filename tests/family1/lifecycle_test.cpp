@@ -16,7 +16,7 @@ namespace {
 
 using family1_testing::Family1Board;
 using family1_testing::SlotClient;
-using family1_testing::WaitFor;
+using test_support::WaitUntil;
 namespace simreg = sim::family1::reg;
 
 sim::family1::BoardConfig SmallInputBoard(USHORT deviceId = pci_ids::family1::kSingle) {
@@ -32,7 +32,7 @@ bool AwaitNextFrame(SlotClient& client) {
   family1::FrameBufferState state;
   while (client.TakeFrame(bytes, state, 0)) {
   }
-  return WaitFor([&] { return client.TakeFrame(bytes, state, 0); });
+  return WaitUntil([&] { return client.TakeFrame(bytes, state, 0); });
 }
 
 // The hot-plug lines of the debug log, each cut after its event name.
@@ -141,7 +141,7 @@ TEST(Power, EveryLowPowerStateKeepsTheBoardAndD0BringsItBack) {
     machine.Machine().SetPower(machine.Node(), c.state);
     // The polling thread goes on reading the unpowered board.
     bool unansweredRead = false;
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(WaitUntil([&] {
       for (const sim::family1::RegisterAccess& access : machine.Board().TakeTrace())
         unansweredRead = unansweredRead || (!access.write && !access.answered);
       return unansweredRead;
@@ -170,7 +170,7 @@ TEST(Teardown, AChannelStopStillBusyWithTheBoardHoldsTeardownOff) {
   family1::Device* device = machine.Device();
   device->StartVideoChannel(1);
   std::thread application([&] { device->StopVideoChannel(1); });
-  ASSERT_TRUE(WaitFor([&] { return LoadShared(device->m_bVideoStopAck[1]) == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return LoadShared(device->m_bVideoStopAck[1]) == 1; }));
   machine.Board().TraceRegisters(true);
   ASSERT_EQ(machine.Machine().Stop(machine.Node()), STATUS_SUCCESS);
   application.join();

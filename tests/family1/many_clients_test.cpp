@@ -13,7 +13,7 @@
 namespace {
 
 using family1_testing::Family1Board;
-using family1_testing::WaitFor;
+using test_support::WaitUntil;
 
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;  // copies run many times slower: frames may be dropped, never torn
@@ -65,7 +65,7 @@ std::vector<std::vector<uint32_t>> CaptureWithClients(ULONG clientCount) {
   for (ULONG slot = 0; slot < clientCount; ++slot)
     consumers.emplace_back(Consume, device, slot, std::ref(frames[slot]), std::ref(stop));
   device->StartVideoChannel(0);
-  const bool done = WaitFor([&] {
+  const bool done = WaitUntil([&] {
     for (const auto& f : frames)
       if (f.size() < kFramesPerClient) return false;
     return true;

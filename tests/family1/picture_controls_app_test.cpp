@@ -16,7 +16,7 @@ using video_test::Family1Rig;
 using video_test::RigBoard;
 using video_test::RigInput;
 
-constexpr uint16_t kDualBoard = 0x1101;
+constexpr test_boards::BoardId kDualBoard = test_boards::kDual.id;
 constexpr size_t kYuy2At640x480 = 20;  // the capture pin's range of YUY2 640x480
 // Frames read after the controls are set: at any input rate the polling thread reads the controls back many times
 // meanwhile (every 50 ms).

@@ -84,7 +84,7 @@ TEST(Restart, StopThenStartIsACompleteRestartWithANewHotplugId) {
   // The restarted board delivers again.
   family1_testing::SlotClient client(device, 0, 0);
   device->StartVideoChannel(0);
-  EXPECT_TRUE(family1_testing::WaitFor([&] { return LoadShared(device->m_VideoSlots[0].States[0][0].Full) != 0; }));
+  EXPECT_TRUE(test_support::WaitUntil([&] { return LoadShared(device->m_VideoSlots[0].States[0][0].Full) != 0; }));
   device->StopVideoChannel(0);
 }
 

@@ -4,26 +4,21 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 
-#include "platform/kernel/clock.h"
 #include "platform/kernel/irql.h"
 #include "tests/ks/ks_session.h"
 #include "tests/ks/test_driver_control.h"
 #include "tests/ks/test_rig.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
-// Waits with a generous deadline for a condition another thread makes true.
-template <class Condition>
-bool Eventually(Condition condition) {
-  const int64_t deadline = platform::Now100ns() + 100'000'000;  // 10 s
-  while (!condition()) {
-    if (platform::Now100ns() > deadline) return false;
-    std::this_thread::yield();
-  }
-  return true;
+// Passes are counted exactly, so the waits check without sleeping between checks.
+bool Eventually(const std::function<bool()>& condition) {
+  return test_support::WaitUntil(condition, std::chrono::seconds(10), std::chrono::microseconds(0));
 }
 
 bool Called(const std::string& call) {

@@ -28,9 +28,9 @@ using video_test::RigBoard;
 using video_test::RigInput;
 
 // Family-1 device IDs (the product table's) with one, two and four inputs.
-constexpr uint16_t kSingleBoard = 0x1106;
-constexpr uint16_t kDualBoard = 0x1101;
-constexpr uint16_t kQuadBoard = 0x1103;
+constexpr test_boards::BoardId kSingleBoard = test_boards::kSingle.id;
+constexpr test_boards::BoardId kDualBoard = test_boards::kDual.id;
+constexpr test_boards::BoardId kQuadBoard = test_boards::kQuadLineIn.id;
 
 const RigInput k1080p{true, 1920, 1080, false};
 const RigInput k720p{true, 1280, 720, false};

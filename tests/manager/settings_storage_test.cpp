@@ -26,7 +26,7 @@ using video_test::Family1Rig;
 using video_test::RigBoard;
 using video_test::RigInput;
 
-constexpr uint16_t kSingleBoard = 0x1106;  // a family-1 board with one input
+constexpr test_boards::BoardId kSingleBoard = test_boards::kSingle.id;  // a family-1 board with one input
 constexpr ULONG kCapturePin = 0;
 constexpr ULONG kYuy2 = 0x32595559;               // 'YUY2'
 constexpr LONGLONG kSixtyPerSecond = 166666;       // frame interval, 100 ns units

@@ -6,11 +6,11 @@
 #include <atomic>
 #include <thread>
 
-#include "tests/platform/eventually.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
-using platform_test::Eventually;
+using test_support::WaitUntil;
 
 TEST(Rundown, WaitRefusesNewReferencesAndEndsWithTheLastOne) {
   EX_RUNDOWN_REF rundown;
@@ -23,7 +23,7 @@ TEST(Rundown, WaitRefusesNewReferencesAndEndsWithTheLastOne) {
     waited = true;
   });
   // Once the wait has begun, acquisitions fail.
-  ASSERT_TRUE(Eventually([&] {
+  ASSERT_TRUE(WaitUntil([&] {
     if (!ExAcquireRundownProtection(&rundown)) return true;
     ExReleaseRundownProtection(&rundown);
     return false;

@@ -6,11 +6,11 @@
 #include <atomic>
 
 #include "platform/kernel/pool.h"
-#include "tests/platform/eventually.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
-using platform_test::Eventually;
+using test_support::WaitUntil;
 
 struct Calls {
   std::atomic<int> count{0};
@@ -45,7 +45,7 @@ TEST(WorkItem, QueuedFromDispatchRunsAtPassiveChargedToTheQueuer) {
     ExQueueWorkItem(&item, DelayedWorkQueue);
     KeLowerIrql(old);
   }
-  ASSERT_TRUE(Eventually([&] { return run.count == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return run.count == 1; }));
   EXPECT_EQ(run.irql, PASSIVE_LEVEL);
   EXPECT_EQ(platform::OutstandingPoolOf(&owner).size(), 1u);
   ExFreePool(run.block);
@@ -57,9 +57,9 @@ TEST(WorkItem, IoWorkItemPassesItsDeviceAndCanBeQueuedAgainOnceItRan) {
   PIO_WORKITEM item = IoAllocateWorkItem(&device);
   ASSERT_NE(item, nullptr);
   IoQueueWorkItem(item, IoRoutine, DelayedWorkQueue, &run);
-  ASSERT_TRUE(Eventually([&] { return run.count == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return run.count == 1; }));
   IoQueueWorkItem(item, IoRoutine, DelayedWorkQueue, &run);
-  ASSERT_TRUE(Eventually([&] { return run.count == 2; }));
+  ASSERT_TRUE(WaitUntil([&] { return run.count == 2; }));
   EXPECT_EQ(run.irql, PASSIVE_LEVEL);
   EXPECT_EQ(run.device, &device);
   IoFreeWorkItem(item);

@@ -11,12 +11,12 @@
 #include "platform/kernel/interrupt_lines.h"
 #include "platform/kernel/pnp_manager.h"
 #include "platform/kernel/pool.h"
-#include "tests/platform/eventually.h"
+#include "tests/support/wait_until.h"
 #include "tests/platform/test_board.h"
 
 namespace {
 
-using platform_test::Eventually;
+using test_support::WaitUntil;
 using platform_test::TestBoard;
 
 // What a function driver keeps for one board: its registers and its connected interrupt.
@@ -75,7 +75,7 @@ TEST_F(Interrupts, LevelSensitiveLineIsServicedUntilTheCauseIsCleared) {
   auto device = Attach(board);
   ASSERT_EQ(Connect(*device), STATUS_SUCCESS);
   board.Raise(0b1011);
-  ASSERT_TRUE(Eventually([&] { return board.Cause() == 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return board.Cause() == 0; }));
   Detach(*device);
   EXPECT_EQ(device->calls, 3);  // one bit cleared per call, then the line is quiet
   EXPECT_EQ(device->irql, 5);
@@ -90,9 +90,9 @@ TEST_F(Interrupts, LatchedLineCallsOncePerEdgeEvenIfTheCauseStays) {
   device->clearOneBitPerCall = false;
   ASSERT_EQ(Connect(*device), STATUS_SUCCESS);
   board.Raise(1);
-  ASSERT_TRUE(Eventually([&] { return device->calls == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return device->calls == 1; }));
   board.Raise(2);
-  ASSERT_TRUE(Eventually([&] { return device->calls == 2; }));
+  ASSERT_TRUE(WaitUntil([&] { return device->calls == 2; }));
   Detach(*device);
   EXPECT_EQ(device->calls, 2);
 }
@@ -102,7 +102,7 @@ TEST_F(Interrupts, AssertedLineIsServicedAsSoonAsItIsConnectedAndNeverAfterDisco
   auto device = Attach(board);
   board.Raise(1);  // nobody listens yet
   ASSERT_EQ(Connect(*device), STATUS_SUCCESS);
-  ASSERT_TRUE(Eventually([&] { return board.Cause() == 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return board.Cause() == 0; }));
   IoDisconnectInterrupt(device->interrupt);
   device->interrupt = nullptr;
   board.Raise(1);
@@ -139,7 +139,7 @@ TEST_F(Interrupts, DisconnectWaitsForARoutineThatIsRunning) {
               STATUS_SUCCESS);
   }
   board.Raise(1);
-  ASSERT_TRUE(Eventually([&] { return lingering.inside.load(); }));
+  ASSERT_TRUE(WaitUntil([&] { return lingering.inside.load(); }));
   lingering.disconnecting = true;
   IoDisconnectInterrupt(interrupt);
   EXPECT_FALSE(lingering.inside);
@@ -154,16 +154,16 @@ TEST_F(Interrupts, SharedLineCountsOnlyDeclinesOfTheDeviceAskingForService) {
   ASSERT_EQ(Connect(*first), STATUS_SUCCESS);
   ASSERT_EQ(Connect(*second), STATUS_SUCCESS);
   busy.Raise(0b11);
-  ASSERT_TRUE(Eventually([&] { return busy.Cause() == 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return busy.Cause() == 0; }));
   EXPECT_EQ(platform::InterruptCountersOf(first->node).declinedWhileAsserted, 0u);  // not its board
   EXPECT_EQ(platform::InterruptCountersOf(second->node).declinedWhileAsserted, 0u);
 
   // A routine that declines its own asserted board is a storm in the making: every decline is counted.
   second->clearOneBitPerCall = false;
   busy.Raise(1);
-  ASSERT_TRUE(Eventually([&] { return platform::InterruptCountersOf(second->node).declinedWhileAsserted >= 3; }));
+  ASSERT_TRUE(WaitUntil([&] { return platform::InterruptCountersOf(second->node).declinedWhileAsserted >= 3; }));
   second->clearOneBitPerCall = true;
-  ASSERT_TRUE(Eventually([&] { return busy.Cause() == 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return busy.Cause() == 0; }));
   Detach(*first);
   Detach(*second);
 }

@@ -6,11 +6,11 @@
 #include <atomic>
 
 #include "platform/kernel/pool.h"
-#include "tests/platform/eventually.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
-using platform_test::Eventually;
+using test_support::WaitUntil;
 
 // Holds the DPC thread until released, so that DPCs queued meanwhile stay queued.
 struct Blocker {
@@ -21,7 +21,7 @@ struct Blocker {
   Blocker() { KeInitializeDpc(&dpc, Run, this); }
   void Engage() {
     KeInsertQueueDpc(&dpc, nullptr, nullptr);
-    ASSERT_TRUE(Eventually([&] { return running.load(); }));
+    ASSERT_TRUE(WaitUntil([&] { return running.load(); }));
   }
   void Release() { released = true; }
   static void Run(PKDPC, PVOID context, PVOID, PVOID) {
@@ -105,7 +105,7 @@ TEST(Dpc, FlushWaitsForADpcThatIsAlreadyRunning) {
   Slow slow;
   KeInitializeDpc(&slow.dpc, Slow::Run, &slow);
   KeInsertQueueDpc(&slow.dpc, nullptr, nullptr);
-  ASSERT_TRUE(Eventually([&] { return slow.started.load(); }));
+  ASSERT_TRUE(WaitUntil([&] { return slow.started.load(); }));
   KeFlushQueuedDpcs();
   EXPECT_TRUE(slow.finished);
 }

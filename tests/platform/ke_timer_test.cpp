@@ -10,12 +10,12 @@
 #include "platform/kernel/pnp_manager.h"
 #include "platform/kernel/pool.h"
 #include "platform/kernel/timer_resolution.h"
-#include "tests/platform/eventually.h"
+#include "tests/support/wait_until.h"
 #include "tests/platform/test_board.h"
 
 namespace {
 
-using platform_test::Eventually;
+using test_support::WaitUntil;
 
 LARGE_INTEGER Relative100ns(LONGLONG interval) {
   LARGE_INTEGER due;
@@ -48,7 +48,7 @@ struct Ticker {
 TEST(Timer, PeriodicTimerTicksThroughItsDpcUntilCancelled) {
   Ticker ticker;
   EXPECT_FALSE(KeSetTimerEx(&ticker.timer, Relative100ns(10000), 2, &ticker.dpc));
-  ASSERT_TRUE(Eventually([&] { return ticker.ticks >= 3; }));
+  ASSERT_TRUE(WaitUntil([&] { return ticker.ticks >= 3; }));
   EXPECT_EQ(ticker.irql, DISPATCH_LEVEL);
   EXPECT_TRUE(KeCancelTimer(&ticker.timer));
   KeRemoveQueueDpc(&ticker.dpc);
@@ -63,7 +63,7 @@ TEST(Timer, SettingATimerThatIsSetReplacesItsDueTime) {
   Ticker ticker;
   EXPECT_FALSE(KeSetTimer(&ticker.timer, Relative100ns(600000000), &ticker.dpc));  // a minute away
   EXPECT_TRUE(KeSetTimer(&ticker.timer, Relative100ns(10000), &ticker.dpc));
-  ASSERT_TRUE(Eventually([&] { return ticker.ticks == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return ticker.ticks == 1; }));
   EXPECT_FALSE(KeCancelTimer(&ticker.timer));  // a one-shot timer is no longer set once it fired
   ticker.Stop();
 }

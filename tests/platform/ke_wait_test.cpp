@@ -7,11 +7,11 @@
 #include <thread>
 
 #include "platform/kernel/clock.h"
-#include "tests/platform/eventually.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
-using platform_test::Eventually;
+using test_support::WaitUntil;
 
 LARGE_INTEGER Relative100ns(LONGLONG interval) {
   LARGE_INTEGER due;
@@ -28,7 +28,7 @@ TEST(Event, SynchronizationEventReleasesOneWaiterAndResets) {
   std::thread first([&] { if (WaitForever(&event) == STATUS_SUCCESS) ++released; });
   std::thread second([&] { if (WaitForever(&event) == STATUS_SUCCESS) ++released; });
   EXPECT_EQ(KeSetEvent(&event, IO_NO_INCREMENT, FALSE), 0);
-  ASSERT_TRUE(Eventually([&] { return released == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return released == 1; }));
   EXPECT_EQ(KeReadStateEvent(&event), 0);  // consumed by the waiter it released
   KeSetEvent(&event, IO_NO_INCREMENT, FALSE);
   first.join();

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <thread>
 
+#include "tools/ks_client/data_intersection.h"
+
 namespace reliability {
 namespace {
 
@@ -61,26 +63,7 @@ std::vector<uint64_t> FirstDataRange(HANDLE filter, ULONG pinId) {
 
 std::vector<uint64_t> IntersectRange(HANDLE filter, ULONG pinId, const std::vector<uint64_t>& range) {
   const ULONG rangeBytes = reinterpret_cast<const KSDATARANGE*>(range.data())->FormatSize;
-  std::vector<uint64_t> request((sizeof(KSP_PIN) + sizeof(KSMULTIPLE_ITEM) + rangeBytes + 7) / 8);
-  auto* pin = reinterpret_cast<KSP_PIN*>(request.data());
-  pin->Property.Set = KSPROPSETID_Pin;
-  pin->Property.Id = KSPROPERTY_PIN_DATAINTERSECTION;
-  pin->Property.Flags = KSPROPERTY_TYPE_GET;
-  pin->PinId = pinId;
-  auto* ranges = reinterpret_cast<KSMULTIPLE_ITEM*>(pin + 1);
-  *ranges = KSMULTIPLE_ITEM{static_cast<ULONG>(sizeof(KSMULTIPLE_ITEM) + rangeBytes), 1};
-  std::memcpy(ranges + 1, range.data(), rangeBytes);
-  const DWORD requestBytes = static_cast<DWORD>(sizeof(KSP_PIN) + sizeof(KSMULTIPLE_ITEM) + rangeBytes);
-  DWORD size = 0;
-  DeviceIoControl(filter, IOCTL_KS_PROPERTY, request.data(), requestBytes, nullptr, 0, &size, nullptr);
-  if (size < sizeof(KSDATAFORMAT)) return {};
-  std::vector<uint64_t> format((size + 7) / 8);
-  DWORD returned = 0;
-  if (!DeviceIoControl(filter, IOCTL_KS_PROPERTY, request.data(), requestBytes, format.data(), size, &returned,
-                       nullptr) ||
-      returned < sizeof(KSDATAFORMAT))
-    return {};
-  return format;
+  return ks_client::IntersectDataRange(filter, pinId, range.data(), rangeBytes, sizeof(KSDATAFORMAT));
 }
 
 ULONG ReadBytesOf(const KSDATAFORMAT& format) {

@@ -21,6 +21,7 @@
 #include "tests/reliability/repetitions.h"
 #include "tests/reliability/request_fixture.h"
 #include "tests/reliability/scenario_steps.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ Reply Property(HANDLE object, const GUID& set, ULONG id, ULONG flags, const void
 TEST(ConcurrentRequests, RequestsFromSeveralThreadsWhilePinsRunKeepTheirStatus) {
   StepWatchdog watchdog("requests from several threads while pins run");
   ReliabilityRig rig;
-  const int board = rig.Plug({.deviceId = kSingleLineInBoard, .width = kWidth, .height = kHeight});
+  const int board = rig.Plug({.board = kSingleLineInBoard, .width = kWidth, .height = kHeight});
   ASSERT_TRUE(rig.Start(board));
   HANDLE video = OpenFilterOf(rig.DevInst(board), KSCATEGORY_VIDEO, L"hdvideo1");
   HANDLE audio = OpenFilterOf(rig.DevInst(board), KSCATEGORY_AUDIO, L"hdaudio1");
@@ -273,10 +274,9 @@ TEST(ConcurrentRequests, RequestsFromSeveralThreadsWhilePinsRunKeepTheirStatus) 
   watchdog.Step("the capture pins still deliver");
   const int videoBefore = capture.Delivered();
   const int audioBefore = sound.Delivered();
-  const auto deadline = std::chrono::steady_clock::now() + kStreamDeadline;
-  while ((capture.Delivered() == videoBefore || sound.Delivered() == audioBefore) &&
-         std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  test_support::WaitUntil(
+      [&] { return capture.Delivered() != videoBefore && sound.Delivered() != audioBefore; }, kStreamDeadline,
+      std::chrono::milliseconds(10));
   EXPECT_GT(capture.Delivered(), videoBefore);
   EXPECT_GT(sound.Delivered(), audioBefore);
   CloseHandle(clock);
@@ -295,7 +295,7 @@ namespace {
 TEST(ConcurrentRequests, ReadsRaceStateChangesAndEachComesBackOnce) {
   StepWatchdog watchdog("reads racing state changes");
   ReliabilityRig rig;
-  const int board = rig.Plug({.deviceId = kSingleLineInBoard, .width = kWidth, .height = kHeight});
+  const int board = rig.Plug({.board = kSingleLineInBoard, .width = kWidth, .height = kHeight});
   ASSERT_TRUE(rig.Start(board));
   struct Stream {
     const char* name;
@@ -383,7 +383,7 @@ namespace {
 TEST(ConcurrentRequests, ChannelInfoIsAnsweredThroughPowerAndStopCycles) {
   StepWatchdog watchdog("channel information through power and stop cycles");
   ReliabilityRig rig;
-  const int board = rig.Plug({.deviceId = kSingleLineInBoard, .width = kWidth, .height = kHeight});
+  const int board = rig.Plug({.board = kSingleLineInBoard, .width = kWidth, .height = kHeight});
   ASSERT_TRUE(rig.Start(board));
   HANDLE video = OpenFilterOf(rig.DevInst(board), KSCATEGORY_VIDEO, L"hdvideo1");
   ASSERT_NE(video, INVALID_HANDLE_VALUE);
@@ -427,10 +427,8 @@ TEST(ConcurrentRequests, ChannelInfoIsAnsweredThroughPowerAndStopCycles) {
     EXPECT_TRUE(rig.Start(board));
   }
   // The input is seen again once the board runs.
-  const auto deadline = std::chrono::steady_clock::now() + kStreamDeadline;
   const int seen = withInput;
-  while (withInput == seen && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  test_support::WaitUntil([&] { return withInput != seen; }, kStreamDeadline, std::chrono::milliseconds(10));
   cycling = false;
   for (std::thread& thread : askers) thread.join();
   EXPECT_EQ(findings.Text(), "");

@@ -27,9 +27,12 @@ const LowPower kLowPowerStates[] = {
     {kD3, {"[ZR]PnpPowerSet Disable :: To =4,From=1 ", "[ZR]PnpPowerSet enable :: To =1,From=4 "}},
 };
 
-TEST(Power, EveryStreamDeliversAgainAfterEachReturnToD0) {
+// Long: it runs on one board of each family, one whose streams cover what the scenario is about.
+class Power : public ::testing::TestWithParam<test_boards::BoardRow> {};
+
+TEST_P(Power, EveryStreamDeliversAgainAfterEachReturnToD0) {
   ReliabilityRig rig;
-  const int board = rig.Plug({kDualLineInBoard});
+  const int board = rig.Plug({GetParam().id});
   rig.ForgetStateInD3(board);  // the board forgets as much in D1 and D2
   ASSERT_TRUE(rig.Start(board));
   StepWatchdog watchdog("low power and back with streams running");
@@ -51,5 +54,7 @@ TEST(Power, EveryStreamDeliversAgainAfterEachReturnToD0) {
   EXPECT_EQ(rig.DmaErrors(board), 0u);
   EXPECT_EQ(rig.StrayDmaTransfers(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Boards, Power, ::testing::Values(test_boards::kDualLineIn), test_boards::RowName{});
 
 }  // namespace

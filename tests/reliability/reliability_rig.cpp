@@ -8,17 +8,17 @@
 #include "platform/kernel/device_interface.h"
 #include "platform/kernel/dma_memory.h"
 #include "platform/kernel/pnp_manager.h"
-#include "sim/family1/board1.h"
+#include "tests/support/simulated_board.h"
 
 namespace reliability {
 
 struct ReliabilityRig::State {
-  std::vector<std::unique_ptr<sim::family1::Board1>> boards;  // declared first: boards outlive the machine
+  std::vector<std::unique_ptr<sim::CaptureBoard>> boards;  // declared first: boards outlive the machine
   std::unique_ptr<platform::Machine> machine;
   std::vector<platform::DeviceNode*> nodes;  // each board's current slot
 
   platform::DeviceNode* Node(int board) const { return nodes[static_cast<size_t>(board)]; }
-  sim::family1::Board1& Board(int board) const { return *boards[static_cast<size_t>(board)]; }
+  sim::CaptureBoard& Board(int board) const { return *boards[static_cast<size_t>(board)]; }
 };
 
 ReliabilityRig::ReliabilityRig() : state_(std::make_unique<State>()) {
@@ -28,11 +28,12 @@ ReliabilityRig::ReliabilityRig() : state_(std::make_unique<State>()) {
 ReliabilityRig::~ReliabilityRig() { state_->machine.reset(); }
 
 int ReliabilityRig::Plug(const PluggedBoard& board) {
-  sim::family1::BoardConfig config;
-  config.deviceId = board.deviceId;
-  config.boardIndex = board.boardIndex;
-  for (sim::InputState& input : config.inputs) input = sim::InputState{true, board.width, board.height, false, board.rate, false};
-  state_->boards.push_back(std::make_unique<sim::family1::Board1>(config));
+  sim::BoardSetup setup;
+  setup.boardIndex = board.boardIndex;
+  const sim::InputState input{true, board.width, board.height, false, board.rate, false};
+  setup.inputs.assign(sim::SimulatedShape({board.board.vendorId, board.board.deviceId}).value_or(sim::BoardShape{}).videoInputs,
+                      input);
+  state_->boards.push_back(test_boards::MakeSimulatedBoard(board.board, setup));
   state_->nodes.push_back(state_->machine->Plug(*state_->boards.back()));
   return static_cast<int>(state_->boards.size()) - 1;
 }
@@ -53,7 +54,7 @@ void ReliabilityRig::Remove(int board) {
 }
 
 void ReliabilityRig::PullOut(int board) {
-  sim::family1::Board1& pulled = state_->Board(board);
+  sim::CaptureBoard& pulled = state_->Board(board);
   pulled.ChangeFaults([](sim::FaultKnobs& knobs) { knobs.dmaAfterRemoval = true; });
   pulled.Vanish();
   state_->machine->SurpriseRemove(state_->Node(board));
@@ -82,10 +83,10 @@ size_t ReliabilityRig::LiveDmaBuffers(int board) const {
 }
 
 uint64_t ReliabilityRig::DmaWritesAfterRemoval(int board) const {
-  return state_->Board(board).Counters().dmaWritesAfterRemoval;
+  return state_->Board(board).DmaWritesAfterRemoval();
 }
 
-uint64_t ReliabilityRig::DmaErrors(int board) const { return state_->Board(board).Counters().dmaErrors; }
+uint64_t ReliabilityRig::DmaErrors(int board) const { return state_->Board(board).DmaErrors(); }
 
 uint64_t ReliabilityRig::StrayDmaTransfers() const { return platform::StrayDmaCount(); }
 

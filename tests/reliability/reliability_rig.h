@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/board_rows.h"
 #include "tests/video/family1_rig.h"
 
 namespace reliability {
@@ -23,7 +24,7 @@ constexpr uint32_t kInputHeight = 1080;
 #endif
 
 struct PluggedBoard {
-  uint16_t deviceId;  // a family-1 device ID: it fixes the board's inputs
+  test_boards::BoardId board;  // a family-1 board's hardware ID: it fixes the board's inputs
   uint8_t boardIndex = 0;
   uint32_t width = kInputWidth;  // every input of the board
   uint32_t height = kInputHeight;

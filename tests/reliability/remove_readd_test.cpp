@@ -11,9 +11,12 @@ namespace {
 
 using namespace reliability;
 
-TEST(RemoveReAdd, EveryFilterStreamsAgainAfterEachRemoveAndReAdd) {
+// Long: it runs on one board of each family, one whose streams cover what the scenario is about.
+class RemoveReAdd : public ::testing::TestWithParam<test_boards::BoardRow> {};
+
+TEST_P(RemoveReAdd, EveryFilterStreamsAgainAfterEachRemoveAndReAdd) {
   ReliabilityRig rig;
-  const int board = rig.Plug({kSingleLineInBoard});
+  const int board = rig.Plug({GetParam().id});
   ASSERT_TRUE(rig.Start(board));
   StepWatchdog watchdog("remove and re-add with every filter streaming");
   size_t filters = 0;
@@ -41,5 +44,7 @@ TEST(RemoveReAdd, EveryFilterStreamsAgainAfterEachRemoveAndReAdd) {
   }
   EXPECT_EQ(rig.StrayDmaTransfers(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Boards, RemoveReAdd, ::testing::Values(test_boards::kSingleLineIn), test_boards::RowName{});
 
 }  // namespace

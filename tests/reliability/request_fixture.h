@@ -45,7 +45,7 @@ enum class Target { kVideoFilter, kVideoPin, kAudioFilter, kAudioPin, kClock };
 class RequestStatus : public ::testing::Test {
  protected:
   void SetUp() override {
-    board_ = rig_.Plug({.deviceId = kSingleLineInBoard, .width = kWidth, .height = kHeight});
+    board_ = rig_.Plug({.board = kSingleLineInBoard, .width = kWidth, .height = kHeight});
     ASSERT_TRUE(rig_.Start(board_));
     video_ = OpenFilterOf(rig_.DevInst(board_), KSCATEGORY_VIDEO, L"hdvideo1");
     audio_ = OpenFilterOf(rig_.DevInst(board_), KSCATEGORY_AUDIO, L"hdaudio1");

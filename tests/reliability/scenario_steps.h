@@ -11,13 +11,14 @@
 
 #include "tests/reliability/capture_streams.h"
 #include "tests/reliability/step_watchdog.h"
+#include "tests/support/board_rows.h"
 
 namespace reliability {
 
-constexpr uint16_t kSingleBoard = 0x1106;      // one video input
-constexpr uint16_t kDualBoard = 0x1101;        // two video inputs
-constexpr uint16_t kSingleLineInBoard = 0x1107;  // one video input and a line-in
-constexpr uint16_t kDualLineInBoard = 0x1108;  // two video inputs and a line-in
+constexpr test_boards::BoardId kSingleBoard = test_boards::kSingle.id;              // one video input
+constexpr test_boards::BoardId kDualBoard = test_boards::kDual.id;                  // two video inputs
+constexpr test_boards::BoardId kSingleLineInBoard = test_boards::kSingleLineIn.id;  // one video input and a line-in
+constexpr test_boards::BoardId kDualLineInBoard = test_boards::kDualLineIn.id;      // two video inputs and a line-in
 
 // How long a stream may take to deliver, or its queued reads to come back: generous, never a measure of speed.
 constexpr std::chrono::seconds kStreamDeadline(30);

@@ -16,6 +16,7 @@
 #include "tests/reliability/reliability_rig.h"
 #include "tests/reliability/scenario_steps.h"
 #include "tests/reliability/step_watchdog.h"
+#include "tests/support/wait_until.h"
 #include "tests/user/ks_app.h"
 #include "tests/video/family1_rig.h"
 #include "tests/video/video_app.h"
@@ -29,7 +30,7 @@ using video_test::Family1Rig;
 using video_test::kCapturePin;
 using video_test::kPreviewPin;
 
-constexpr uint16_t kSingleBoard = 0x1106;  // one video input
+constexpr test_boards::BoardId kSingleBoard = test_boards::kSingle.id;  // one video input
 constexpr uint32_t kRate = video_test::kDefaultInputRate;
 constexpr uint32_t kWidth = 720;  // YUY2 720x480 is offered at 60 and at 30 pictures a second
 constexpr uint32_t kHeight = 480;
@@ -148,16 +149,16 @@ class PictureReader {
 std::string AwaitNewPictures(const std::vector<PictureReader*>& readers, uint64_t count) {
   std::vector<uint64_t> targets;
   for (const PictureReader* reader : readers) targets.push_back(reader->Pictures() + count);
-  const auto end = std::chrono::steady_clock::now() + kStreamDeadline;
   std::string stuck;
-  do {
-    stuck.clear();
-    for (size_t i = 0; i < readers.size(); ++i)
-      if (readers[i]->Running() && readers[i]->Pictures() < targets[i]) stuck += " " + readers[i]->Name();
-    if (stuck.empty()) return stuck;
-    std::this_thread::sleep_for(5ms);
-  } while (std::chrono::steady_clock::now() < end);
-  return "no new pictures on" + stuck;
+  const bool allGotThem = test_support::WaitUntil(
+      [&] {
+        stuck.clear();
+        for (size_t i = 0; i < readers.size(); ++i)
+          if (readers[i]->Running() && readers[i]->Pictures() < targets[i]) stuck += " " + readers[i]->Name();
+        return stuck.empty();
+      },
+      kStreamDeadline, 5ms);
+  return allGotThem ? std::string() : "no new pictures on" + stuck;
 }
 
 // Pacing of the filters: by each landed frame, or at the negotiated rate (bit 0 of the settings value).

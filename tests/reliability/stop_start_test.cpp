@@ -10,9 +10,12 @@ namespace {
 
 using namespace reliability;
 
-TEST(StopStart, EveryFilterStreamsAgainAfterEachStopAndStart) {
+// Long: it runs on one board of each family, one whose streams cover what the scenario is about.
+class StopStart : public ::testing::TestWithParam<test_boards::BoardRow> {};
+
+TEST_P(StopStart, EveryFilterStreamsAgainAfterEachStopAndStart) {
   ReliabilityRig rig;
-  const int board = rig.Plug({kSingleLineInBoard});
+  const int board = rig.Plug({GetParam().id});
   ASSERT_TRUE(rig.Start(board));
   StepWatchdog watchdog("stop and start with every filter streaming");
   size_t filters = 0;
@@ -37,5 +40,7 @@ TEST(StopStart, EveryFilterStreamsAgainAfterEachStopAndStart) {
   }
   EXPECT_EQ(rig.StrayDmaTransfers(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Boards, StopStart, ::testing::Values(test_boards::kSingleLineIn), test_boards::RowName{});
 
 }  // namespace

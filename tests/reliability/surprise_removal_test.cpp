@@ -8,6 +8,7 @@
 #include "tests/reliability/reliability_rig.h"
 #include "tests/reliability/repetitions.h"
 #include "tests/reliability/scenario_steps.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -17,20 +18,18 @@ constexpr size_t kDmaBlocks = 4;
 
 // Waits (generously) until the pulled-out board has written DMA after its removal at least `writes` times.
 bool BoardWroteAfterRemoval(const ReliabilityRig& rig, int board, uint64_t writes) {
-  const auto end = std::chrono::steady_clock::now() + kStreamDeadline;
-  while (rig.DmaWritesAfterRemoval(board) < writes) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
+  return test_support::WaitUntil([&] { return rig.DmaWritesAfterRemoval(board) >= writes; }, kStreamDeadline);
 }
 
-TEST(SurpriseRemoval, PendingReadsComeBackAndTheMemoryTheBoardStillWritesIsNeverFreed) {
+// Long: it runs on one board of each family, one whose streams cover what the scenario is about.
+class SurpriseRemoval : public ::testing::TestWithParam<test_boards::BoardRow> {};
+
+TEST_P(SurpriseRemoval, PendingReadsComeBackAndTheMemoryTheBoardStillWritesIsNeverFreed) {
   ReliabilityRig rig;
   StepWatchdog watchdog("surprise removal while streaming");
   for (int cycle = 1; cycle <= kRepetitions.pullOuts && !HasFailure(); ++cycle) {
     watchdog.Step("plug and start", cycle);
-    const int board = rig.Plug({kDualLineInBoard});
+    const int board = rig.Plug({GetParam().id});
     ASSERT_TRUE(rig.Start(board)) << watchdog.Where();
     DeviceStreams streams(rig.DevInst(board));
     StreamEveryFilter(streams, watchdog, cycle);
@@ -55,5 +54,7 @@ TEST(SurpriseRemoval, PendingReadsComeBackAndTheMemoryTheBoardStillWritesIsNever
     EXPECT_EQ(rig.StrayDmaTransfers(), 0u) << "no DMA into freed memory; " << watchdog.Where();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Boards, SurpriseRemoval, ::testing::Values(test_boards::kDualLineIn), test_boards::RowName{});
 
 }  // namespace

@@ -15,7 +15,7 @@
 namespace {
 
 namespace reg = sim::family1::reg;
-namespace ids = pci_ids::family1;
+namespace ids = sim::family1;
 using sim::pattern::Layout;
 using sim_test::AudioHalves;
 using sim_test::BoardOnBus;

@@ -4,13 +4,14 @@
 #include <vector>
 
 #include "sim/family1/board1.h"
+#include "sim/product_line.h"
 #include "sim/family1/registers.h"
 #include "tests/sim/board_on_bus.h"
 
 namespace {
 
 namespace reg = sim::family1::reg;
-namespace ids = pci_ids::family1;
+namespace ids = sim::family1;
 using sim::family1::Board1;
 using sim::family1::BoardConfig;
 using sim::family1::ChannelCounts;
@@ -30,7 +31,7 @@ TEST(Board1Identity, ChannelCountsFollowTheDeviceId) {
     config.deviceId = c.deviceId;
     Board1 board(config);
     EXPECT_EQ(board.Channels(), c.counts) << std::hex << c.deviceId;
-    EXPECT_EQ(board.ReadConfigDword(0), static_cast<uint32_t>(c.deviceId) << 16 | pci_ids::kVendorCurrent);
+    EXPECT_EQ(board.ReadConfigDword(0), static_cast<uint32_t>(c.deviceId) << 16 | sim::kVendorCurrent);
   }
 }
 

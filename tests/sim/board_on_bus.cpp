@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "sim/family1/registers.h"
+#include "tests/support/wait_until.h"
 
 namespace sim_test {
 
@@ -32,12 +33,8 @@ BoardOnBus::~BoardOnBus() {
 }
 
 bool BoardOnBus::WaitUntilIdle() {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while ((Read(reg::kControl) & reg::kControlDmaBusy) != 0) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+  return test_support::WaitUntil([&] { return (Read(reg::kControl) & reg::kControlDmaBusy) == 0; },
+                                 std::chrono::seconds(60));
 }
 
 void BoardOnBus::ProgramAndRun(uint32_t partLength) {

@@ -18,7 +18,7 @@ constexpr uint64_t BlockBusAddress(unsigned k) { return 0x100000000ull + k * 0x2
 constexpr uint32_t DeviceAddress(unsigned k, uint64_t bus) { return ((k + 1) << 29) + (bus & 0x1FFFFFFF); }
 
 // Small, fast inputs: 320 x 240 at 100 pictures a second.
-sim::family1::BoardConfig SmallBoard(uint16_t deviceId = pci_ids::family1::kQuadLineIn);
+sim::family1::BoardConfig SmallBoard(uint16_t deviceId = sim::family1::kQuadLineIn);
 
 class BoardOnBus {
  public:

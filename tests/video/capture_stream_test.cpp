@@ -28,7 +28,7 @@ using video_test::RigInput;
 using video_test::RunPin;
 using video_test::StopPin;
 
-constexpr uint16_t kDualBoard = 0x1101;
+constexpr test_boards::BoardId kDualBoard = test_boards::kDual.id;
 // {B3D810E2-290F-491D-B27C-732D8919BF54}, as Tessel declares it.
 const GUID kCaptureSettingsSet = {0xB3D810E2, 0x290F, 0x491D, {0xB2, 0x7C, 0x73, 0x2D, 0x89, 0x19, 0xBF, 0x54}};
 

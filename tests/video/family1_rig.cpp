@@ -11,12 +11,13 @@
 #include "platform/kernel/pnp_manager.h"
 #include "platform/kernel/pool.h"
 #include "platform/kernel/registry.h"
-#include "sim/family1/board1.h"
+#include "tests/support/simulated_board.h"
+#include "tests/support/wait_until.h"
 
 namespace video_test {
 
 struct Family1Rig::State {
-  std::vector<std::unique_ptr<sim::family1::Board1>> boards;  // declared first: boards outlive the machine
+  std::vector<std::unique_ptr<sim::CaptureBoard>> boards;  // declared first: boards outlive the machine
   std::unique_ptr<platform::Machine> machine;
   std::vector<platform::DeviceNode*> nodes;
 
@@ -35,13 +36,11 @@ sim::InputState ToInput(const RigInput& input) {
 
 Family1Rig::Family1Rig(const std::vector<RigBoard>& boards) : state_(std::make_unique<State>()) {
   for (const RigBoard& board : boards) {
-    sim::family1::BoardConfig config;
-    config.deviceId = board.deviceId;
-    config.boardIndex = board.boardIndex;
-    config.hwVersion = board.hwVersion;
-    for (size_t ch = 0; ch < board.inputs.size() && ch < config.inputs.size(); ++ch)
-      config.inputs[ch] = ToInput(board.inputs[ch]);
-    state_->boards.push_back(std::make_unique<sim::family1::Board1>(config));
+    sim::BoardSetup setup;
+    setup.boardIndex = board.boardIndex;
+    setup.hardwareVersion = board.hwVersion;
+    for (const RigInput& input : board.inputs) setup.inputs.push_back(ToInput(input));
+    state_->boards.push_back(test_boards::MakeSimulatedBoard(board.board, setup));
   }
   state_->machine = std::make_unique<platform::Machine>(DriverEntry);
   for (auto& board : state_->boards) {
@@ -94,15 +93,13 @@ bool Family1Rig::AudioChannelRunning(int board, unsigned audioChannel) const {
 bool Family1Rig::WaitForStableInput(int board, unsigned channel) const {
   const family1::Device* device = state_->Device(board);
   const sim::InputState wanted = state_->boards[static_cast<size_t>(board)]->Input(channel);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < end) {
-    const family1::ChannelFormat& format = device->m_ChannelFormat[channel][0];
-    if (__atomic_load_n(&device->m_bNoSignal[channel], __ATOMIC_ACQUIRE) == 0 && format.InputWidth == wanted.width &&
-        format.InputHeight == wanted.height)
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return false;
+  return test_support::WaitUntil(
+      [&] {
+        const family1::ChannelFormat& format = device->m_ChannelFormat[channel][0];
+        return __atomic_load_n(&device->m_bNoSignal[channel], __ATOMIC_ACQUIRE) == 0 &&
+               format.InputWidth == wanted.width && format.InputHeight == wanted.height;
+      },
+      std::chrono::seconds(20), std::chrono::milliseconds(2));
 }
 
 void Family1Rig::HoldProcessingPass(int board, unsigned channel, bool inside) {

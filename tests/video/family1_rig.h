@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "tests/support/board_rows.h"
+
 namespace video_test {
 
 // Under ThreadSanitizer every copy is many times slower, and a work item that cannot copy a part before the next one
@@ -25,7 +27,7 @@ struct RigInput {
 };
 
 struct RigBoard {
-  uint16_t deviceId;    // a family-1 device ID: it fixes the board's inputs
+  test_boards::BoardId board;  // a family-1 board's hardware ID: it fixes the board's inputs
   uint8_t boardIndex = 0;
   std::vector<RigInput> inputs;  // per video input, from input 0; the others keep the board's default
   uint8_t hwVersion = 123;       // REG_HW_VERSION: boards above 122 apply the picture controls themselves

@@ -18,7 +18,7 @@ using video_test::FramePipeline;
 using video_test::OutputKind;
 using video_test::PictureControls;
 
-constexpr uint16_t kDualBoard = 0x1101;
+constexpr test_boards::BoardId kDualBoard = test_boards::kDual.id;
 constexpr ULONG kFourccYuy2 = 0x32595559;  // 'YUY2'
 constexpr ULONG kFourccNv12 = 0x3231564E;  // 'NV12'
 constexpr ULONG kBiRgb = 0;

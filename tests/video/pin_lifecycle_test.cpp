@@ -25,7 +25,7 @@ using video_test::ReadFrame;
 using video_test::RigBoard;
 using video_test::RigInput;
 
-constexpr uint16_t kDualBoard = 0x1101;
+constexpr test_boards::BoardId kDualBoard = test_boards::kDual.id;
 constexpr size_t kYuy2Vga = 20;  // the capture range YUY2 640x480 at 60
 constexpr DWORD kYuy2VgaBytes = 640 * 480 * 2;
 

@@ -21,8 +21,8 @@ using video_test::RigBoard;
 using video_test::RigInput;
 
 // Family-1 device IDs (the product table's): two inputs, and one input.
-constexpr uint16_t kDualBoard = 0x1101;
-constexpr uint16_t kSingleBoard = 0x1106;
+constexpr test_boards::BoardId kDualBoard = test_boards::kDual.id;
+constexpr test_boards::BoardId kSingleBoard = test_boards::kSingle.id;
 
 std::vector<std::wstring> ReferenceStrings(const GUID& category) {
   std::vector<std::wstring> names;

@@ -1,21 +1,22 @@
-// The product line's boards, read from the driver's tables and the simulated boards' channel counts.
+// The product line's boards, read from the driver's tables and the registry of simulated boards.
 #include "tools/capture/board_catalog.h"
 
 #include <cstdio>
 
 #include "driver/dispatch/hardware_id_table.h"
-#include "sim/family1/board_config.h"
+#include "sim/board_catalog.h"
 
 namespace capture_tool {
 
 std::vector<CatalogBoard> CatalogBoards() {
   std::vector<CatalogBoard> boards;
-  for (const dispatch::HardwareIdEntry& row : dispatch::kHardwareIdTable)
-    boards.push_back(CatalogBoard{row.VendorId, row.DeviceId, row.BoardFamily});
+  for (const dispatch::HardwareIdEntry& row : dispatch::kHardwareIdTable) {
+    const std::optional<sim::BoardShape> shape = sim::SimulatedShape({row.VendorId, row.DeviceId});
+    boards.push_back(CatalogBoard{row.VendorId, row.DeviceId, row.BoardFamily,
+                                  shape ? std::optional<unsigned>(shape->videoInputs) : std::nullopt});
+  }
   return boards;
 }
-
-unsigned VideoInputsOf(uint16_t deviceId) { return sim::family1::ChannelCountsOf(deviceId).video; }
 
 std::string HardwareIdText(uint16_t vendorId, uint16_t deviceId) {
   char text[32];

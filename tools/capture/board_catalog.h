@@ -13,12 +13,11 @@ struct CatalogBoard {
   uint16_t vendorId;
   uint16_t deviceId;
   unsigned family;  // 1 to 9
+  std::optional<unsigned> videoInputs;  // those of its simulated board; nothing when the board is not simulated
 };
 
 // Every row of the driver's hardware-ID table, in its order.
 std::vector<CatalogBoard> CatalogBoards();
-// Video inputs of a family-1 board with this device ID.
-unsigned VideoInputsOf(uint16_t deviceId);
 // "PCI\VEN_1E7B&DEV_1101".
 std::string HardwareIdText(uint16_t vendorId, uint16_t deviceId);
 

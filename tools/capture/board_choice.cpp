@@ -53,11 +53,11 @@ std::optional<BoardPlan> ResolveBoard(const Options& options, std::string& error
   plan.request.vendorId = chosen->vendorId;
   plan.request.deviceId = chosen->deviceId;
   plan.request.transport = options.transport.value_or(0);
-  plan.videoInputs = chosen->family == 1 ? VideoInputsOf(chosen->deviceId) : 0;
+  plan.videoInputs = chosen->videoInputs.value_or(0);
   for (unsigned n = 1; n <= kMaxInputs; ++n) {
     const InputPlan& input = options.inputs[n - 1];
     const bool set = input.initial || !input.changes.empty();
-    if (set && plan.family == 1 && n > plan.videoInputs) {
+    if (set && chosen->videoInputs && n > plan.videoInputs) {
       error = "--input" + std::to_string(n) + ": board " + HardwareIdText(chosen->vendorId, chosen->deviceId) + " has " +
               std::to_string(plan.videoInputs) + " video input" + (plan.videoInputs == 1 ? "" : "s");
       return std::nullopt;

@@ -13,7 +13,7 @@ namespace capture_tool {
 struct BoardPlan {
   BoardRequest request;
   unsigned family = 0;
-  unsigned videoInputs = 0;  // inputs the tool captures from: those of a family-1 board, none for other families
+  unsigned videoInputs = 0;  // inputs the tool captures from: those of its simulated board, none when it is not simulated
 };
 
 // The board the options name (the first row of family 1, a two-input board, when they name none). Returns nothing

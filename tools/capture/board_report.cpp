@@ -10,22 +10,21 @@
 #include "platform/kernel/debug_log.h"
 #include "platform/kernel/pnp_manager.h"
 #include "sim/board.h"
-#include "sim/family1/board1.h"
+#include "sim/board_catalog.h"
 #include "tools/capture/status_text.h"
 
 namespace capture_tool {
 
 int ReportBindings(bool showDriverLog) {
-  // Family 1's boards are simulated down to their registers; the others only answer on the bus.
+  // Boards the simulated-board registry makes are simulated down to their registers; the others only answer on
+  // the bus.
   std::vector<std::unique_ptr<sim::Board>> boards;
   for (const dispatch::HardwareIdEntry& row : dispatch::kHardwareIdTable) {
-    if (row.BoardFamily == 1) {
-      sim::family1::BoardConfig config;
-      config.deviceId = row.DeviceId;
-      boards.push_back(std::make_unique<sim::family1::Board1>(config));
-    } else {
+    sim::MadeBoard made = sim::MakeBoard({row.VendorId, row.DeviceId});
+    if (made.board != nullptr)
+      boards.push_back(std::move(made.board));
+    else
       boards.push_back(std::make_unique<sim::Board>(sim::ProductIdentity(row.VendorId, row.DeviceId)));
-    }
   }
   boards.push_back(std::make_unique<sim::Board>(sim::PciIdentity{0x0B0E, 0x1234, 0, 0}));
 

@@ -5,14 +5,14 @@
 #include "platform/kernel/debug_log.h"
 #include "platform/kernel/pnp_manager.h"
 #include "sim/board.h"
-#include "sim/family1/board1.h"
+#include "sim/board_catalog.h"
 #include "tools/capture/status_text.h"
 
 namespace capture_tool {
 
 struct EmulatedMachine::State {
   std::unique_ptr<sim::Board> board;  // declared first: the board outlives the machine
-  sim::family1::Board1* family1 = nullptr;
+  sim::CaptureBoard* capturing = nullptr;  // the board when it is simulated down to its registers
   std::unique_ptr<platform::Machine> machine;
   BoardOutcome outcome;
 };
@@ -28,15 +28,13 @@ sim::InputState ToInputState(const VideoInput& input) {
 EmulatedMachine::EmulatedMachine(const BoardRequest& request) : state_(std::make_unique<State>()) {
   const ULONG family = dispatch::LookupBoardFamily(request.vendorId, request.deviceId);
   const sim::PciIdentity identity = sim::ProductIdentity(request.vendorId, request.deviceId);
-  if (family == 1) {
-    sim::family1::BoardConfig config;
-    config.deviceId = request.deviceId;
-    config.transport = request.transport;
-    for (size_t ch = 0; ch < request.inputs.size() && ch < config.inputs.size(); ++ch)
-      config.inputs[ch] = ToInputState(request.inputs[ch]);
-    auto board = std::make_unique<sim::family1::Board1>(config);
-    state_->family1 = board.get();
-    state_->board = std::move(board);
+  sim::BoardSetup setup;
+  setup.transport = request.transport;
+  for (const VideoInput& input : request.inputs) setup.inputs.push_back(ToInputState(input));
+  sim::MadeBoard made = sim::MakeBoard({request.vendorId, request.deviceId}, setup);
+  if (made.board != nullptr) {
+    state_->capturing = made.board.get();
+    state_->board = std::move(made.board);
   } else {
     state_->board = std::make_unique<sim::Board>(identity);
   }
@@ -70,7 +68,7 @@ EmulatedMachine::~EmulatedMachine() { state_->machine.reset(); }
 const BoardOutcome& EmulatedMachine::Outcome() const { return state_->outcome; }
 
 void EmulatedMachine::SetInput(unsigned channel, const VideoInput& input) {
-  if (state_->family1 != nullptr) state_->family1->SetInput(channel, ToInputState(input));
+  if (state_->capturing != nullptr) state_->capturing->SetInput(channel, ToInputState(input));
 }
 
 std::vector<std::string> EmulatedMachine::DriverLog() const { return platform::DebugLogLines(); }

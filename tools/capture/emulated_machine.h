@@ -15,8 +15,8 @@ namespace capture_tool {
 struct BoardRequest {
   uint16_t vendorId = 0;
   uint16_t deviceId = 0;
-  uint8_t transport = 0;           // 0 YUY2, 1 12-bit packed, 2 10-bit packed (family-1 boards)
-  std::vector<VideoInput> inputs;  // from input 1 (family-1 boards)
+  uint8_t transport = 0;           // 0 YUY2, 1 12-bit packed, 2 10-bit packed (simulated boards)
+  std::vector<VideoInput> inputs;  // from input 1 (simulated boards)
 };
 
 // What became of the board.
@@ -29,8 +29,8 @@ struct BoardOutcome {
 
 class EmulatedMachine {
  public:
-  // Loads the driver, then plugs and starts the board. Family-1 boards are simulated down to their registers;
-  // boards of other families only answer on the bus.
+  // Loads the driver, then plugs and starts the board. Boards the simulated-board registry makes are simulated down
+  // to their registers; the others only answer on the bus.
   explicit EmulatedMachine(const BoardRequest& request);
   // Removes the board and unloads the driver; the machine stops the run if the driver left anything behind, so every
   // handle the application opened must be closed first.
@@ -39,7 +39,7 @@ class EmulatedMachine {
   EmulatedMachine& operator=(const EmulatedMachine&) = delete;
 
   const BoardOutcome& Outcome() const;
-  // Changes a family-1 board's input (`channel` from 0) from its next frame on.
+  // Changes a simulated board's input (`channel` from 0) from its next frame on.
   void SetInput(unsigned channel, const VideoInput& input);
   // The driver's debug output since the machine was made.
   std::vector<std::string> DriverLog() const;

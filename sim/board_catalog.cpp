@@ -1,0 +1,59 @@
+// The registry of simulated boards: the product line's models, and per family the maker of its board.
+#include "sim/board_catalog.h"
+
+#include <cstdio>
+
+#include "sim/family1/make_board1.h"
+#include "sim/product_line.h"
+
+namespace sim {
+namespace {
+
+struct SimulatedFamily {
+  unsigned family;
+  std::unique_ptr<CaptureBoard> (*make)(uint16_t deviceId, const BoardSetup& setup);
+  BoardShape (*shape)(uint16_t deviceId);
+};
+
+constexpr SimulatedFamily kSimulatedFamilies[] = {
+    {1, family1::MakeBoard1, family1::ShapeOfBoard1},
+};
+
+const ProductModel* FindModel(HardwareId id) {
+  for (const ProductModel& model : kProductModels)
+    if (model.vendorId == id.vendorId && model.deviceId == id.deviceId) return &model;
+  return nullptr;
+}
+
+const SimulatedFamily* FindFamily(unsigned family) {
+  for (const SimulatedFamily& row : kSimulatedFamilies)
+    if (row.family == family) return &row;
+  return nullptr;
+}
+
+std::string IdText(HardwareId id) {
+  char text[32];
+  std::snprintf(text, sizeof text, "PCI\\VEN_%04X&DEV_%04X", id.vendorId, id.deviceId);
+  return text;
+}
+
+}  // namespace
+
+MadeBoard MakeBoard(HardwareId id, const BoardSetup& setup) {
+  const ProductModel* model = FindModel(id);
+  if (model == nullptr) return {nullptr, "no simulated board: " + IdText(id) + " is no board of the product line"};
+  const SimulatedFamily* family = FindFamily(model->family);
+  if (family == nullptr)
+    return {nullptr, "no simulated board: " + IdText(id) + " is of board family " + std::to_string(model->family) +
+                         ", which is not simulated"};
+  return {family->make(id.deviceId, setup), {}};
+}
+
+std::optional<BoardShape> SimulatedShape(HardwareId id) {
+  const ProductModel* model = FindModel(id);
+  const SimulatedFamily* family = model != nullptr ? FindFamily(model->family) : nullptr;
+  if (family == nullptr) return std::nullopt;
+  return family->shape(id.deviceId);
+}
+
+}  // namespace sim

@@ -1,0 +1,36 @@
+// Every board of the table, as an application meets it: it publishes a video and an audio capture filter per input
+// and one per line-in, every capture pin of them delivers, and a stop leaves the board holding nothing.
+#include <gtest/gtest.h>
+
+#include "tests/reliability/reliability_rig.h"
+#include "tests/reliability/scenario_steps.h"
+
+namespace {
+
+using namespace reliability;
+
+class EveryBoard : public ::testing::TestWithParam<test_boards::BoardRow> {};
+
+TEST_P(EveryBoard, EachFilterItsInputsCallForStreamsAndAStopFreesEverything) {
+  const test_boards::BoardRow& row = GetParam();
+  ReliabilityRig rig;
+  const int board = rig.Plug({row.id});
+  ASSERT_TRUE(rig.Start(board));
+  StepWatchdog watchdog(std::string("every filter of ") + row.name + " streams");
+  {
+    DeviceStreams streams(rig.DevInst(board));
+    StreamEveryFilter(streams, watchdog, 1);
+    EXPECT_EQ(streams.Filters(), 2 * row.videoInputs + row.lineIns);
+    rig.ClearLog();
+    watchdog.Step("stop", 1);
+    ASSERT_TRUE(rig.Stop(board)) << watchdog.Where();
+    EXPECT_EQ(streams.AwaitReadsBack(kStreamDeadline), "") << watchdog.Where();
+  }
+  EXPECT_EQ(rig.HotplugLines(kStoppedHoldingNothing), 1u);
+  EXPECT_EQ(rig.LiveDmaBuffers(board), 0u);
+  EXPECT_EQ(rig.StrayDmaTransfers(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, EveryBoard, ::testing::ValuesIn(test_boards::kEveryBoard), test_boards::RowName{});
+
+}  // namespace

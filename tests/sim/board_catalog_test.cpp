@@ -1,0 +1,80 @@
+// The registry of simulated boards: which IDs it makes boards for, with what inputs, and that the boards' product
+// IDs agree with the driver's hardware-ID table.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/dispatch/hardware_id_table.h"
+#include "sim/board_catalog.h"
+#include "sim/product_line.h"
+#include "tests/support/board_rows.h"
+
+namespace {
+
+TEST(BoardCatalog, BoardsCarryTheDriversHardwareIdRows) {
+  ASSERT_EQ(std::size(sim::kProductModels), dispatch::kHardwareIdCount);
+  for (size_t i = 0; i < dispatch::kHardwareIdCount; ++i) {
+    const dispatch::HardwareIdEntry& row = dispatch::kHardwareIdTable[i];
+    const sim::ProductModel& model = sim::kProductModels[i];
+    EXPECT_EQ(model.vendorId, row.VendorId) << "row " << i;
+    EXPECT_EQ(model.deviceId, row.DeviceId) << "row " << i;
+    EXPECT_EQ(model.family, row.BoardFamily) << "row " << i;
+  }
+}
+
+TEST(BoardCatalog, MakesTheBoardOfAHardwareIdWithItsInputs) {
+  struct Case {
+    uint16_t deviceId;
+    unsigned videoInputs;
+    unsigned lineIns;
+  };
+  const Case cases[] = {{0x1101, 2, 0}, {0x1103, 4, 1}, {0x1106, 1, 0}, {0x1107, 1, 1}, {0x1108, 2, 1}, {0x110F, 4, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.deviceId);
+    const sim::HardwareId id{sim::kVendorCurrent, c.deviceId};
+    const std::optional<sim::BoardShape> shape = sim::SimulatedShape(id);
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(shape->family, 1u);
+    EXPECT_EQ(shape->videoInputs, c.videoInputs);
+    EXPECT_EQ(shape->lineIns, c.lineIns);
+
+    const sim::InputState first{.width = 640, .height = 480, .rate = 25};
+    const sim::MadeBoard made = sim::MakeBoard(id, {.inputs = {first}});
+    ASSERT_NE(made.board, nullptr) << made.problem;
+    EXPECT_EQ(made.board->Identity().vendorId, id.vendorId);
+    EXPECT_EQ(made.board->Identity().deviceId, id.deviceId);
+    EXPECT_EQ(made.board->VideoInputs(), c.videoInputs);
+    EXPECT_EQ(made.board->Input(0), first);
+    EXPECT_EQ(made.board->Faults().video.size(), c.videoInputs);
+  }
+}
+
+TEST(BoardCatalog, IdsWithoutASimulatedBoardGiveNoBoardAndSayWhy) {
+  struct Case {
+    sim::HardwareId id;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{0x0B0E, 0x1234}, "no simulated board: PCI\\VEN_0B0E&DEV_1234 is no board of the product line"},
+      {{sim::kVendorLegacy, 0x1101}, "no simulated board: PCI\\VEN_1E7A&DEV_1101 is no board of the product line"},
+      {{sim::kVendorCurrent, 0x1201},
+       "no simulated board: PCI\\VEN_1E7B&DEV_1201 is of board family 2, which is not simulated"},
+  };
+  for (const Case& c : cases) {
+    const sim::MadeBoard made = sim::MakeBoard(c.id);
+    EXPECT_EQ(made.board, nullptr);
+    EXPECT_EQ(made.problem, c.why);
+    EXPECT_FALSE(sim::SimulatedShape(c.id));
+  }
+}
+
+TEST(BoardCatalog, TheSuitesBoardRowsAreSimulatedWithTheInputsTheyName) {
+  for (const test_boards::BoardRow& row : test_boards::kEveryBoard) {
+    const std::optional<sim::BoardShape> shape = sim::SimulatedShape({row.id.vendorId, row.id.deviceId});
+    ASSERT_TRUE(shape) << row.name;
+    EXPECT_EQ(shape->videoInputs, row.videoInputs) << row.name;
+    EXPECT_EQ(shape->lineIns, row.lineIns) << row.name;
+  }
+}
+
+}  // namespace

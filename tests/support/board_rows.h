@@ -1,0 +1,45 @@
+// The boards the application-side suites and the reliability scenarios run on, by hardware ID: one table for the
+// whole test tree. A family whose board is simulated adds its rows here. Plain types only: application-side tests
+// (native wchar_t) include it.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+namespace test_boards {
+
+struct BoardId {
+  uint16_t vendorId;
+  uint16_t deviceId;
+};
+
+struct BoardRow {
+  const char* name;  // for test names: letters and digits only
+  BoardId id;
+  unsigned videoInputs;
+  unsigned lineIns;
+};
+
+constexpr uint16_t kVendorCurrent = 0x1E7B;
+
+// Family 1: one, two and four inputs, with and without a line-in.
+inline constexpr BoardRow kSingle{"F1Single", {kVendorCurrent, 0x1106}, 1, 0};
+inline constexpr BoardRow kDual{"F1Dual", {kVendorCurrent, 0x1101}, 2, 0};
+inline constexpr BoardRow kSingleLineIn{"F1SingleLineIn", {kVendorCurrent, 0x1107}, 1, 1};
+inline constexpr BoardRow kDualLineIn{"F1DualLineIn", {kVendorCurrent, 0x1108}, 2, 1};
+inline constexpr BoardRow kQuadLineIn{"F1QuadLineIn", {kVendorCurrent, 0x1103}, 4, 1};
+
+// Every row, for suites about what each board offers.
+inline constexpr BoardRow kEveryBoard[] = {kSingle, kDual, kSingleLineIn, kDualLineIn, kQuadLineIn};
+
+// Names a value-parameterised instance after its row: INSTANTIATE_TEST_SUITE_P(..., ValuesIn(kEveryBoard), RowName{}).
+struct RowName {
+  template <class ParamInfo>
+  std::string operator()(const ParamInfo& info) const {
+    return info.param.name;
+  }
+};
+inline void PrintTo(const BoardRow& row, std::ostream* out) { *out << row.name; }
+
+}  // namespace test_boards
