@@ -129,6 +129,12 @@ void Board1::RaiseStatus(uint32_t bits) {
   DriveLine();
 }
 
+void Board1::LatchPartStatus(unsigned channel, bool firstPart, uint32_t sequence) {
+  std::lock_guard lock(mutex_);
+  model_.LatchPartStatus(channel, (sequence & reg::kPartSequenceMask) << reg::kPartSequenceShift |
+                                      (firstPart ? reg::kPartFirst : 0));
+}
+
 uint32_t Board1::PeekRegister(uint32_t offset) const {
   std::lock_guard lock(mutex_);
   return model_.Read(offset);

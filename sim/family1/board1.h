@@ -59,6 +59,9 @@ class Board1 : public CaptureBoard {
   // Sets status bits as the engine would, for tests of status the engine does not raise by itself.
   void RaiseStatus(uint32_t bits);
 
+  // Latches a landed part's status (REG_VIDEO_PART_STATUS) as the engine does, for tests that write parts themselves.
+  void LatchPartStatus(unsigned channel, bool firstPart, uint32_t sequence);
+
   // A register's value as the model holds it, whatever the power state or presence, without tracing.
   uint32_t PeekRegister(uint32_t offset) const;
 

@@ -72,8 +72,10 @@ class Delivery : public ::testing::Test {
     std::fill(block_.begin() + offset, block_.begin() + offset + length, fill);
     Latch(first, sequence);
   }
-  // The part's status is latched without fresh data: the part still carries the driver's sentinel.
+  // The part's status is latched, by the board and by the interrupt routine, without fresh data: the part still
+  // carries the driver's sentinel.
   void Latch(bool first, ULONG sequence) {
+    board_.LatchPartStatus(kChannel, first, sequence);
     device_->m_nLatchedPart[kChannel] = first ? 1 : 0;
     device_->m_nLatchedSequence[kChannel] = static_cast<LONG>(sequence);
   }
@@ -117,6 +119,26 @@ TEST_F(Delivery, WholeFrameReachesEverySlotAndRecordsItsGeometry) {
     EXPECT_EQ(Buffer(slot, 0)[Split().FirstLength], 0x22);
     EXPECT_EQ(Buffer(slot, 0)[Split().FirstLength + Split().SecondLength - 1], 0x22);
   }
+}
+
+// The interrupt routine latches nothing while a part is copied; the board's own status still moves on. A second
+// part whose copy was held off until the next frame's first part landed may hold that frame's bytes.
+TEST_F(Delivery, ASecondPartCopiedAfterTheNextFramesFirstPartLandedIsDropped) {
+  device_->m_bNoSignal[kChannel] = 0;
+  Allocate(0);
+  LandPart(true, 7, 0x11);
+  ASSERT_EQ(Deliver(), 0);
+  LandPart(false, 7, 0x22);
+  board_.LatchPartStatus(kChannel, true, 8);  // landed while the work item was held off
+  Deliver();
+  EXPECT_FALSE(Full(0, 0));
+  EXPECT_EQ(device_->m_VideoSlots[kChannel].WriteIndex[0], 0);
+  EXPECT_EQ(device_->m_VideoSlots[kChannel].FirstPartWritten[0], 0u);
+  // The next whole frame fills the same buffer.
+  EXPECT_EQ(DeliverFrame(8, 0x33), 0);
+  ASSERT_TRUE(Full(0, 0));
+  EXPECT_EQ(Buffer(0, 0)[0], 0x33);
+  EXPECT_EQ(Buffer(0, 0)[Split().FirstLength], 0x33);
 }
 
 TEST_F(Delivery, StaleAndMismatchedPartsAreNotDelivered) {

@@ -118,6 +118,7 @@ LONG Device::DeliverVideoFrame(ULONG ch) {
   }
 
   VideoSlots& slots = m_VideoSlots[ch];
+  ULONG tookSecondPart = 0;  // bit s: slot s holds both parts of this frame, not yet marked full
   for (ULONG s = 0; s < kSlotsPerChannel; ++s) {
     bool signal = false;
     KLOCK_QUEUE_HANDLE lock;
@@ -142,7 +143,36 @@ LONG Device::DeliverVideoFrame(ULONG ch) {
         // Only a buffer that took this frame's first part is completed: a slot allocated between the two parts
         // waits for the next frame.
         RtlCopyMemory(buffer + destinationOffset, src, length);
-        slots.FirstPartWritten[s] = 0;
+        tookSecondPart |= 1u << s;
+      }
+    }
+    KeReleaseInStackQueuedSpinLock(&lock);
+    if (signal) KeSetEvent(&slots.Events[s], IO_NO_INCREMENT, FALSE);
+  }
+  WriteSentinel(sentinel);  // the part is consumed
+  if (!firstPart) {
+    // The board writes the next frame's second part right after that frame's first part has landed. When the board
+    // reports any part after this one, the copy (held off between the interrupt and now) may have read bytes of the
+    // next frame over this one's: the frame is dropped rather than delivered with a torn lower half.
+    const ULONG landed = ReadRegister(reg::VideoPartStatus(ch)) & reg::kPartStatusMask;
+    CompleteFrames(ch, seq, tookSecondPart, landed == seq << reg::kPartSequenceShift, width, height, interlaced);
+  }
+  return 0;
+}
+
+void Device::CompleteFrames(ULONG ch, ULONG seq, ULONG tookSecondPart, bool intact, ULONG width, ULONG height,
+                            ULONG interlaced) {
+  VideoSlots& slots = m_VideoSlots[ch];
+  for (ULONG s = 0; s < kSlotsPerChannel; ++s) {
+    if ((tookSecondPart & (1u << s)) == 0) continue;
+    bool signal = false;
+    KLOCK_QUEUE_HANDLE lock;
+    KeAcquireInStackQueuedSpinLock(&m_VideoSlotLock[ch][s], &lock);
+    // A slot given back and taken again since the copy holds no part of this frame.
+    if (slots.Allocated[s] && slots.FirstPartWritten[s] && slots.FirstPartSequence[s] == seq) {
+      slots.FirstPartWritten[s] = 0;
+      if (intact) {
+        const LONG b = slots.WriteIndex[s];
         slots.WriteIndex[s] = b + 1 == static_cast<LONG>(kCaptureBuffersPerSlot) ? 0 : b + 1;
         FrameBufferState& state = slots.States[s][b];
         state.InputWidth = width;
@@ -155,8 +185,6 @@ LONG Device::DeliverVideoFrame(ULONG ch) {
     KeReleaseInStackQueuedSpinLock(&lock);
     if (signal) KeSetEvent(&slots.Events[s], IO_NO_INCREMENT, FALSE);
   }
-  WriteSentinel(sentinel);  // the part is consumed
-  return 0;
 }
 
 LONG Device::DeliverAudioChunk(ULONG a) {

@@ -215,6 +215,10 @@ struct Device {
   // Delivery into client slots.
   LONG SetFrameSplit(ULONG ch, ULONG width, ULONG height);
   LONG DeliverVideoFrame(ULONG ch);
+  // Marks full, in the slots of `tookSecondPart` (a bit per slot) that hold both parts of frame `seq`, the buffer
+  // of that frame when it is `intact`; the others drop it.
+  void CompleteFrames(ULONG ch, ULONG seq, ULONG tookSecondPart, bool intact, ULONG width, ULONG height,
+                      ULONG interlaced);
   LONG DeliverAudioChunk(ULONG a);
   LONG AllocVideoBuffer(ULONG ch, ULONG slot);
   void RleaseVideoBuffer(ULONG ch, ULONG slot);

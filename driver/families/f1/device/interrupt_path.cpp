@@ -18,8 +18,8 @@ BOOLEAN InterruptService(PKINTERRUPT interrupt, PVOID context) {
     if ((status & (1u << ch)) == 0 || (ch != 0 && ch >= videoChannels)) continue;
     if (!LoadShared(device->m_bVideoCopying[ch])) {
       const ULONG part = device->ReadRegister(reg::VideoPartStatus(ch));
-      StoreShared(device->m_nLatchedPart[ch], static_cast<LONG>(part & 1));
-      StoreShared(device->m_nLatchedSequence[ch], static_cast<LONG>((part >> 1) & 0xFFFF));
+      StoreShared(device->m_nLatchedPart[ch], static_cast<LONG>(part & reg::kPartFirst));
+      StoreShared(device->m_nLatchedSequence[ch], static_cast<LONG>((part >> reg::kPartSequenceShift) & reg::kPartSequenceMask));
       KeInsertQueueDpc(&device->m_VideoDpc[ch], reinterpret_cast<PVOID>(static_cast<ULONG_PTR>(ch)), device);
     } else {
       // A copy of this channel runs now: the part that landed meanwhile is dropped and delivery restarts at the

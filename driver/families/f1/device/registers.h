@@ -22,6 +22,11 @@ constexpr ULONG VideoDmaAddr(ULONG block) { return 0x4040 + 4 * block; }
 constexpr ULONG AudioDmaAddr(ULONG channel) { return 0x4060 + 4 * channel; }
 constexpr ULONG kLineInDmaAddr = 0x4070;
 constexpr ULONG VideoPartStatus(ULONG channel) { return 0x4080 + 4 * channel; }
+// REG_VIDEO_PART_STATUS: bit 0 set for a first part, bits 1-16 the frame's sequence number.
+constexpr ULONG kPartFirst = 1u << 0;
+constexpr ULONG kPartSequenceShift = 1;
+constexpr ULONG kPartSequenceMask = 0xFFFF;
+constexpr ULONG kPartStatusMask = kPartSequenceMask << kPartSequenceShift | kPartFirst;
 // Audio channels 0 to 3 at 0x40A0 + 4a; the line-in (audio index 4) lands on 0x40B0.
 constexpr ULONG AudioHalfStatus(ULONG channel) { return 0x40A0 + 4 * channel; }
 constexpr ULONG PartLength(ULONG channel) { return 0x40C8 + 4 * channel; }
