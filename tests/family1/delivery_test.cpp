@@ -265,6 +265,44 @@ TEST_F(Delivery, AFrameLandingWhileTheBoardReportsAnotherGeometryIsDropped) {
   }
 }
 
+// The board reads the part length as a frame begins: the frame in flight when the polling thread programs a new
+// length lands at the old split, whole and fresh, and at the size the board now reports. Its upper half would end
+// at the old split with the rest of the new first part left from an older frame.
+TEST_F(Delivery, AFrameBegunBeforeANewPartLengthIsDropped) {
+  const ULONG lastLanded[] = {4, 0xFFFF};  // the sequence number wraps at 16 bits
+  device_->m_bNoSignal[kChannel] = 0;
+  Allocate(0);
+  for (ULONG landed : lastLanded) {
+    SCOPED_TRACE(landed);
+    device_->SetInputFormat(kChannel, kWidth, kHeight, 0);
+    device_->m_bAwaitNewSplit[kChannel] = 0;  // as after a board reset, which restarts the numbering
+    const family1::FrameSplit old = Split();
+    ASSERT_EQ(DeliverFrame(landed, 0x10), 0);
+    device_->m_VideoSlots[kChannel].States[0][0].Full = 0;
+    device_->m_VideoSlots[kChannel].WriteIndex[0] = 0;
+
+    board_.SetInput(kChannel, Input(2 * kWidth, kHeight));
+    device_->SetInputFormat(kChannel, 2 * kWidth, kHeight, 0);
+    ASSERT_GT(Split().FirstLength, old.FirstLength);
+    const ULONG inFlight = (landed + 1) & 0xFFFF;
+    std::fill(block_.begin(), block_.begin() + old.FirstLength, 0x20);
+    Latch(true, inFlight);
+    EXPECT_EQ(Deliver(), -1);
+    std::fill(block_.begin() + old.FirstLength, block_.begin() + Split().FirstLength + Split().SecondLength, 0x21);
+    Latch(false, inFlight);
+    EXPECT_EQ(Deliver(), -1);
+    EXPECT_FALSE(Full(0, 0));
+
+    // The next frame began at the new length.
+    EXPECT_EQ(DeliverFrame((landed + 2) & 0xFFFF, 0x30), 0);
+    ASSERT_TRUE(Full(0, 0));
+    EXPECT_EQ(Buffer(0, 0)[Split().FirstLength - 1], 0x30);
+    device_->m_VideoSlots[kChannel].States[0][0].Full = 0;
+    device_->m_VideoSlots[kChannel].WriteIndex[0] = 0;
+    board_.SetInput(kChannel, Input(kWidth, kHeight));
+  }
+}
+
 struct AcceptanceCase {
   ULONG width, height, interlaced;
   LONG accepted;

@@ -73,6 +73,15 @@ LONG Device::DeliverVideoFrame(ULONG ch) {
     StoreShared(m_bResync[ch], 0);
   }
   if (LoadShared(m_bNoSignal[ch])) return -1;
+  if (LoadShared(m_bAwaitNewSplit[ch])) {
+    // Sequence numbers count modulo 2^16: a frame before the awaited one is less than half the range behind it.
+    const ULONG behind = (static_cast<ULONG>(LoadShared(m_nNewSplitSequence[ch])) - seq) & reg::kPartSequenceMask;
+    if (!firstPart || (behind != 0 && behind < (reg::kPartSequenceMask + 1) / 2)) {
+      ForgetFirstPart(this, ch);
+      return -1;
+    }
+    StoreShared(m_bAwaitNewSplit[ch], 0);
+  }
 
   const ChannelFormat& format = m_ChannelFormat[ch][0];
   const ULONG width = LoadShared(format.InputWidth);

@@ -112,6 +112,10 @@ struct Device {
   volatile LONG m_nLatchedSequence[kMaxVideoChannels];
   volatile LONG m_nFirstPartSequence[kMaxVideoChannels];
   volatile LONG m_bResync[kMaxVideoChannels];
+  // After a new part length is programmed: first parts are taken again from this sequence number on, since the
+  // frame in flight may have been begun at the old length (the board reads REG_PART_LENGTH as a frame begins).
+  volatile LONG m_bAwaitNewSplit[kMaxVideoChannels];
+  volatile LONG m_nNewSplitSequence[kMaxVideoChannels];
   volatile LONG m_nLatchedAudioHalf[kAudioChannels];
   ULONG m_nRegistersLength;
   ULONG m_dwVideoBuffer[kDmaBlocks];

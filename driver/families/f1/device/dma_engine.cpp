@@ -125,6 +125,9 @@ void Device::InitHardware(bool forced) {
     }
   }
   WriteRegister(reg::kIntEnable, reg::InterruptEnableMask(m_nVideoChannels, m_nLineIn));
+  // The reset restarts the board's frame numbering, and every frame after it begins at the part lengths just
+  // programmed: no wait for a new split outlives it.
+  for (ULONG ch = 0; ch < kMaxVideoChannels; ++ch) StoreShared(m_bAwaitNewSplit[ch], 0);
   WriteRegister(reg::kControl, reg::kControlResetAssert);
   BusyWaitUs(500);
   WriteRegister(reg::kControl, reg::kControlResetRelease);

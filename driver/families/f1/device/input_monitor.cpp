@@ -111,6 +111,12 @@ void Device::SetInputFormat(ULONG ch, ULONG width, ULONG height, ULONG interlace
   }
   SetFrameSplit(ch, width, height);
   WriteRegister(reg::PartLength(ch), LoadShared(m_FrameSplit[ch].FirstLength) / 16);
+  // The last part that landed belongs to frame S; frame S + 1 may already have begun at the old length, its parts
+  // landing where the old split put them. Delivery waits for frame S + 2.
+  const ULONG landed = ReadRegister(reg::VideoPartStatus(ch)) >> reg::kPartSequenceShift;
+  StoreShared(m_nNewSplitSequence[ch], static_cast<LONG>((landed + 2) & reg::kPartSequenceMask));
+  StoreShared(m_bAwaitNewSplit[ch], 1);
+  StoreShared(m_bResync[ch], 1);
   KeReleaseInStackQueuedSpinLock(&lock);
 }
 
