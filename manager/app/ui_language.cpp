@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "manager/app/main_window_controls.h"
-#include "manager/core/device_discovery.h"
+#include "manager/core/board_lists.h"
 #include "manager/core/tessel_state.h"
 #include "manager/core/ui_texts.h"
 

@@ -4,7 +4,3 @@
 // Rebuilds g_Devices, the device list and the channel list, and loads the selected board's settings. Keeps the
 // selected board selected when it is still present, else selects the first.
 void RefreshDevices();
-// Fills the device list from g_Devices and selects `selection` (-1 for none).
-void FillDeviceCombo(int selection);
-// Fills the channel list with the selected board's channels and their input resolutions.
-void FillChannelList();

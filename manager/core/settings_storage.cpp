@@ -7,8 +7,8 @@
 
 #include <string>
 
+#include "manager/core/board_lists.h"
 #include "manager/core/capture_settings_bits.h"
-#include "manager/core/device_discovery.h"
 #include "manager/core/tessel_state.h"
 #include "manager/core/ui_texts.h"
 
