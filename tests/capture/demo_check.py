@@ -279,7 +279,8 @@ def default_demo(folder):
             check(all(mostly_black(y4m.luma_plane(i), width, height) for i in range(y4m.frames)),
                   f"{name}: a frame in the file that is no message frame")
         elif shows == "stamped" and not_written == 0:
-            check_stamp_steps(name, [stamp(y4m.luma_plane(i), width, height) for i in range(y4m.frames)], every, stream)
+            check_stamp_steps(name, [stamp(y4m.luma_plane(i), width, height) for i in range(y4m.frames)], every, stream,
+                              paced)
     check_files_as_summarised(out, streams, audio, "default demo")
     check_png(os.path.join(out, "contact-sheet.png"))
     check(set(audio) == {"hdaudio1", "hdaudio2"}, f"audio streams: {sorted(audio)}")
@@ -298,15 +299,17 @@ def default_demo(folder):
     return shortfalls
 
 
-def check_stamp_steps(name, stamps, every, stream):
+def check_stamp_steps(name, stamps, every, stream, paced):
     """The file's pictures are every `every`th delivered picture: their stamps rise by `every` input pictures, and by
-    more only as far as the summary counts pictures missing between consecutive ones."""
+    more only as far as the summary counts pictures missing between consecutive ones. Under a sanitizer the simulated
+    board skips frame numbers itself when it falls behind its timeline, which no driver can count: there the stamps
+    need only rise."""
     check(all(channel == 0 for _, channel in stamps), f"{name}: stamps of another channel in {stamps}")
     frames = [frame for frame, _ in stamps]
     steps = [b - a for a, b in zip(frames, frames[1:])]
     check(all(step >= every for step in steps), f"{name}: stamps {frames} step by less than {every}")
     gaps = stamp_gaps(stream)
-    if not check(gaps is not None, f"{name} dropped: {stream.get('dropped')}"):
+    if not check(gaps is not None, f"{name} dropped: {stream.get('dropped')}") or not paced:
         return
     check(sum(step - every for step in steps) <= gaps,
           f"{name}: stamps {frames} skip more than the {gaps} gaps counted")
