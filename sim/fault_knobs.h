@@ -9,13 +9,14 @@
 
 namespace sim {
 
-// Faults of one video channel's frame parts. The counts apply to the next parts the channel produces and run down.
+// Faults of one video channel's frame parts. The counts apply to the next parts the channel produces and run down;
+// "second parts" are the parts after a frame's first (a two-part frame has one).
 struct VideoFaults {
   uint32_t staleFirstParts = 0;    // first parts signalled (status latched, interrupt raised) but not written
   uint32_t staleSecondParts = 0;   // second parts signalled but not written
   uint32_t missingFirstParts = 0;  // first parts neither written nor signalled: the second part comes alone
   uint32_t missingSecondParts = 0;
-  uint32_t mismatchedSequences = 0;  // frames whose second part latches the next frame's sequence number
+  uint32_t mismatchedSequences = 0;  // frames whose last part latches the next frame's sequence number
   // The input changes to this right after the next first part: that frame's second part already has the new
   // geometry (a frame torn by a mid-frame change); the split stays the one the frame began with.
   std::optional<InputState> changeAfterFirstPart;

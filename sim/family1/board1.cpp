@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/kernel/clock.h"
+#include "sim/pattern/audio_tone.h"
 #include "sim/product_line.h"
 
 namespace sim::family1 {
@@ -11,13 +12,30 @@ namespace {
 
 constexpr uint32_t kAllOnes = 0xFFFFFFFFu;
 
+static_assert(reg::kAudioHalfBytes == reg::kAudioFramesPerHalf * pattern::kAudioBytesPerFrame);
+
+// The family-1 engine: a video channel per input, each frame in two parts split at REG_PART_LENGTH and timed at the
+// input's rate (at most 1000, or 60 when the input reports none); each input's embedded audio at its own index and
+// the line-in at index 4, in halves of 1024 sample frames 0x1000 bytes apart.
+EnginePlan PlanOf(ChannelCounts counts) {
+  EnginePlan plan;
+  plan.video = VideoPlan{.channels = counts.video, .partsPerFrame = 2, .rateWithoutReport = 60, .fastestRate = 1000};
+  for (unsigned a = 0; a < counts.video; ++a) plan.audio.channels.push_back(a);
+  if (counts.lineIn > 0) plan.audio.channels.push_back(reg::kLineIn);
+  plan.audio.framesPerHalf = reg::kAudioFramesPerHalf;
+  plan.audio.halfStride = reg::kAudioHalfStride;
+  return plan;
+}
+
 }  // namespace
 
 Board1::Board1(const BoardConfig& config)
     : CaptureBoard(ProductIdentity(kVendorCurrent, config.deviceId)),
       counts_(ChannelCountsOf(config.deviceId)),
+      plan_(PlanOf(counts_)),
       model_(config, counts_),
-      engine_(counts_),
+      engine_(plan_),
+      writer_(plan_.video.channels),
       clock_([this](int64_t now) { return RunDueWork(now); }) {
   faults_.video.resize(counts_.video);
 }
@@ -131,8 +149,7 @@ void Board1::RaiseStatus(uint32_t bits) {
 
 void Board1::LatchPartStatus(unsigned channel, bool firstPart, uint32_t sequence) {
   std::lock_guard lock(mutex_);
-  model_.LatchPartStatus(channel, (sequence & reg::kPartSequenceMask) << reg::kPartSequenceShift |
-                                      (firstPart ? reg::kPartFirst : 0));
+  model_.LatchPartStatus(channel, reg::PartStatus(firstPart, sequence));
 }
 
 uint32_t Board1::PeekRegister(uint32_t offset) const {
@@ -152,7 +169,10 @@ std::vector<RegisterAccess> Board1::TakeTrace() {
 
 BoardCounters Board1::Counters() const {
   std::lock_guard lock(mutex_);
-  return counters_;
+  BoardCounters counters = counters_;
+  for (unsigned ch = 0; ch < plan_.video.channels; ++ch) counters.video[ch] = engine_.VideoCountersOf(ch);
+  for (unsigned a : plan_.audio.channels) counters.audio[a] = engine_.AudioCountersOf(a);
+  return counters;
 }
 
 int64_t Board1::RunDueWork(int64_t now) {
@@ -161,7 +181,7 @@ int64_t Board1::RunDueWork(int64_t now) {
     platform::BusServices* bus = nullptr;
     {
       std::lock_guard lock(mutex_);
-      std::optional<DmaJob> due = engine_.TakeDueJob(now, model_, ActiveFaultsLocked(), counters_);
+      std::optional<DmaJob> due = engine_.TakeDueJob(now, model_, ActiveFaultsLocked());
       if (!due) return engine_.NextDue();
       job = std::move(*due);
       if (job.write) bus = LeaseBusLocked();
@@ -178,7 +198,7 @@ int64_t Board1::RunDueWork(int64_t now) {
         if (!landed) ++counters_.dmaErrors;
         if (!present_) ++counters_.dmaWritesAfterRemoval;
       }
-      WantLineLocked(engine_.Complete(job, landed, AnswersLocked(), model_, counters_));
+      WantLineLocked(engine_.Complete(job, landed, AnswersLocked(), model_));
     }
     DriveLine();
   }

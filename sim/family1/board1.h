@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "sim/capture_board.h"
+#include "sim/engines/capture_engine.h"
+#include "sim/engines/engine_plan.h"
+#include "sim/engines/job_writer.h"
 #include "sim/family1/board_config.h"
 #include "sim/family1/board_counters.h"
-#include "sim/family1/capture_engine.h"
-#include "sim/family1/job_writer.h"
 #include "sim/family1/register_model.h"
 #include "sim/fault_knobs.h"
 #include "sim/frame_clock.h"
@@ -88,6 +89,7 @@ class Board1 : public CaptureBoard {
   void DriveLine();
 
   const ChannelCounts counts_;
+  const EnginePlan plan_;
   mutable std::mutex mutex_;
   std::condition_variable busReturned_;
   platform::BusServices* bus_ = nullptr;
@@ -98,7 +100,7 @@ class Board1 : public CaptureBoard {
   RegisterModel model_;
   CaptureEngine engine_;
   FaultKnobs faults_;
-  BoardCounters counters_;
+  BoardCounters counters_;  // the board's own counts; the engine keeps the channels'
   bool tracing_ = false;
   std::vector<RegisterAccess> trace_;
   InterruptLine line_;

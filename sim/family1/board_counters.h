@@ -4,21 +4,11 @@
 #include <array>
 #include <cstdint>
 
+#include "sim/engines/engine_counters.h"
+
 namespace sim::family1 {
 
-struct VideoCounters {
-  uint64_t partsWritten = 0;       // parts whose data landed
-  uint64_t partsSignalled = 0;     // parts latched and raised in the status register (with or without data)
-  uint64_t framesWritten = 0;      // frames whose two parts both landed
-  uint64_t framesSkippedLate = 0;  // frames skipped after the clock's thread fell far behind (kLongestLag)
-};
-
-struct AudioCounters {
-  uint64_t halvesWritten = 0;
-  uint64_t halvesSignalled = 0;
-  uint64_t halvesSkippedLate = 0;
-};
-
+// By register index: channels the board does not have stay at 0.
 struct BoardCounters {
   std::array<VideoCounters, 4> video{};
   std::array<AudioCounters, 5> audio{};  // index 4: the line-in

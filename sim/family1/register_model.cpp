@@ -189,6 +189,16 @@ void RegisterModel::WriteControl(uint32_t value, const FaultKnobs* faults) {
   running_ = false;
 }
 
+bool RegisterModel::ReportPart(unsigned ch, unsigned part, uint32_t sequence) {
+  partStatus_[ch] = reg::PartStatus(part == 0, sequence);
+  return RaiseStatus(reg::VideoStatusBit(ch));
+}
+
+bool RegisterModel::ReportHalf(unsigned a, bool secondHalf) {
+  halfStatus_[a] = secondHalf ? 0 : reg::kHalfFirst;
+  return RaiseStatus(reg::AudioStatusBit(a));
+}
+
 bool RegisterModel::RaiseStatus(uint32_t bits) {
   bits &= reg::kIntStatusBits;
   const bool newlyPending = (bits & ~intStatus_ & intEnable_) != 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "sim/dma_engine.h"
+#include "sim/engines/engine_registers.h"
 #include "sim/family1/board_config.h"
 #include "sim/family1/registers.h"
 #include "sim/fault_knobs.h"
@@ -12,7 +13,7 @@
 
 namespace sim::family1 {
 
-class RegisterModel {
+class RegisterModel final : public EngineRegisters {
  public:
   RegisterModel(const BoardConfig& config, ChannelCounts counts);
 
@@ -23,17 +24,24 @@ class RegisterModel {
   void Write(uint32_t offset, uint32_t value, const FaultKnobs* faults);
 
   // The engine's view.
-  bool Running() const { return running_; }
-  bool VideoEnabled(unsigned ch) const { return (videoEnable_ >> ch & 1) != 0; }
-  bool AudioEnabled(unsigned a) const { return (audioEnable_ >> a & 1) != 0; }
-  uint32_t VideoDmaAddress(unsigned ch) const { return videoDmaAddr_[ch]; }
-  uint32_t AudioDmaAddress(unsigned a) const { return audioDmaAddr_[a]; }
-  uint64_t PartLengthBytes(unsigned ch) const { return static_cast<uint64_t>(partLength_[ch]) * reg::kLengthUnit; }
-  uint64_t FrameCapacityBytes() const;
-  const AddressWindows& Windows() const { return windows_; }
-  pattern::Layout Layout() const;
-  // Counts engine resets, so the engine can restart its sequence numbers after each.
-  uint32_t ResetCount() const { return resetCount_; }
+  bool Running() const override { return running_; }
+  uint32_t ResetCount() const override { return resetCount_; }
+  bool VideoEnabled(unsigned ch) const override { return (videoEnable_ >> ch & 1) != 0; }
+  bool AudioEnabled(unsigned a) const override { return (audioEnable_ >> a & 1) != 0; }
+  const AddressWindows& Windows() const override { return windows_; }
+  const InputState& Input(unsigned ch) const override { return inputs_[ch]; }
+  void SetInput(unsigned ch, const InputState& state) override { inputs_[ch] = state; }
+  pattern::Layout Layout() const override;
+  uint64_t FrameCapacityBytes() const override;
+  uint32_t VideoDmaAddress(unsigned ch) const override { return videoDmaAddr_[ch]; }
+  // One split per channel: REG_PART_LENGTH ch ends the first of a frame's two parts.
+  uint64_t PartLengthBytes(unsigned ch, unsigned /*part*/) const override {
+    return static_cast<uint64_t>(partLength_[ch]) * reg::kLengthUnit;
+  }
+  uint32_t AudioDmaAddress(unsigned a) const override { return audioDmaAddr_[a]; }
+  // REG_VIDEO_PART_STATUS ch or REG_AUDIO_HALF_STATUS a, then the channel's REG_INT_STATUS bit.
+  bool ReportPart(unsigned ch, unsigned part, uint32_t sequence) override;
+  bool ReportHalf(unsigned a, bool secondHalf) override;
 
   // DMA in flight keeps the busy bit set.
   void BeginTransfer() { ++transfersInFlight_; }
@@ -42,11 +50,7 @@ class RegisterModel {
   // Sets status bits; true when one of them became pending (set and enabled) just now.
   bool RaiseStatus(uint32_t bits);
   void LatchPartStatus(unsigned ch, uint32_t value) { partStatus_[ch] = value; }
-  void LatchHalfStatus(unsigned a, uint32_t value) { halfStatus_[a] = value; }
   bool InterruptPending() const { return (intStatus_ & intEnable_) != 0; }
-
-  const InputState& Input(unsigned ch) const { return inputs_[ch]; }
-  void SetInput(unsigned ch, const InputState& state) { inputs_[ch] = state; }
 
   // Power lost in D3: the engine's state, and with `addressesToo` its windows, addresses and part lengths.
   void ForgetEngineState(bool addressesToo);

@@ -60,6 +60,9 @@ constexpr uint32_t AudioStatusBit(unsigned a) { return 1u << (8 + a); }
 inline constexpr uint32_t kPartFirst = 1u << 0;
 inline constexpr unsigned kPartSequenceShift = 1;
 inline constexpr uint32_t kPartSequenceMask = 0xFFFF;
+constexpr uint32_t PartStatus(bool firstPart, uint32_t sequence) {
+  return (sequence & kPartSequenceMask) << kPartSequenceShift | (firstPart ? kPartFirst : 0);
+}
 // REG_AUDIO_HALF_STATUS: bit 0 set after the first 4096 bytes were written.
 inline constexpr uint32_t kHalfFirst = 1u << 0;
 

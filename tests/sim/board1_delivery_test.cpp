@@ -229,7 +229,7 @@ TEST_F(Streaming, AChannelWithoutSignalKeepsInterruptingWithoutWritingUnlessSile
     f.SetBits(reg::kAudioEnable, 1u << 3);
     // Audio halves come every 21.3 ms: 10 of them span more than 20 frame periods.
     ASSERT_TRUE(WaitForHalves(f, 3, 10));
-    const sim::family1::VideoCounters counters = f.board.Counters().video[3];
+    const sim::VideoCounters counters = f.board.Counters().video[3];
     EXPECT_EQ(counters.partsWritten, 0u);
     if (silenced) {
       EXPECT_EQ(counters.partsSignalled, 0u);

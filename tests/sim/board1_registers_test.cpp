@@ -231,7 +231,7 @@ TEST(Board1Control, TheBusyBitStaysSetUntilATransferUnderWayHasLanded) {
   EXPECT_EQ(f.Read(reg::kControl) & (reg::kControlRunning | reg::kControlDmaBusy), reg::kControlDmaBusy);
   f.bus.ReleaseTransfers();
   ASSERT_TRUE(f.WaitUntilIdle());
-  const sim::family1::VideoCounters counters = f.board.Counters().video[0];
+  const sim::VideoCounters counters = f.board.Counters().video[0];
   EXPECT_EQ(counters.partsWritten, 1u);    // the transfer under way finished ...
   EXPECT_EQ(counters.partsSignalled, 0u);  // ... but the stopped engine reported nothing
 }

@@ -1,10 +1,10 @@
 // Carries out the capture engine's jobs.
-#include "sim/family1/job_writer.h"
+#include "sim/engines/job_writer.h"
 
 #include "sim/dma_engine.h"
 #include "sim/pattern/audio_tone.h"
 
-namespace sim::family1 {
+namespace sim {
 
 bool JobWriter::Write(const DmaJob& job, platform::BusServices& bus) {
   if (job.bytes == 0) return true;  // an empty part (a frame of no pixels, or torn shorter than its split)
@@ -15,10 +15,11 @@ bool JobWriter::Write(const DmaJob& job, platform::BusServices& bus) {
     renderer.Configure(job.channel, frame.layout, frame.width, frame.lines, frame.frameBytes);
     data = (frame.black ? renderer.RenderBlack() : renderer.Render(frame.frameNumber)) + job.sourceOffset;
   } else {
-    pattern::FillAudio(job.channel, job.firstSample, audio_.data(), reg::kAudioFramesPerHalf);
+    audio_.resize(job.bytes);
+    pattern::FillAudio(job.channel, job.firstSample, audio_.data(), job.bytes / pattern::kAudioBytesPerFrame);
     data = audio_.data();
   }
   return DmaWriteDevice(bus, job.windows, job.deviceAddress, data, job.bytes);
 }
 
-}  // namespace sim::family1
+}  // namespace sim

@@ -6,7 +6,7 @@
 #include "sim/dma_engine.h"
 #include "sim/pattern/packed_layouts.h"
 
-namespace sim::family1 {
+namespace sim {
 
 // The frame a video part belongs to, as the board captured it.
 struct FrameContent {
@@ -21,9 +21,9 @@ struct FrameContent {
 struct DmaJob {
   enum class Kind { kVideoPart, kAudioHalf };
   Kind kind = Kind::kVideoPart;
-  unsigned channel = 0;  // video channel, or audio index (4: the line-in)
+  unsigned channel = 0;  // video channel, or audio index
   uint64_t epoch = 0;    // the stream run the job belongs to
-  bool firstPart = false;
+  unsigned part = 0;     // video: the part of its frame (0 the first); audio: 0 the first half, 1 the second
 
   // Data: `bytes` from `sourceOffset` of the frame (video) or one audio half, to `deviceAddress`.
   bool write = false;
@@ -34,10 +34,9 @@ struct DmaJob {
   uint64_t firstSample = 0;
   AddressWindows windows;
 
-  // Report: once the data landed, latch `latch` in the part or half status register and raise `statusBit`.
+  // Report: once the data landed, the board shows the part (with `sequence`, the frame's number as reported) or half.
   bool report = false;
-  uint32_t statusBit = 0;
-  uint32_t latch = 0;
+  uint32_t sequence = 0;
 };
 
-}  // namespace sim::family1
+}  // namespace sim

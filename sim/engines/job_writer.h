@@ -1,26 +1,27 @@
 // Carries out the capture engine's jobs: renders the picture or audio a job needs and writes it over the bus.
 #pragma once
 
-#include <array>
-#include <cstddef>
+#include <cstddef>  // platform/kernel/pci_function.h uses size_t without including it
 #include <cstdint>
+#include <vector>
 
 #include "platform/kernel/pci_function.h"
-#include "sim/family1/dma_job.h"
-#include "sim/family1/registers.h"
+#include "sim/engines/dma_job.h"
 #include "sim/pattern/pattern_renderer.h"
 
-namespace sim::family1 {
+namespace sim {
 
 // Used by the board's clock thread alone, without the board's lock: the renderers keep each channel's frame ready.
 class JobWriter {
  public:
+  explicit JobWriter(unsigned videoChannels) : renderers_(videoChannels) {}
+
   // True when all of the job's data landed.
   bool Write(const DmaJob& job, platform::BusServices& bus);
 
  private:
-  std::array<pattern::PatternRenderer, 4> renderers_;
-  std::array<uint8_t, reg::kAudioHalfBytes> audio_{};
+  std::vector<pattern::PatternRenderer> renderers_;  // by video channel
+  std::vector<uint8_t> audio_;                        // one half, sized by the first audio job
 };
 
-}  // namespace sim::family1
+}  // namespace sim

@@ -1,0 +1,21 @@
+// What the capture engine has done per channel, for tests to check against what the driver saw.
+#pragma once
+
+#include <cstdint>
+
+namespace sim {
+
+struct VideoCounters {
+  uint64_t partsWritten = 0;       // parts whose data landed
+  uint64_t partsSignalled = 0;     // parts latched and raised in the status register (with or without data)
+  uint64_t framesWritten = 0;      // frames whose parts all landed
+  uint64_t framesSkippedLate = 0;  // frames skipped after the clock's thread fell far behind (kLongestLag)
+};
+
+struct AudioCounters {
+  uint64_t halvesWritten = 0;
+  uint64_t halvesSignalled = 0;
+  uint64_t halvesSkippedLate = 0;
+};
+
+}  // namespace sim

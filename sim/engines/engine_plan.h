@@ -1,0 +1,33 @@
+// What a board tells the shared capture engine about its shape: its channels, how a frame is cut and timed, and how
+// its audio halves are laid out. Plain data, fixed for the board's lifetime.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace sim {
+
+struct VideoPlan {
+  unsigned channels = 0;  // video channels 0 to channels - 1
+  // A frame is written in this many parts, each reported on its own. Parts 0 to partsPerFrame - 2 take the lengths
+  // the board is programmed with when the frame begins (EngineRegisters::PartLengthBytes); the last part is the rest
+  // of the frame.
+  unsigned partsPerFrame = 0;
+  // A channel is timed at its input's rate (frames per second), at most `fastestRate`, or at `rateWithoutReport`
+  // when the input reports none.
+  uint32_t rateWithoutReport = 0;
+  uint32_t fastestRate = 0;
+};
+
+struct AudioPlan {
+  std::vector<unsigned> channels;  // the board's audio channels by index, rising
+  uint32_t framesPerHalf = 0;      // stereo sample frames in each half
+  uint32_t halfStride = 0;         // bytes from the start of a channel's area to its second half
+};
+
+struct EnginePlan {
+  VideoPlan video;
+  AudioPlan audio;
+};
+
+}  // namespace sim

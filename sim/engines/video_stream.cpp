@@ -1,0 +1,126 @@
+// One video channel's frame timeline.
+#include "sim/engines/video_stream.h"
+
+#include <algorithm>
+
+namespace sim {
+namespace {
+
+// Takes one from a fault count; false when the count is empty or fault injection is off.
+bool TakeOne(uint32_t* count) {
+  if (count == nullptr || *count == 0) return false;
+  --*count;
+  return true;
+}
+
+}  // namespace
+
+uint32_t TimingRate(const InputState& input, const VideoPlan& plan) {
+  return input.rate != 0 ? std::min(input.rate, plan.fastestRate) : plan.rateWithoutReport;
+}
+
+VideoStream::VideoStream(unsigned channel, const VideoPlan& plan) : channel_(channel), plan_(plan) {
+  frame_.partEnds.resize(plan.partsPerFrame - 1);
+}
+
+void VideoStream::Start(int64_t now, uint32_t rate) {
+  active_ = true;
+  ++epoch_;
+  cadence_ = Cadence(now, uint64_t{plan_.partsPerFrame} * rate, 1);
+  cadenceRate_ = rate;
+  nextEvent_ = 0;
+}
+
+void VideoStream::BeginFrame(int64_t now, const EngineRegisters& registers) {
+  const unsigned parts = plan_.partsPerFrame;
+  while (now - cadence_.Due(nextEvent_) > kLongestLag) {
+    nextEvent_ += parts;
+    ++frameNumber_;
+    ++counters_.framesSkippedLate;
+  }
+  const uint32_t rate = TimingRate(registers.Input(channel_), plan_);
+  if (rate != cadenceRate_) {
+    // The new rate runs from this first part on: its due time stays, later ones follow the new period.
+    const int64_t due = cadence_.Due(nextEvent_);
+    cadence_ = Cadence(due - kUnitsPerSecond / (int64_t{parts} * rate), uint64_t{parts} * rate, 1);
+    cadenceRate_ = rate;
+    nextEvent_ = 0;
+  }
+  frame_.content.frameNumber = frameNumber_;
+  frame_.deviceAddress = registers.VideoDmaAddress(channel_);
+  CaptureGeometry(registers);
+  uint64_t end = 0;
+  for (unsigned part = 0; part + 1 < parts; ++part) {
+    end = std::min(end + registers.PartLengthBytes(channel_, part), frame_.content.frameBytes);
+    frame_.partEnds[part] = end;
+  }
+}
+
+void VideoStream::CaptureGeometry(const EngineRegisters& registers) {
+  const InputState& input = registers.Input(channel_);
+  FrameContent& content = frame_.content;
+  content.layout = registers.Layout();
+  content.width = input.width;
+  content.lines = input.height;
+  content.frameBytes =
+      std::min(pattern::FrameBytes(content.layout, input.width, input.height), registers.FrameCapacityBytes());
+  content.black = input.hdcp;
+  frame_.signal = input.signalPresent;
+}
+
+DmaJob VideoStream::TakeDuePart(int64_t now, EngineRegisters& registers, FaultKnobs* faults) {
+  VideoFaults* knobs = faults != nullptr ? &faults->video[channel_] : nullptr;
+  const unsigned part = static_cast<unsigned>(nextEvent_ % plan_.partsPerFrame);
+  const bool first = part == 0;
+  const bool last = part + 1 == plan_.partsPerFrame;
+  if (first) {
+    BeginFrame(now, registers);
+    partsLanded_ = false;
+  }
+
+  // The part's bytes of the frame, as far as the frame reaches now: a geometry torn after the first part may have
+  // made it shorter than the part ends taken at the first.
+  const uint64_t frameBytes = frame_.content.frameBytes;
+  const uint64_t start = first ? 0 : frame_.partEnds[part - 1];
+  const uint64_t end = last ? frameBytes : frame_.partEnds[part];
+
+  DmaJob job;
+  job.kind = DmaJob::Kind::kVideoPart;
+  job.channel = channel_;
+  job.epoch = epoch_;
+  job.part = part;
+  job.frame = frame_.content;
+  job.windows = registers.Windows();
+  job.sourceOffset = start;
+  job.bytes = std::min(end, frameBytes) - std::min(start, frameBytes);
+  job.deviceAddress = static_cast<uint64_t>(frame_.deviceAddress) + job.sourceOffset;
+
+  // The knobs name a frame's first part and the parts after it.
+  const bool missing = TakeOne(knobs ? (first ? &knobs->missingFirstParts : &knobs->missingSecondParts) : nullptr);
+  const bool stale = !missing && frame_.signal &&
+                     TakeOne(knobs ? (first ? &knobs->staleFirstParts : &knobs->staleSecondParts) : nullptr);
+  job.write = !missing && !stale && frame_.signal;
+  job.report = !missing && (frame_.signal || faults == nullptr || !faults->silentWithoutSignal);
+
+  job.sequence = frame_.content.frameNumber;
+  if (last && job.report && TakeOne(knobs ? &knobs->mismatchedSequences : nullptr)) ++job.sequence;
+
+  if (first && knobs != nullptr && knobs->changeAfterFirstPart) {
+    registers.SetInput(channel_, *knobs->changeAfterFirstPart);
+    knobs->changeAfterFirstPart.reset();
+    CaptureGeometry(registers);  // the later parts come from the new geometry; the part ends stay
+  }
+  if (last) ++frameNumber_;
+  ++nextEvent_;
+  return job;
+}
+
+bool VideoStream::PartLanded(unsigned part, bool landed) {
+  partsLanded_ = (part == 0 || partsLanded_) && landed;
+  if (part + 1 < plan_.partsPerFrame) return false;
+  const bool completes = partsLanded_;
+  partsLanded_ = false;
+  return completes;
+}
+
+}  // namespace sim
