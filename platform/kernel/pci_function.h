@@ -1,6 +1,7 @@
 // What the stand-in's PCI bus asks of a board plugged into a slot (the simulated boards implement it).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

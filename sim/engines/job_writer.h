@@ -1,7 +1,6 @@
 // Carries out the capture engine's jobs: renders the picture or audio a job needs and writes it over the bus.
 #pragma once
 
-#include <cstddef>  // platform/kernel/pci_function.h uses size_t without including it
 #include <cstdint>
 #include <vector>
 
