@@ -6,16 +6,10 @@
 #include <vector>
 
 #include "driver/common/kernel.h"
+#include "driver/forms/video/video_forms_fwd.h"
 #include "driver/lib/ks/capture_channel_info.h"
 
 #include <ksmedia.h>
-
-namespace forms {
-template <class Family>
-struct CVideoCaptureFilter;
-template <class Family>
-class CVideoCapturePin;
-}  // namespace forms
 
 namespace two_channel {
 

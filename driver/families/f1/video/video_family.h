@@ -6,16 +6,10 @@
 #include "driver/common/pool_tag.h"
 #include "driver/families/f1/device/device.h"
 #include "driver/families/f1/video/family1_ranges.h"
+#include "driver/forms/video/video_forms_fwd.h"
 #include "driver/lib/ks/capture_channel_info.h"
 
 #include <ksmedia.h>
-
-namespace forms {
-template <class Family>
-struct CVideoCaptureFilter;
-template <class Family>
-class CVideoCapturePin;
-}  // namespace forms
 
 namespace family1 {
 
