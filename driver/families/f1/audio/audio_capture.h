@@ -9,13 +9,8 @@
 namespace family1 {
 
 using AudioCaptureContext = forms::AudioCaptureContext<AudioFamily>;
-using AudioPinContext = forms::AudioPinContext<AudioFamily>;
 
-using forms::kAudioRingSize;
-using forms::kAudioTickBytes;
-using forms::kAudioUnitBytes;
 using forms::kCaptureNeverStarted;
-using forms::kCaptureRunning;
 using forms::kCaptureStopped;
 
 using forms::AllocAudioRing;

@@ -14,6 +14,5 @@ using forms::kFillNothingNew;
 using forms::kFillWritten;
 using forms::InferOutputPitch;
 using forms::LargestOutputImage;
-using forms::OutputRowBytes;
 
 }  // namespace family1

@@ -13,10 +13,8 @@ extern template class forms::CVideoCapturePin<family1::VideoFamily>;
 
 namespace family1 {
 
-using CCapturePinBase = forms::CCapturePinBase<VideoFamily>;
 using CVideoCapturePin = forms::CVideoCapturePin<VideoFamily>;
 using forms::kOutputNv12;
-using forms::kOutputOther;
 using forms::kOutputRgb;
 using forms::kOutputYuy2;
 
