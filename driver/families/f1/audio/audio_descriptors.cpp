@@ -11,8 +11,9 @@
 namespace family1 {
 namespace {
 
-constexpr ULONG kPinPairs = 20;     // 0..15 embedded audio, 16..19 line-in
-constexpr ULONG kLineInFirstPair = 16;
+// Pairs 0..15 serve embedded audio, 16..19 the line-in.
+constexpr ULONG kLineInFirstPair = kNumberedBoards * kMaxVideoChannels;
+constexpr ULONG kPinPairs = kLineInFirstPair + kLineInFilterCount;
 
 // The capture pin offers one format: 48 kHz stereo 16-bit PCM. The bridge pin stands for the analog input.
 constexpr KSDATARANGE_AUDIO MakeCaptureRange() {
@@ -48,28 +49,11 @@ constinit PKSDATARANGE kBridgeRanges[] = {&kBridgeRange};
 constexpr GUID kBridgePinCategory = {0xDFF21FE3, 0xF70F, 0x11D0, {0xB9, 0x17, 0x00, 0xA0, 0xC9, 0x22, 0x31, 0x96}};
 
 // Bridge pin names {BA1184B9-xxxx-488A-AE78-6E997B02CAEA}, xxxx = 1FE2 + pair index.
-struct BridgeNameTable {
-  GUID Names[kPinPairs];
-};
-constexpr BridgeNameTable MakeBridgeNames() {
-  BridgeNameTable table{};
-  for (ULONG pair = 0; pair < kPinPairs; ++pair)
-    table.Names[pair] = GUID{0xBA1184B9, static_cast<USHORT>(0x1FE2 + pair), 0x488A,
-                             {0xAE, 0x78, 0x6E, 0x99, 0x7B, 0x02, 0xCA, 0xEA}};
-  return table;
-}
-constexpr BridgeNameTable kBridgeNames = MakeBridgeNames();
+constexpr auto kBridgeNames = MakeDescriptorSet<kPinPairs>([](ULONG pair) {
+  return GUID{0xBA1184B9, static_cast<USHORT>(0x1FE2 + pair), 0x488A, {0xAE, 0x78, 0x6E, 0x99, 0x7B, 0x02, 0xCA, 0xEA}};
+});
 
 constexpr KSALLOCATOR_FRAMING_EX kCaptureFraming = SystemMemoryFraming(2);
-
-constexpr KSPIN_DISPATCH kCapturePinDispatch = {
-    .Create = AudioPinCreate,
-    .Close = nullptr,
-    .Process = nullptr,
-    .Reset = nullptr,
-    .SetDataFormat = AudioPinSetDataFormat,
-    .SetDeviceState = AudioPinDispatchSetDeviceState,
-};
 
 constexpr ULONG kCapturePinFlags = KSPIN_FLAG_DISPATCH_LEVEL_PROCESSING | KSPIN_FLAG_DO_NOT_INITIATE_PROCESSING |
                                    KSPIN_FLAG_PROCESS_IN_RUN_STATE_ONLY | KSPIN_FLAG_FIXED_FORMAT;
@@ -77,7 +61,7 @@ static_assert(kCapturePinFlags == 0x00110011, "the audio capture pin's flags");
 
 constexpr KSPIN_DESCRIPTOR_EX MakeCapturePin(ULONG pair) {
   KSPIN_DESCRIPTOR_EX d{};
-  d.Dispatch = &kCapturePinDispatch;
+  d.Dispatch = &forms::kAudioCapturePinDispatch<AudioFamily>;
   d.AutomationTable = nullptr;
   d.PinDescriptor.DataRangesCount = 1;
   d.PinDescriptor.DataRanges = kCaptureRanges;
@@ -103,7 +87,7 @@ constexpr KSPIN_DESCRIPTOR_EX MakeBridgePin(ULONG pair) {
   d.PinDescriptor.DataFlow = KSPIN_DATAFLOW_IN;
   d.PinDescriptor.Communication = KSPIN_COMMUNICATION_BRIDGE;
   d.PinDescriptor.Category = &kBridgePinCategory;
-  d.PinDescriptor.Name = &kBridgeNames.Names[pair];
+  d.PinDescriptor.Name = &kBridgeNames[pair];
   d.Flags = pair % 4 == 0 && pair < kLineInFirstPair ? KSPIN_FLAG_USE_STANDARD_TRANSPORT
                                                      : KSPIN_FLAG_DO_NOT_USE_STANDARD_TRANSPORT;
   d.InstancesPossible = 1;
@@ -114,18 +98,9 @@ constexpr KSPIN_DESCRIPTOR_EX MakeBridgePin(ULONG pair) {
 }
 
 // Pair p is entries 2p (capture) and 2p + 1 (bridge).
-struct AudioPinTable {
-  KSPIN_DESCRIPTOR_EX Pins[kPinPairs * kAudioPinCount];
-};
-constexpr AudioPinTable MakeAudioPins() {
-  AudioPinTable table{};
-  for (ULONG pair = 0; pair < kPinPairs; ++pair) {
-    table.Pins[2 * pair] = MakeCapturePin(pair);
-    table.Pins[2 * pair + 1] = MakeBridgePin(pair);
-  }
-  return table;
-}
-constexpr AudioPinTable kAudioPins = MakeAudioPins();
+constexpr auto kAudioPins = MakeDescriptorSet<kPinPairs * kAudioPinCount>([](ULONG i) {
+  return i % 2 == 0 ? MakeCapturePin(i / 2) : MakeBridgePin(i / 2);
+});
 
 // Nodes 0 ADC, 1 volume, 2 mute; the signal runs bridge pin 1 -> volume -> mute -> ADC -> capture pin 0.
 constexpr GUID kVolumeNodeName = {0x185FEDE6, 0x9905, 0x11D1, {0x95, 0xA9, 0x00, 0xC0, 0x4F, 0xB9, 0x25, 0xD3}};
@@ -142,33 +117,26 @@ constexpr KSTOPOLOGY_CONNECTION kAudioConnections[] = {
     {0, 0, KSFILTER_NODE, 0},
 };
 
-constexpr KSFILTER_DISPATCH kFilterDispatch = {
-    .Create = AudioFilterCreate,
-    .Close = nullptr,
-    .Process = AudioFilterDispatchProcess,
-    .Reset = nullptr,
-};
-
 constexpr GUID kComponentGuid = {0xE978A303, 0x36E8, 0x4CA3, {0xB4, 0x23, 0x23, 0xB4, 0x63, 0x68, 0x17, 0x65}};
 // The component Version is the hardware audio channel + 1.
 constexpr KSCOMPONENTID MakeComponentId(ULONG version, ULONG revision) {
   return KSCOMPONENTID{kComponentGuid, kComponentGuid, kComponentGuid, kComponentGuid, version, revision};
 }
-constexpr KSCOMPONENTID kEmbeddedComponentIds[4] = {MakeComponentId(1, 21), MakeComponentId(2, 22),
-                                                    MakeComponentId(3, 23), MakeComponentId(4, 24)};
+constexpr auto kEmbeddedComponentIds =
+    MakeDescriptorSet<kMaxVideoChannels>([](ULONG a) { return MakeComponentId(a + 1, a + 21); });
 constexpr KSCOMPONENTID kLineInComponentId = MakeComponentId(5, 24);
 constexpr GUID kFilterCategories[] = {ks_guids::kCategoryAudio, ks_guids::kCategoryCapture};
 
 constexpr KSFILTER_DESCRIPTOR MakeFilterDescriptor(ULONG pair, const KSCOMPONENTID* componentId) {
   KSFILTER_DESCRIPTOR d{};
-  d.Dispatch = &kFilterDispatch;
+  d.Dispatch = &forms::kAudioFilterDispatch<AudioFamily>;
   d.AutomationTable = nullptr;
   d.Version = KSFILTER_DESCRIPTOR_VERSION;
   d.Flags = KSFILTER_FLAG_DISPATCH_LEVEL_PROCESSING;
   d.ReferenceGuid = &ks_guids::kNameFilter;
   d.PinDescriptorsCount = kAudioPinCount;
   d.PinDescriptorSize = sizeof(KSPIN_DESCRIPTOR_EX);
-  d.PinDescriptors = &kAudioPins.Pins[2 * pair];
+  d.PinDescriptors = &kAudioPins[2 * pair];
   d.CategoriesCount = sizeof kFilterCategories / sizeof kFilterCategories[0];
   d.Categories = kFilterCategories;
   d.NodeDescriptorsCount = sizeof kAudioNodes / sizeof kAudioNodes[0];
@@ -186,24 +154,24 @@ constexpr KSFILTER_DESCRIPTOR Embedded(ULONG i, ULONG channels) {
 }
 constexpr KSFILTER_DESCRIPTOR LineIn(ULONG i) { return MakeFilterDescriptor(kLineInFirstPair + i, &kLineInComponentId); }
 
+// The set for boards of `Channels` video channels.
+template <ULONG Channels>
+constexpr auto MakeEmbeddedSet() {
+  return MakeDescriptorSet<kNumberedBoards * Channels>([](ULONG i) { return Embedded(i, Channels); });
+}
+
 }  // namespace
 
-constinit KSFILTER_DESCRIPTOR AudioFilterDescriptors16[16] = {
-    Embedded(0, 4),  Embedded(1, 4),  Embedded(2, 4),  Embedded(3, 4),  Embedded(4, 4),  Embedded(5, 4),
-    Embedded(6, 4),  Embedded(7, 4),  Embedded(8, 4),  Embedded(9, 4),  Embedded(10, 4), Embedded(11, 4),
-    Embedded(12, 4), Embedded(13, 4), Embedded(14, 4), Embedded(15, 4)};
-constinit KSFILTER_DESCRIPTOR AudioFilterDescriptors8[8] = {Embedded(0, 2), Embedded(1, 2), Embedded(2, 2),
-                                                            Embedded(3, 2), Embedded(4, 2), Embedded(5, 2),
-                                                            Embedded(6, 2), Embedded(7, 2)};
-constinit KSFILTER_DESCRIPTOR AudioFilterDescriptors4[4] = {Embedded(0, 1), Embedded(1, 1), Embedded(2, 1),
-                                                            Embedded(3, 1)};
-constinit KSFILTER_DESCRIPTOR LineInFilterDescriptors[kLineInFilterCount] = {LineIn(0), LineIn(1), LineIn(2),
-                                                                             LineIn(3)};
+constinit DescriptorSet<KSFILTER_DESCRIPTOR, kNumberedBoards * 4> AudioFilterDescriptors16 = MakeEmbeddedSet<4>();
+constinit DescriptorSet<KSFILTER_DESCRIPTOR, kNumberedBoards * 2> AudioFilterDescriptors8 = MakeEmbeddedSet<2>();
+constinit DescriptorSet<KSFILTER_DESCRIPTOR, kNumberedBoards * 1> AudioFilterDescriptors4 = MakeEmbeddedSet<1>();
+constinit DescriptorSet<KSFILTER_DESCRIPTOR, kLineInFilterCount> LineInFilterDescriptors =
+    MakeDescriptorSet<kLineInFilterCount>(LineIn);
 
 KSFILTER_DESCRIPTOR* AudioFilterDescriptorFor(ULONG videoChannels, ULONG n) {
-  if (videoChannels == 1) return n < 4 ? &AudioFilterDescriptors4[n] : nullptr;
-  if (videoChannels == 2) return n < 8 ? &AudioFilterDescriptors8[n] : nullptr;
-  return n < 16 ? &AudioFilterDescriptors16[n] : nullptr;
+  if (videoChannels == 1) return n < kNumberedBoards * 1 ? &AudioFilterDescriptors4[n] : nullptr;
+  if (videoChannels == 2) return n < kNumberedBoards * 2 ? &AudioFilterDescriptors8[n] : nullptr;
+  return n < kNumberedBoards * 4 ? &AudioFilterDescriptors16[n] : nullptr;
 }
 
 }  // namespace family1

@@ -3,18 +3,22 @@
 #pragma once
 
 #include "driver/common/kernel.h"
+#include "driver/families/f1/audio/audio_family.h"
+#include "driver/lib/ks/descriptor_set.h"
 
 namespace family1 {
 
 constexpr ULONG kAudioPinCount = 2;  // capture pin, bridge pin
-constexpr ULONG kAudioCapturePinId = 0;
-constexpr ULONG kLineInFilterCount = 4;  // one per board index
+constexpr ULONG kAudioCapturePinId = AudioFamily::kAudioCapturePinId;
+// Filters are numbered across up to four boards: a set holds four entries per video channel of the board.
+constexpr ULONG kNumberedBoards = 4;
+constexpr ULONG kLineInFilterCount = kNumberedBoards;  // one per board index
 
 // Writable, as the class driver's descriptors are.
-extern KSFILTER_DESCRIPTOR AudioFilterDescriptors16[16];
-extern KSFILTER_DESCRIPTOR AudioFilterDescriptors8[8];
-extern KSFILTER_DESCRIPTOR AudioFilterDescriptors4[4];
-extern KSFILTER_DESCRIPTOR LineInFilterDescriptors[kLineInFilterCount];
+extern DescriptorSet<KSFILTER_DESCRIPTOR, kNumberedBoards * 4> AudioFilterDescriptors16;
+extern DescriptorSet<KSFILTER_DESCRIPTOR, kNumberedBoards * 2> AudioFilterDescriptors8;
+extern DescriptorSet<KSFILTER_DESCRIPTOR, kNumberedBoards * 1> AudioFilterDescriptors4;
+extern DescriptorSet<KSFILTER_DESCRIPTOR, kLineInFilterCount> LineInFilterDescriptors;
 
 // Entry n of the set for a board with `videoChannels` video channels (1: the 4-set, 2: the 8-set, else the
 // 16-set); null when n lies beyond the set.

@@ -12,8 +12,6 @@ namespace {
 
 constexpr LONG kRotatedWidth = 1080;
 constexpr LONG kRotatedHeight = 1920;
-// The coarsest row alignment a stream buffer's pitch is inferred at.
-constexpr ULONG kWidestPitchAlignment = 1024;
 
 // Inputs that a portrait 1080 x 1920 output takes by rotating a landscape frame.
 bool RotatesToPortrait(LONG inputWidth, LONG inputHeight) {
@@ -152,39 +150,6 @@ LONG FillVideoFrame(CVideoCapturePin* pin, ULONG channel, PUCHAR destination, LO
   GiveBack(pin, channel, slot, buffer);
   pin->m_nLastBuffer = static_cast<LONG>(buffer);
   return kFillWritten;
-}
-
-ULONGLONG OutputRowBytes(ULONG width, ULONG outputFormat, ULONG bitCount) {
-  const ULONGLONG pixels = width;
-  if (outputFormat == kOutputRgb) return (pixels * (bitCount / 8) + 3) / 4 * 4;
-  if (outputFormat == kOutputYuy2) return 2 * pixels;
-  if (outputFormat == kOutputNv12) return pixels;
-  return 4 * pixels;
-}
-
-ULONGLONG LargestOutputImage(ULONG width, ULONG height, ULONG outputFormat, ULONG bitCount) {
-  const ULONGLONG row = OutputRowBytes(width, outputFormat, bitCount);
-  const ULONGLONG luma = (row + kWidestPitchAlignment - 1) / kWidestPitchAlignment * kWidestPitchAlignment * height;
-  return outputFormat == kOutputNv12 ? luma * 3 / 2 : luma;
-}
-
-ULONG InferOutputPitch(ULONG width, ULONG height, ULONG outputFormat, ULONG bitCount, ULONG bufferBytes) {
-  if (width == 0 || height == 0 || bufferBytes == 0) return 0;
-  const ULONG row = static_cast<ULONG>(OutputRowBytes(width, outputFormat, bitCount));
-  ULONG best = row;
-  ULONGLONG bestLeftover = ~0ull;
-  for (ULONG alignment = 16; alignment <= kWidestPitchAlignment; alignment *= 2) {
-    const ULONG candidate = (row + alignment - 1) / alignment * alignment;
-    ULONGLONG need = static_cast<ULONGLONG>(height) * candidate;
-    if (outputFormat == kOutputNv12) need = need * 3 / 2;
-    if (need > bufferBytes) continue;
-    const ULONGLONG leftover = bufferBytes - need;
-    if (leftover < bestLeftover) {
-      bestLeftover = leftover;
-      best = candidate;
-    }
-  }
-  return best;
 }
 
 }  // namespace family1

@@ -1,7 +1,7 @@
 // A careful read of a channel's input geometry from the board, for Match Input and the channel property.
 #include "driver/common/shared_word.h"
 #include "driver/families/f1/device/registers.h"
-#include "driver/families/f1/video/input_signal_info.h"
+#include "driver/families/f1/video/video_filter.h"
 
 namespace family1 {
 

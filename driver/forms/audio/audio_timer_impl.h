@@ -1,37 +1,43 @@
 // Starting and stopping an audio filter's capture, and its 10 ms timer tick, which moves the slot's chunks into the
-// ring and triggers processing once the ring holds a whole unit.
-#include "driver/common/shared_word.h"
-#include "driver/families/f1/audio/audio_capture.h"
+// ring and triggers processing once the ring holds a whole unit. Included only by a family's instantiation file.
+#pragma once
 
-namespace family1 {
-namespace {
+#include "driver/common/shared_word.h"
+#include "driver/forms/audio/audio_capture.h"
+
+namespace forms {
+namespace audio_timer {
 
 // Whether a client slot of the channel other than this context's is allocated (or claimed).
-bool OtherSlotAllocated(const AudioCaptureContext* context) {
-  const AudioSlots& slots = context->m_pDevice->m_AudioSlots[context->m_nHardwareChannel];
-  const LONG own = context->m_bSlotAttached ? LoadShared(context->m_nSlot) : static_cast<LONG>(kNoSlot);
-  for (ULONG slot = 0; slot < kSlotsPerChannel; ++slot)
+template <class Family>
+bool OtherSlotAllocated(const AudioCaptureContext<Family>* context) {
+  const auto& slots = Family::AudioSlotsOf(context->m_pDevice, static_cast<ULONG>(context->m_nHardwareChannel));
+  const LONG own = context->m_bSlotAttached ? LoadShared(context->m_nSlot) : static_cast<LONG>(Family::kNoSlot);
+  for (ULONG slot = 0; slot < Family::kSlotsPerChannel; ++slot)
     if (static_cast<LONG>(slot) != own && LoadShared(slots.Allocated[slot])) return true;
   return false;
 }
 
 // The stop flag as a tick must see it after changing its busy word (and a stop its busy word after setting the
 // flag): the full barrier keeps each side from reading before its own write is visible to the other.
-LONG StopRequested(AudioCaptureContext* context) {
+template <class Family>
+LONG StopRequested(AudioCaptureContext<Family>* context) {
   KeMemoryBarrier();
   return LoadShared(context->m_bStop);
 }
 
 // Ends a tick: the busy word drops first and the idle event is set after it, so a stop that saw the word set always
 // gets the event afterwards.
-void EndTick(AudioCaptureContext* context) {
+template <class Family>
+void EndTick(AudioCaptureContext<Family>* context) {
   InterlockedExchange(&context->m_bTickBusy, 0);
   if (StopRequested(context)) KeSetEvent(&context->m_TickIdleEvent, IO_NO_INCREMENT, FALSE);
 }
 
-}  // namespace
+}  // namespace audio_timer
 
-void StartAudioCapture(AudioCaptureContext* context) {
+template <class Family>
+void StartAudioCapture(AudioCaptureContext<Family>* context) {
   if (context->m_nCaptureState == kCaptureRunning) return;
   if (HasHardwareChannel(context)) {
     const ULONG channel = static_cast<ULONG>(context->m_nHardwareChannel);
@@ -52,7 +58,8 @@ void StartAudioCapture(AudioCaptureContext* context) {
   KeSetTimerEx(&context->m_Timer, due, kAudioTickPeriodMs, &context->m_TimerDpc);
 }
 
-void StopAudioCapture(AudioCaptureContext* context) {
+template <class Family>
+void StopAudioCapture(AudioCaptureContext<Family>* context) {
   if (InterlockedExchange(&context->m_bStop, 1) != 0) return;
   KeCancelTimer(&context->m_Timer);
   KeRemoveQueueDpc(&context->m_TimerDpc);
@@ -72,7 +79,7 @@ void StopAudioCapture(AudioCaptureContext* context) {
     // Another filter's start waits until this decision and the stop it leads to are complete.
     const ULONG channel = static_cast<ULONG>(context->m_nHardwareChannel);
     context->m_pDevice->EnterAudioChannelGate(channel);
-    if (!OtherSlotAllocated(context)) context->m_pDevice->StopAudioChannel(channel);
+    if (!audio_timer::OtherSlotAllocated(context)) context->m_pDevice->StopAudioChannel(channel);
     context->m_pDevice->LeaveAudioChannelGate(channel);
   }
   context->m_nCaptureState = kCaptureStopped;
@@ -84,10 +91,11 @@ void StopAudioCapture(AudioCaptureContext* context) {
   DetachAudioSlot(context);
 }
 
-void AudioTimerTick(AudioCaptureContext* context) {
+template <class Family>
+void AudioTimerTick(AudioCaptureContext<Family>* context) {
   if (InterlockedCompareExchange(&context->m_bTickBusy, 1, 0) != 0) return;  // another tick is running
-  if (StopRequested(context)) {
-    EndTick(context);
+  if (audio_timer::StopRequested(context)) {
+    audio_timer::EndTick(context);
     return;
   }
   FillAudioRing(context);
@@ -95,11 +103,12 @@ void AudioTimerTick(AudioCaptureContext* context) {
   // queued buffers come back (as silence) instead of waiting for ever.
   if (LoadShared(context->m_nFill) >= kAudioUnitBytes || context->m_pDevice->IsLost())
     KsFilterAttemptProcessing(context->m_pKsFilter, FALSE);
-  EndTick(context);
+  audio_timer::EndTick(context);
 }
 
+template <class Family>
 void AudioTimerDpc(PKDPC dpc, PVOID context, PVOID systemArgument1, PVOID systemArgument2) {
-  AudioTimerTick(static_cast<AudioCaptureContext*>(context));
+  AudioTimerTick(static_cast<AudioCaptureContext<Family>*>(context));
 }
 
-}  // namespace family1
+}  // namespace forms

@@ -1,26 +1,31 @@
 // The video pin's state machine: client-slot ownership from ACQUIRE to STOP, pacing from PAUSE, the output format
-// published at RUN, and the drain before a slot is given back.
-#include "driver/common/shared_word.h"
-#include "driver/families/f1/video/pin_canvas.h"
-#include "driver/families/f1/video/video_pin.h"
+// published at RUN, and the drain before a slot is given back. Included only by a family's instantiation file.
+#pragma once
 
-namespace family1 {
-namespace {
+#include "driver/common/shared_word.h"
+#include "driver/forms/video/pin_canvas_impl.h"
+#include "driver/forms/video/poll_sleep.h"
+#include "driver/forms/video/video_pin.h"
+
+namespace forms {
+namespace pin_states {
 
 constexpr ULONG kLastPinDrainPolls = 2000;   // of 1 ms
 constexpr ULONG kOtherPinsDrainPolls = 500;
 
-ULONG PinId(PKSPIN pin) { return pin != nullptr ? pin->Id : static_cast<ULONG>(-1); }
+inline ULONG PinId(PKSPIN pin) { return pin != nullptr ? pin->Id : static_cast<ULONG>(-1); }
 
-}  // namespace
+}  // namespace pin_states
 
-NTSTATUS CCapturePinBase::ReserveClientSlot() {
-  CVideoCaptureFilter* filter = m_pFilterContext;
+template <class Family>
+NTSTATUS CCapturePinBase<Family>::ReserveClientSlot() {
+  using pin_states::PinId;
+  Filter* filter = m_pFilterContext;
   if (m_pDevice->IsLost()) {
     m_pDevice->MarkDeviceLost();
     return STATUS_DEVICE_NOT_CONNECTED;
   }
-  if (filter->m_nChannel < 0 || filter->m_nChannel >= static_cast<LONG>(kMaxVideoChannels))
+  if (filter->m_nChannel < 0 || filter->m_nChannel >= static_cast<LONG>(Family::kMaxVideoChannels))
     return STATUS_INSUFFICIENT_RESOURCES;
   const ULONG ch = static_cast<ULONG>(filter->m_nChannel);
   LONG ref = LoadShared(filter->VideoPinRefCount);
@@ -31,41 +36,41 @@ NTSTATUS CCapturePinBase::ReserveClientSlot() {
     decDone = 0;
     countedNow = true;
   }
-  if (VideoInfoIndex == static_cast<LONG>(kNoSlot)) {
+  if (VideoInfoIndex == static_cast<LONG>(Family::kNoSlot)) {
     const ULONG slot = filter->FindFreeVideoSlot();
-    const LONG result = slot == kNoSlot ? -1 : m_pDevice->AllocVideoBuffer(ch, slot);
-    if (slot == kNoSlot || result != 0) {
+    const LONG result = slot == Family::kNoSlot ? -1 : m_pDevice->AllocVideoBuffer(ch, slot);
+    if (slot == Family::kNoSlot || result != 0) {
       if (countedNow) {
         ref = InterlockedDecrement(&filter->VideoPinRefCount);
         counted = 0;
         decDone = 1;
       }
-      DbgPrint("[ZR]ACQUIRE alloc failed pinId=%u ref=%ld idx=%d ret=%d", PinId(m_pKsPin), ref,
-               static_cast<LONG>(slot), result);
-      VideoInfoIndex = kNoSlot;
+      DbgPrint(Family::kLogAcquireFailed, PinId(m_pKsPin), ref, static_cast<LONG>(slot), result);
+      VideoInfoIndex = Family::kNoSlot;
       return STATUS_INSUFFICIENT_RESOURCES;
     }
     VideoInfoIndex = static_cast<LONG>(slot);
   }
-  if (ref == 1 || LoadShared(filter->Active) == static_cast<LONG>(kNoSlot)) StoreShared(filter->Active, VideoInfoIndex);
+  if (ref == 1 || LoadShared(filter->Active) == static_cast<LONG>(Family::kNoSlot))
+    StoreShared(filter->Active, VideoInfoIndex);
   filter->AttachVideoSlot(m_pKsPin->Id, static_cast<ULONG>(VideoInfoIndex));
-  DbgPrint("[ZR]ACQUIRE [%d] Id=%u ref=%ld VideoInfoIndex=%d Active=%d", filter->m_nChannel, PinId(m_pKsPin), ref,
-           VideoInfoIndex, LoadShared(filter->Active));
+  DbgPrint(Family::kLogAcquired, filter->m_nChannel, PinId(m_pKsPin), ref, VideoInfoIndex, LoadShared(filter->Active));
   KsPinGetReferenceClockInterface(m_pKsPin, &m_pClock);
   return STATUS_SUCCESS;
 }
 
 // Undoes what the ACQUIRE from STOP took, for an ACQUIRE that failed after the slot was reserved.
-void CCapturePinBase::ReleaseClientSlot() {
-  CVideoCaptureFilter* filter = m_pFilterContext;
+template <class Family>
+void CCapturePinBase<Family>::ReleaseClientSlot() {
+  Filter* filter = m_pFilterContext;
   if (m_pClock != nullptr) {
     m_pClock->Release();
     m_pClock = nullptr;
   }
-  if (VideoInfoIndex != static_cast<LONG>(kNoSlot)) {
+  if (VideoInfoIndex != static_cast<LONG>(Family::kNoSlot)) {
     filter->DetachVideoSlot(m_pKsPin->Id);
     m_pDevice->RleaseVideoBuffer(static_cast<ULONG>(filter->m_nChannel), static_cast<ULONG>(VideoInfoIndex));
-    VideoInfoIndex = kNoSlot;
+    VideoInfoIndex = Family::kNoSlot;
   }
   if (counted && !decDone) {
     InterlockedDecrement(&filter->VideoPinRefCount);
@@ -75,8 +80,9 @@ void CCapturePinBase::ReleaseClientSlot() {
   filter->SelectActiveVideoSlot();
 }
 
-CCapturePinBase::~CCapturePinBase() {
-  if (VideoInfoIndex == static_cast<LONG>(kNoSlot)) return;
+template <class Family>
+CCapturePinBase<Family>::~CCapturePinBase() {
+  if (VideoInfoIndex == static_cast<LONG>(Family::kNoSlot)) return;
   AwaitFilterPasses();
   ReleaseClientSlot();
   // As at Stop: the channel's last client is gone.
@@ -84,11 +90,13 @@ CCapturePinBase::~CCapturePinBase() {
     m_pDevice->StopVideoChannel(static_cast<ULONG>(m_pFilterContext->m_nChannel));
 }
 
-void CCapturePinBase::AwaitFilterPasses() {
+template <class Family>
+void CCapturePinBase<Family>::AwaitFilterPasses() {
   while (LoadShared(m_pFilterContext->inProcess) != 0) SleepOneMillisecond();
 }
 
-NTSTATUS CCapturePinBase::SetDeviceState(KSSTATE to, KSSTATE from) {
+template <class Family>
+NTSTATUS CCapturePinBase<Family>::SetDeviceState(KSSTATE to, KSSTATE from) {
   NTSTATUS status = STATUS_SUCCESS;
   switch (to) {
     case KSSTATE_STOP:
@@ -121,8 +129,9 @@ NTSTATUS CCapturePinBase::SetDeviceState(KSSTATE to, KSSTATE from) {
   return status;
 }
 
-NTSTATUS CVideoCapturePin::Acquire(KSSTATE from) {
-  CVideoCaptureFilter* filter = m_pFilterContext;
+template <class Family>
+NTSTATUS CVideoCapturePin<Family>::Acquire(KSSTATE from) {
+  Filter* filter = m_pFilterContext;
   if (from == KSSTATE_PAUSE) {
     // Pacing serves every streaming pin of the filter: only the last one to step down stops it.
     if (m_bStreaming) {
@@ -140,18 +149,19 @@ NTSTATUS CVideoCapturePin::Acquire(KSSTATE from) {
     FreeMessageBuffers();
   }
   const KS_BITMAPINFOHEADER& bmi = m_pVideoInfo->bmiHeader;
-  m_pFrameBuffer = static_cast<PUCHAR>(ExAllocatePoolWithTag(NonPagedPoolNx, bmi.biSizeImage, kVideoPinBufferTag));
+  m_pFrameBuffer = static_cast<PUCHAR>(ExAllocatePoolWithTag(NonPagedPoolNx, bmi.biSizeImage, Family::kPinBufferTag));
   if (m_pFrameBuffer == nullptr) return STATUS_INSUFFICIENT_RESOURCES;
-  m_bHwProcAmp = m_pDevice->m_bHwProcAmp;
+  m_bHwProcAmp = Family::HwProcAmp(m_pDevice);
   NTSTATUS status = CreatePinCanvas(this);
   if (!NT_SUCCESS(status)) {
-    ExFreePoolWithTag(m_pFrameBuffer, kVideoPinBufferTag);
+    ExFreePoolWithTag(m_pFrameBuffer, Family::kPinBufferTag);
     m_pFrameBuffer = nullptr;
   }
   return status;
 }
 
-NTSTATUS CVideoCapturePin::Pause(KSSTATE from) {
+template <class Family>
+NTSTATUS CVideoCapturePin<Family>::Pause(KSSTATE from) {
   if (from == KSSTATE_ACQUIRE) {
     m_nNoVideoFrames = 0;
     if (!m_bStreaming) {
@@ -165,22 +175,25 @@ NTSTATUS CVideoCapturePin::Pause(KSSTATE from) {
   return STATUS_SUCCESS;
 }
 
-NTSTATUS CVideoCapturePin::Run(KSSTATE from) {
+template <class Family>
+NTSTATUS CVideoCapturePin<Family>::Run(KSSTATE from) {
   if (from != KSSTATE_PAUSE) return STATUS_SUCCESS;
   m_nReadIndex = 0;
   const KS_BITMAPINFOHEADER& bmi = m_pVideoInfo->bmiHeader;
   const LONGLONG interval = m_pVideoInfo->AvgTimePerFrame;
-  ChannelFormat& published = m_pDevice->m_ChannelFormat[m_pFilterContext->m_nChannel][0];
+  auto& published = Family::ChannelFormatOf(m_pDevice, static_cast<ULONG>(m_pFilterContext->m_nChannel));
   StoreShared(published.OutputWidth, static_cast<ULONG>(bmi.biWidth));
   StoreShared(published.OutputHeight, static_cast<ULONG>(bmi.biHeight < 0 ? -bmi.biHeight : bmi.biHeight));
   StoreShared(published.OutputRate, static_cast<ULONG>(10000000 / interval));
-  m_bRgbBottomUp = bmi.biHeight > 0 && m_nOutputFormat == 0 ? 1 : 0;
+  m_bRgbBottomUp = bmi.biHeight > 0 && m_nOutputFormat == kOutputRgb ? 1 : 0;
   m_pFilterContext->StartStream(interval);
   return STATUS_SUCCESS;
 }
 
-NTSTATUS CVideoCapturePin::Stop(KSSTATE from) {
-  CVideoCaptureFilter* filter = m_pFilterContext;
+template <class Family>
+NTSTATUS CVideoCapturePin<Family>::Stop(KSSTATE from) {
+  using pin_states::PinId;
+  Filter* filter = m_pFilterContext;
   LONG ref = LoadShared(filter->VideoPinRefCount);
   if (m_bStreaming) {
     m_bStreaming = false;
@@ -190,9 +203,9 @@ NTSTATUS CVideoCapturePin::Stop(KSSTATE from) {
     ref = InterlockedDecrement(&filter->VideoPinRefCount);
     counted = 0;
     decDone = 1;
-    if (ref < 0) DbgPrint("[ZR][LIFE][ERR] VideoPinRefCount negative pinId=%u ref=%ld\n", PinId(m_pKsPin), ref);
+    if (ref < 0) DbgPrint(Family::kLogRefCountNegative, PinId(m_pKsPin), ref);
   } else {
-    DbgPrint("[ZR][LIFE] Stop ignored pinId=%u counted=%d decDone=%d currRef=%ld\n", PinId(m_pKsPin), counted, decDone, ref);
+    DbgPrint(Family::kLogStopIgnored, PinId(m_pKsPin), counted, decDone, ref);
   }
   if (ref == 0) {
     InterlockedExchange(&filter->m_bFilterStopping, 1);
@@ -200,25 +213,24 @@ NTSTATUS CVideoCapturePin::Stop(KSSTATE from) {
   }
 
   bool passStillInside = false;
-  if (VideoInfoIndex < static_cast<LONG>(kNoSlot)) {
-    const ULONG polls = ref == 0 ? kLastPinDrainPolls : kOtherPinsDrainPolls;
+  if (VideoInfoIndex < static_cast<LONG>(Family::kNoSlot)) {
+    const ULONG polls = ref == 0 ? pin_states::kLastPinDrainPolls : pin_states::kOtherPinsDrainPolls;
     for (ULONG poll = 0; poll < polls && LoadShared(filter->inProcess) != 0; ++poll) SleepOneMillisecond();
     if (LoadShared(filter->inProcess) != 0) {
       passStillInside = true;
-      DbgPrint("[ZR][LIFE][WARN] Stop drain timeout pinId=%u ref=%ld videoIndex=%d inProcess=%ld - skip RleaseVideoBuffer\n",
-               PinId(m_pKsPin), ref, VideoInfoIndex, LoadShared(filter->inProcess));
+      DbgPrint(Family::kLogStopDrainTimeout, PinId(m_pKsPin), ref, VideoInfoIndex, LoadShared(filter->inProcess));
     } else {
       const ULONG slot = static_cast<ULONG>(VideoInfoIndex);
-      DbgPrint("[ZR][LIFE] RleaseVideoBuffer begin pinId=%u ref=%ld videoIndex=%d\n", PinId(m_pKsPin), ref, VideoInfoIndex);
+      DbgPrint(Family::kLogReleaseBegin, PinId(m_pKsPin), ref, VideoInfoIndex);
       filter->DetachVideoSlot(m_pKsPin->Id);
       m_pDevice->RleaseVideoBuffer(static_cast<ULONG>(filter->m_nChannel), slot);
-      DbgPrint("[ZR][LIFE] RleaseVideoBuffer end pinId=%u videoIndex=%d\n", PinId(m_pKsPin), VideoInfoIndex);
-      VideoInfoIndex = kNoSlot;
+      DbgPrint(Family::kLogReleaseEnd, PinId(m_pKsPin), VideoInfoIndex);
+      VideoInfoIndex = Family::kNoSlot;
       // The last client of the channel is gone: a stream stopped earlier while another slot was still held left the
       // channel enabled, and nothing would disable it before the board stops.
       if (!filter->ChannelHasClient()) m_pDevice->StopVideoChannel(static_cast<ULONG>(filter->m_nChannel));
       if (ref <= 0) {
-        StoreShared(filter->Active, static_cast<LONG>(kNoSlot));
+        StoreShared(filter->Active, static_cast<LONG>(Family::kNoSlot));
       } else {
         filter->SelectActiveVideoSlot();
       }
@@ -230,12 +242,13 @@ NTSTATUS CVideoCapturePin::Stop(KSSTATE from) {
   return STATUS_SUCCESS;
 }
 
-void CVideoCapturePin::FreeMessageBuffers() {
+template <class Family>
+void CVideoCapturePin<Family>::FreeMessageBuffers() {
   DestroyPinCanvas(this);
   if (m_pFrameBuffer != nullptr) {
-    ExFreePoolWithTag(m_pFrameBuffer, kVideoPinBufferTag);
+    ExFreePoolWithTag(m_pFrameBuffer, Family::kPinBufferTag);
     m_pFrameBuffer = nullptr;
   }
 }
 
-}  // namespace family1
+}  // namespace forms

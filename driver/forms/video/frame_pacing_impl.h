@@ -1,64 +1,68 @@
 // Pacing a video filter's processing: a periodic timer at the negotiated frame interval, or a worker thread woken
 // by each landed frame; the Process dispatch's pass over the pins; and the drain before the filter is freed.
+// Included only by a family's instantiation file.
+#pragma once
+
 #include "driver/common/shared_word.h"
-#include "driver/families/f1/video/video_filter.h"
-#include "driver/families/f1/video/video_pin.h"
+#include "driver/forms/video/poll_sleep.h"
+#include "driver/forms/video/video_filter.h"
+#include "driver/forms/video/video_pin.h"
 
-namespace family1 {
-namespace {
+namespace forms {
+namespace pacing {
 
-constexpr ULONG kTimerResolution = 10000;   // 1 ms in 100 ns units
-constexpr LONGLONG kOneMillisecond = -10000;
-constexpr ULONG kDrainPolls = 2000;         // of 1 ms
+constexpr ULONG kTimerResolution = 10000;  // 1 ms in 100 ns units
+constexpr ULONG kDrainPolls = 2000;        // of 1 ms
 
-LONGLONG SystemTimeNow() {
+inline LONGLONG SystemTimeNow() {
   LARGE_INTEGER now;
   KeQuerySystemTime(&now);
   return now.QuadPart;
 }
 
-void SetTimerAt(PKTIMER timer, LONGLONG due, PKDPC dpc) {
+inline void SetTimerAt(PKTIMER timer, LONGLONG due, PKDPC dpc) {
   LARGE_INTEGER when;
   when.QuadPart = due;
   KeSetTimer(timer, when, dpc);
 }
 
-void SleepFrameInterval(LONGLONG frameInterval) {
+inline void SleepFrameInterval(LONGLONG frameInterval) {
   LARGE_INTEGER interval;
   interval.QuadPart = frameInterval > 0 ? -frameInterval : kOneMillisecond;
   KeDelayExecutionThread(KernelMode, FALSE, &interval);
 }
 
+}  // namespace pacing
+
 // What the worker waits on: its wake event first, so that a changed slot set or a stop wins over a frame signalled
 // at the same time, then the frame-ready event of each slot the filter's own pins hold. Each pin holds at most one
 // slot, so the wait fits the thread's own wait blocks.
-constexpr ULONG kPacingObjects = 1 + kVideoPinCount;
-static_assert(kPacingObjects <= THREAD_WAIT_OBJECTS, "the worker waits without a wait-block array");
-
-ULONG PacingObjects(CVideoCaptureFilter* filter, PVOID (&objects)[kPacingObjects]) {
-  VideoSlots& slots = filter->m_pDevice->m_VideoSlots[filter->m_nChannel];
-  objects[0] = &filter->m_WorkerWake;
+template <class Family>
+ULONG CVideoCaptureFilter<Family>::PacingObjects(PVOID (&objects)[kPacingObjects]) {
+  auto& slots = Family::VideoSlotsOf(m_pDevice, static_cast<ULONG>(m_nChannel));
+  objects[0] = &m_WorkerWake;
   ULONG count = 1;
-  for (const volatile LONG& held : filter->m_PinSlot) {
+  for (const volatile LONG& held : m_PinSlot) {
     const ULONG slot = static_cast<ULONG>(LoadShared(held));
-    if (slot < kSlotsPerChannel) objects[count++] = &slots.Events[slot];
+    if (slot < Family::kSlotsPerChannel) objects[count++] = &slots.Events[slot];
   }
   return count;
 }
 
 // A pass runs for every frame-ready signal of one of the filter's own slots: a frame landed there, or the slot's
 // next buffer is still full at a new frame, so that a reader which reads again drains it and the channel recovers.
-void ProcessThread(PVOID context) {
+template <class Family>
+void CVideoCaptureFilter<Family>::ProcessThread(PVOID context) {
   auto* filter = static_cast<CVideoCaptureFilter*>(context);
   Device* device = filter->m_pDevice;
   while (LoadShared(filter->m_bProcessThreadIdle) == 0) {
     PVOID objects[kPacingObjects];
-    const ULONG count = PacingObjects(filter, objects);
+    const ULONG count = filter->PacingObjects(objects);
     if (count > 1 && device->IsLost()) {
       // The board is gone or stopped: no frame will land and set the event again. Passes go on at the frame
       // interval, each completing the application's next queued read (empty, for a lost device), so that no read
       // waits for ever; the pin's stop ends them.
-      SleepFrameInterval(filter->m_qwFrameInterval);
+      pacing::SleepFrameInterval(filter->m_qwFrameInterval);
     } else if (KeWaitForMultipleObjects(count, objects, WaitAny, Executive, KernelMode, FALSE, nullptr, nullptr) ==
                STATUS_WAIT_0) {
       continue;  // woken to look at the slots again, or to end
@@ -69,33 +73,27 @@ void ProcessThread(PVOID context) {
   PsTerminateSystemThread(STATUS_SUCCESS);
 }
 
-}  // namespace
-
-void SleepOneMillisecond() {
-  LARGE_INTEGER interval;
-  interval.QuadPart = kOneMillisecond;
-  KeDelayExecutionThread(KernelMode, FALSE, &interval);
-}
-
-void CVideoCaptureFilter::StartStream(LONGLONG frameInterval) {
+template <class Family>
+void CVideoCaptureFilter<Family>::StartStream(LONGLONG frameInterval) {
   if (m_nStreamState == 1) return;
   StoreShared(m_nProcessCount, 0);
-  if (m_nChannel >= 0 && m_nChannel < static_cast<LONG>(kMaxVideoChannels))
+  if (m_nChannel >= 0 && m_nChannel < static_cast<LONG>(Family::kMaxVideoChannels))
     m_pDevice->StartVideoChannel(static_cast<ULONG>(m_nChannel));
   m_nStreamState = 1;
   m_qwFrameInterval = frameInterval;
   StoreShared(m_bStreamStopped, 0);
   if (m_bTimerMode) {
-    ExSetTimerResolution(kTimerResolution, TRUE);
-    m_qwStartTime = SystemTimeNow();
+    ExSetTimerResolution(pacing::kTimerResolution, TRUE);
+    m_qwStartTime = pacing::SystemTimeNow();
     m_qwNextDue = m_qwStartTime + frameInterval;
-    SetTimerAt(&m_Timer, m_qwNextDue, &m_TimerDpc);
+    pacing::SetTimerAt(&m_Timer, m_qwNextDue, &m_TimerDpc);
   } else {
     StartProcessThread();
   }
 }
 
-void CVideoCaptureFilter::TimerTick() {
+template <class Family>
+void CVideoCaptureFilter<Family>::TimerTick() {
   if (InterlockedCompareExchange(&m_nTimerGuard, 1, 0) != 0) return;
   if (!LoadShared(m_bStreamStopped)) {
     InterlockedIncrement(&m_nProcessCount);
@@ -103,20 +101,21 @@ void CVideoCaptureFilter::TimerTick() {
     m_qwNextDue += m_qwFrameInterval;
   }
   if (!LoadShared(m_bStreamStopped)) {
-    const LONGLONG late = SystemTimeNow() - m_qwNextDue;
+    const LONGLONG late = pacing::SystemTimeNow() - m_qwNextDue;
     if (late < 0) {
-      SetTimerAt(&m_Timer, m_qwNextDue, &m_TimerDpc);
+      pacing::SetTimerAt(&m_Timer, m_qwNextDue, &m_TimerDpc);
     } else if (late < m_qwFrameInterval) {
-      SetTimerAt(&m_Timer, -1, &m_TimerDpc);  // one period late: catch it up at once
+      pacing::SetTimerAt(&m_Timer, -1, &m_TimerDpc);  // one period late: catch it up at once
     } else {
       m_qwNextDue += (late / m_qwFrameInterval + 1) * m_qwFrameInterval;  // skip the periods missed
-      SetTimerAt(&m_Timer, m_qwNextDue, &m_TimerDpc);
+      pacing::SetTimerAt(&m_Timer, m_qwNextDue, &m_TimerDpc);
     }
   }
   InterlockedExchange(&m_nTimerGuard, 0);
 }
 
-NTSTATUS CVideoCaptureFilter::StartProcessThread() {
+template <class Family>
+NTSTATUS CVideoCaptureFilter<Family>::StartProcessThread() {
   if (LoadShared(m_bProcessThreadIdle) == 0) return STATUS_UNSUCCESSFUL;
   KeInitializeEvent(&m_ProcessThreadExit, SynchronizationEvent, FALSE);
   StoreShared(m_bProcessThreadIdle, 0);
@@ -131,7 +130,8 @@ NTSTATUS CVideoCaptureFilter::StartProcessThread() {
   return status;
 }
 
-void CVideoCaptureFilter::StopProcessThread() {
+template <class Family>
+void CVideoCaptureFilter<Family>::StopProcessThread() {
   if (LoadShared(m_bProcessThreadIdle)) return;
   StoreShared(m_bProcessThreadIdle, 1);
   KeSetEvent(&m_WorkerWake, IO_NO_INCREMENT, FALSE);  // the worker's own event: no other filter's worker takes it
@@ -143,7 +143,8 @@ void CVideoCaptureFilter::StopProcessThread() {
   }
 }
 
-void CVideoCaptureFilter::StopStream() {
+template <class Family>
+void CVideoCaptureFilter<Family>::StopStream() {
   if (LoadShared(m_bStreamStopped)) return;
   StoreShared(m_bStreamStopped, 1);
   if (m_nStreamState == 1) {
@@ -154,27 +155,29 @@ void CVideoCaptureFilter::StopStream() {
         KeRemoveQueueDpc(&m_TimerDpc);
         KeFlushQueuedDpcs();
       }
-      ExSetTimerResolution(kTimerResolution, FALSE);
+      ExSetTimerResolution(pacing::kTimerResolution, FALSE);
     } else {
       StopProcessThread();
     }
   }
   const ULONG ch = static_cast<ULONG>(m_nChannel);
   bool otherClient = false;
-  for (ULONG slot = 0; slot < kSlotsPerChannel && !otherClient; ++slot)
-    otherClient = slot != static_cast<ULONG>(LoadShared(Active)) && LoadShared(m_pDevice->m_VideoSlots[ch].Allocated[slot]);
-  if (!otherClient && ch < kMaxVideoChannels) m_pDevice->StopVideoChannel(ch);
+  for (ULONG slot = 0; slot < Family::kSlotsPerChannel && !otherClient; ++slot)
+    otherClient = slot != static_cast<ULONG>(LoadShared(Active)) &&
+                  LoadShared(Family::VideoSlotsOf(m_pDevice, ch).Allocated[slot]);
+  if (!otherClient && ch < Family::kMaxVideoChannels) m_pDevice->StopVideoChannel(ch);
   m_nStreamState = 0;
 }
 
-NTSTATUS CVideoCaptureFilter::ProcessPins(PKSPROCESSPIN_INDEXENTRY index) {
+template <class Family>
+NTSTATUS CVideoCaptureFilter<Family>::ProcessPins(PKSPROCESSPIN_INDEXENTRY index) {
   InterlockedIncrement(&inProcess);
   if (index != nullptr && !LoadShared(m_bFilterStopping)) {
-    for (ULONG entry = 0; entry < kVideoPinCount; ++entry) {
+    for (ULONG entry = 0; entry < Family::kVideoPinCount; ++entry) {
       if (LoadShared(m_bFilterStopping)) break;
       const KSPROCESSPIN_INDEXENTRY& pins = index[entry];
       if (pins.Count == 0 || pins.Pins == nullptr || pins.Pins[0] == nullptr || pins.Pins[0]->Pin == nullptr) continue;
-      auto* pin = static_cast<CCapturePinBase*>(pins.Pins[0]->Pin->Context);
+      auto* pin = static_cast<CCapturePinBase<Family>*>(pins.Pins[0]->Pin->Context);
       if (pin == nullptr) continue;
       pin->SetFrameCounters(pin->GetDropCount(), -1);
       if (LoadShared(m_bFilterStopping)) continue;
@@ -186,16 +189,17 @@ NTSTATUS CVideoCaptureFilter::ProcessPins(PKSPROCESSPIN_INDEXENTRY index) {
   return STATUS_PENDING;
 }
 
-void CVideoCaptureFilter::Drain() {
+template <class Family>
+void CVideoCaptureFilter<Family>::Drain() {
   InterlockedExchange(&m_bFilterStopping, 1);
   StopStream();
   ULONG polls = 0;
-  for (; LoadShared(inProcess) != 0 && polls < kDrainPolls; ++polls) SleepOneMillisecond();
+  for (; LoadShared(inProcess) != 0 && polls < pacing::kDrainPolls; ++polls) SleepOneMillisecond();
   if (LoadShared(inProcess) != 0) {
-    DbgPrint("[ZR][LIFE][WARN] Filter destructor drain timeout inProcess=%ld", LoadShared(inProcess));
+    DbgPrint(Family::kLogFilterDrainTimeout, LoadShared(inProcess));
     // A pass still inside the filter would touch freed memory: wait for it to leave.
     while (LoadShared(inProcess) != 0) SleepOneMillisecond();
   }
 }
 
-}  // namespace family1
+}  // namespace forms

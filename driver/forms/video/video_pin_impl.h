@@ -1,30 +1,26 @@
-// Board family 1's video pin: creation, format negotiation (intersection and SetDataFormat) and the descriptors
-// of the capture and preview pins.
-#include "driver/families/f1/video/video_pin.h"
+// The video pin form's creation and format negotiation (intersection and SetDataFormat). Included only by a
+// family's instantiation file.
+#pragma once
 
-#include "driver/common/allocator_framing.h"
 #include "driver/common/ks_guids.h"
-#include "driver/common/pool_tag.h"
-#include "driver/families/f1/video/family1_ranges.h"
-#include "driver/families/f1/video/frame_fill.h"
+#include "driver/forms/video/output_geometry.h"
+#include "driver/forms/video/video_pin.h"
 
-namespace family1 {
-namespace {
+namespace forms {
+namespace pin_format {
 
-constexpr ULONG kPinTag = PoolTag("KCNw");
-constexpr ULONG kDescriptorTag = PoolTag("ShCa");
 constexpr ULONG kVideoInfoOffset = offsetof(KS_DATARANGE_VIDEO, VideoInfoHeader);        // 208
 constexpr ULONG kVideoInfoFixedBytes = offsetof(KS_VIDEOINFOHEADER, bmiHeader);         // 48
 constexpr ULONG kStreamHeaderWithFrameInfo = sizeof(KSSTREAM_HEADER) + sizeof(KS_FRAME_INFO);  // 128
 
-bool IsNv12(const KS_BITMAPINFOHEADER& bmi) { return bmi.biCompression == ks_guids::kFourccNv12; }
+inline bool IsNv12(const KS_BITMAPINFOHEADER& bmi) { return bmi.biCompression == ks_guids::kFourccNv12; }
 
-ULONG AbsoluteHeight(const KS_BITMAPINFOHEADER& bmi) {
+inline ULONG AbsoluteHeight(const KS_BITMAPINFOHEADER& bmi) {
   return static_cast<ULONG>(bmi.biHeight < 0 ? -static_cast<LONGLONG>(bmi.biHeight) : bmi.biHeight);
 }
 
 // The output format whose rows a stream buffer of this bitmap header holds, as the frame fill numbers them.
-ULONG OutputFormatOf(const KS_BITMAPINFOHEADER& bmi) {
+inline ULONG OutputFormatOf(const KS_BITMAPINFOHEADER& bmi) {
   if (IsNv12(bmi)) return kOutputNv12;
   if (bmi.biCompression == ks_guids::kFourccYuy2) return kOutputYuy2;
   return bmi.biCompression == 0 ? kOutputRgb : kOutputOther;
@@ -34,7 +30,7 @@ ULONG OutputFormatOf(const KS_BITMAPINFOHEADER& bmi) {
 // format has them, and (once the image size is the caller's to keep) an image size that holds the frame and no more
 // than its rows at the widest pitch a buffer can be given: the work buffer of that size is allocated at ACQUIRE.
 // Checked before anything is allocated for it.
-NTSTATUS ValidateVideoInfo(const KS_VIDEOINFOHEADER& info, bool checkImageSize) {
+inline NTSTATUS ValidateVideoInfo(const KS_VIDEOINFOHEADER& info, bool checkImageSize) {
   const KS_BITMAPINFOHEADER& bmi = info.bmiHeader;
   if (bmi.biSize < sizeof(KS_BITMAPINFOHEADER) || bmi.biWidth <= 0 || bmi.biHeight == 0) return STATUS_INVALID_PARAMETER;
   if (info.AvgTimePerFrame <= 0) return STATUS_INVALID_PARAMETER;
@@ -51,51 +47,50 @@ NTSTATUS ValidateVideoInfo(const KS_VIDEOINFOHEADER& info, bool checkImageSize) 
 }
 
 // The image size an intersection answers with: NV12 at 12 bits a pixel, other formats in rows rounded up to 4 bytes.
-ULONGLONG IntersectedImageBytes(const KS_BITMAPINFOHEADER& bmi) {
+inline ULONGLONG IntersectedImageBytes(const KS_BITMAPINFOHEADER& bmi) {
   const ULONGLONG width = static_cast<ULONG>(bmi.biWidth);
   const ULONGLONG height = AbsoluteHeight(bmi);
   if (IsNv12(bmi)) return width * height * 3 / 2;
   return (bmi.biBitCount * width + 31) / 32 * 4 * height;
 }
 
-}  // namespace
+}  // namespace pin_format
 
-void FixNV12VideoInfo(PKS_VIDEOINFOHEADER info) {
-  KS_BITMAPINFOHEADER& bmi = info->bmiHeader;
-  if (!IsNv12(bmi)) return;
-  bmi.biPlanes = 1;
-  bmi.biBitCount = 12;
-  bmi.biSizeImage = static_cast<ULONG>(bmi.biWidth) * AbsoluteHeight(bmi) * 3 / 2;
-}
-
-CCapturePinBase::CCapturePinBase(PKSPIN pin, Device* device, CVideoCaptureFilter* filter)
+template <class Family>
+CCapturePinBase<Family>::CCapturePinBase(PKSPIN pin, Device* device, Filter* filter)
     : m_pKsPin(pin), m_pDevice(device), m_pFilterContext(filter) {}
 
-CVideoCapturePin::CVideoCapturePin(PKSPIN pin, Device* device, CVideoCaptureFilter* filter)
-    : CCapturePinBase(pin, device, filter) {
+template <class Family>
+CVideoCapturePin<Family>::CVideoCapturePin(PKSPIN pin, Device* device, Filter* filter) : Base(pin, device, filter) {
   // A failed allocation leaves the pointer empty; the frame fill treats that as a missing work frame.
-  m_pRotateBuffer = static_cast<PUCHAR>(ExAllocatePool(NonPagedPoolNx, kWorkFrameSize));
-  m_pScaleBuffer = static_cast<PUCHAR>(ExAllocatePool(NonPagedPoolNx, kWorkFrameSize));
-  m_pDecodeBuffer = static_cast<PUCHAR>(ExAllocatePool(NonPagedPoolNx, kWorkFrameSize));
+  m_pRotateBuffer = static_cast<PUCHAR>(ExAllocatePool(NonPagedPoolNx, Family::kWorkFrameSize));
+  m_pScaleBuffer = static_cast<PUCHAR>(ExAllocatePool(NonPagedPoolNx, Family::kWorkFrameSize));
+  m_pDecodeBuffer = static_cast<PUCHAR>(ExAllocatePool(NonPagedPoolNx, Family::kWorkFrameSize));
 }
 
-CVideoCapturePin::~CVideoCapturePin() {
+template <class Family>
+CVideoCapturePin<Family>::~CVideoCapturePin() {
   // A Stop whose drain timed out kept the message-frame buffer (the canvas over it belongs to the pin's bag).
   if (m_pFrameBuffer != nullptr) {
     AwaitFilterPasses();
-    ExFreePoolWithTag(m_pFrameBuffer, kVideoPinBufferTag);
+    ExFreePoolWithTag(m_pFrameBuffer, Family::kPinBufferTag);
   }
   const PUCHAR frames[] = {m_pRotateBuffer, m_pScaleBuffer, m_pDecodeBuffer};
   for (PUCHAR frame : frames)
     if (frame != nullptr) ExFreePool(frame);
 }
 
-void CVideoCapturePin::Free(PVOID object) { delete static_cast<CCapturePinBase*>(object); }
+template <class Family>
+void CVideoCapturePin<Family>::Free(PVOID object) {
+  delete static_cast<Base*>(object);
+}
 
-NTSTATUS CVideoCapturePin::DispatchCreate(PKSPIN pin, PIRP irp) {
+template <class Family>
+NTSTATUS CVideoCapturePin<Family>::DispatchCreate(PKSPIN pin, PIRP irp) {
   PKSFILTER filter = KsPinGetParentFilter(pin);
-  auto* filterContext = static_cast<CVideoCaptureFilter*>(filter->Context);
-  auto* object = new (NonPagedPoolNx, kPinTag) CVideoCapturePin(pin, DeviceOf(KsPinGetDevice(pin)), filterContext);
+  auto* filterContext = static_cast<Filter*>(filter->Context);
+  auto* object = new (NonPagedPoolNx, Family::kPinTag)
+      CVideoCapturePin(pin, static_cast<Device*>(KsPinGetDevice(pin)->Context), filterContext);
   if (object == nullptr) return STATUS_INSUFFICIENT_RESOURCES;
   NTSTATUS status = KsAddItemToObjectBag(pin->Bag, object, Free);
   if (!NT_SUCCESS(status)) {
@@ -105,10 +100,10 @@ NTSTATUS CVideoCapturePin::DispatchCreate(PKSPIN pin, PIRP irp) {
   pin->Context = object;
 
   if (object->CaptureConnectionFormat() == nullptr) return STATUS_INSUFFICIENT_RESOURCES;
-  status = KsEdit(pin, &pin->Descriptor, kDescriptorTag);
+  status = KsEdit(pin, &pin->Descriptor, Family::kPinDescriptorTag);
   if (!NT_SUCCESS(status)) return status;
   auto* descriptor = const_cast<KSPIN_DESCRIPTOR_EX*>(pin->Descriptor);
-  status = KsEdit(pin, &descriptor->AllocatorFraming, kDescriptorTag);
+  status = KsEdit(pin, &descriptor->AllocatorFraming, Family::kPinDescriptorTag);
   if (!NT_SUCCESS(status)) return status;
   // Two frames of exactly the negotiated image size.
   auto* framing = const_cast<KSALLOCATOR_FRAMING_EX*>(descriptor->AllocatorFraming);
@@ -120,18 +115,19 @@ NTSTATUS CVideoCapturePin::DispatchCreate(PKSPIN pin, PIRP irp) {
   framing->FramingItem[0].FramingRange.Range.MinFrameSize = imageSize;
   framing->FramingItem[0].FramingRange.Range.MaxFrameSize = imageSize;
   framing->FramingItem[0].FramingRange.Range.Stepping = 0;
-  pin->StreamHeaderSize = kStreamHeaderWithFrameInfo;
+  pin->StreamHeaderSize = pin_format::kStreamHeaderWithFrameInfo;
   return status;
 }
 
-PKS_VIDEOINFOHEADER CVideoCapturePin::CaptureConnectionFormat() {
+template <class Family>
+PKS_VIDEOINFOHEADER CVideoCapturePin<Family>::CaptureConnectionFormat() {
   const auto* format = reinterpret_cast<const UCHAR*>(m_pKsPin->ConnectionFormat);
   const auto* source = reinterpret_cast<const KS_VIDEOINFOHEADER*>(format + sizeof(KSDATAFORMAT));
-  const ULONG bytes = source->bmiHeader.biSize + kVideoInfoFixedBytes;
-  auto* copy = static_cast<PKS_VIDEOINFOHEADER>(ExAllocatePoolWithTag(NonPagedPoolNx, bytes, kVideoPinBufferTag));
+  const ULONG bytes = source->bmiHeader.biSize + pin_format::kVideoInfoFixedBytes;
+  auto* copy = static_cast<PKS_VIDEOINFOHEADER>(ExAllocatePoolWithTag(NonPagedPoolNx, bytes, Family::kPinBufferTag));
   if (copy == nullptr) return nullptr;
   if (!NT_SUCCESS(KsAddItemToObjectBag(m_pKsPin->Bag, copy, nullptr))) {
-    ExFreePoolWithTag(copy, kVideoPinBufferTag);
+    ExFreePoolWithTag(copy, Family::kPinBufferTag);
     return nullptr;
   }
   RtlCopyMemory(copy, source, bytes);
@@ -145,13 +141,15 @@ PKS_VIDEOINFOHEADER CVideoCapturePin::CaptureConnectionFormat() {
   return copy;
 }
 
-NTSTATUS CVideoCapturePin::IntersectHandler(PVOID context, PIRP irp, PKSP_PIN pin, PKSDATARANGE callerRange,
-                                            PKSDATARANGE descriptorRange, ULONG bufferSize, PVOID data,
-                                            PULONG dataSize) {
+template <class Family>
+NTSTATUS CVideoCapturePin<Family>::IntersectHandler(PVOID context, PIRP irp, PKSP_PIN pin, PKSDATARANGE callerRange,
+                                                    PKSDATARANGE descriptorRange, ULONG bufferSize, PVOID data,
+                                                    PULONG dataSize) {
+  using namespace pin_format;
   PKSFILTER filter = KsGetFilterFromIrp(irp);
   if (filter == nullptr) return STATUS_UNSUCCESSFUL;
   const ULONG version = filter->Descriptor->ComponentId != nullptr ? filter->Descriptor->ComponentId->Version : 0;
-  if (version < 1 || version > kMaxVideoChannels || KsFilterGetDevice(filter)->Context == nullptr)
+  if (version < 1 || version > Family::kMaxVideoChannels || KsFilterGetDevice(filter)->Context == nullptr)
     return STATUS_INVALID_PARAMETER;
 
   const auto* caller = reinterpret_cast<const KS_DATARANGE_VIDEO*>(callerRange);
@@ -193,8 +191,11 @@ NTSTATUS CVideoCapturePin::IntersectHandler(PVOID context, PIRP irp, PKSP_PIN pi
   return STATUS_SUCCESS;
 }
 
-NTSTATUS CVideoCapturePin::DispatchSetFormat(PKSPIN pin, PKSDATAFORMAT oldFormat, PKSMULTIPLE_ITEM oldAttributes,
-                                             const KSDATARANGE* dataRange, const KSATTRIBUTE_LIST* attributeRange) {
+template <class Family>
+NTSTATUS CVideoCapturePin<Family>::DispatchSetFormat(PKSPIN pin, PKSDATAFORMAT oldFormat,
+                                                     PKSMULTIPLE_ITEM oldAttributes, const KSDATARANGE* dataRange,
+                                                     const KSATTRIBUTE_LIST* attributeRange) {
+  using namespace pin_format;
   PKSFILTER filter = KsPinGetParentFilter(pin);
   PKSDEVICE device = KsPinGetDevice(pin);
   if (filter == nullptr || device == nullptr || device->Context == nullptr || filter->Context == nullptr)
@@ -222,52 +223,9 @@ NTSTATUS CVideoCapturePin::DispatchSetFormat(PKSPIN pin, PKSDATAFORMAT oldFormat
   return object->CaptureConnectionFormat() != nullptr ? STATUS_SUCCESS : STATUS_INSUFFICIENT_RESOURCES;
 }
 
-NTSTATUS CVideoCapturePin::DispatchSetDeviceState(PKSPIN pin, KSSTATE to, KSSTATE from) {
-  return static_cast<CCapturePinBase*>(pin->Context)->SetDeviceState(to, from);
+template <class Family>
+NTSTATUS CVideoCapturePin<Family>::DispatchSetDeviceState(PKSPIN pin, KSSTATE to, KSSTATE from) {
+  return static_cast<Base*>(pin->Context)->SetDeviceState(to, from);
 }
 
-namespace {
-
-constexpr KSPIN_DISPATCH kPinDispatch = {
-    .Create = CVideoCapturePin::DispatchCreate,
-    .Close = nullptr,
-    .Process = nullptr,
-    .Reset = nullptr,
-    .SetDataFormat = CVideoCapturePin::DispatchSetFormat,
-    .SetDeviceState = CVideoCapturePin::DispatchSetDeviceState,
-};
-
-// 25 frames; each pin's Create sizes its own copy.
-constexpr KSALLOCATOR_FRAMING_EX kCaptureFraming = SystemMemoryFraming(25);
-constexpr KSALLOCATOR_FRAMING_EX kPreviewFraming = SystemMemoryFraming(25);
-
-constexpr ULONG kVideoPinFlags = KSPIN_FLAG_DO_NOT_INITIATE_PROCESSING | KSPIN_FLAG_FRAMES_NOT_REQUIRED_FOR_PROCESSING |
-                                 KSPIN_FLAG_PROCESS_IN_RUN_STATE_ONLY;
-static_assert(kVideoPinFlags == 0x10050, "the video pins' flags");
-
-constexpr KSPIN_DESCRIPTOR_EX MakePinDescriptor(const GUID* name, const KSALLOCATOR_FRAMING_EX* framing) {
-  KSPIN_DESCRIPTOR_EX d{};
-  d.Dispatch = &kPinDispatch;
-  d.AutomationTable = nullptr;
-  d.PinDescriptor.DataRangesCount = kVideoRangeCount;
-  d.PinDescriptor.DataRanges = VideoDataRangeList.Entries;
-  d.PinDescriptor.DataFlow = KSPIN_DATAFLOW_OUT;
-  d.PinDescriptor.Communication = KSPIN_COMMUNICATION_BOTH;
-  d.PinDescriptor.Category = name;
-  d.PinDescriptor.Name = name;
-  d.Flags = kVideoPinFlags;
-  d.InstancesPossible = 1;
-  d.InstancesNecessary = 0;
-  d.AllocatorFraming = framing;
-  d.IntersectHandler = CVideoCapturePin::IntersectHandler;
-  return d;
-}
-
-}  // namespace
-
-constinit const KSPIN_DESCRIPTOR_EX VideoPinDescriptors[kVideoPinCount] = {
-    MakePinDescriptor(&ks_guids::kPinNameVideoCapture, &kCaptureFraming),
-    MakePinDescriptor(&ks_guids::kPinNameVideoPreview, &kPreviewFraming),
-};
-
-}  // namespace family1
+}  // namespace forms

@@ -1,0 +1,94 @@
+// Board family 1's description for the video forms: its device and counts, its range list, pool tags and log texts,
+// how the forms read its device, and its own frame fill and input read.
+#pragma once
+
+#include "driver/common/kernel.h"
+#include "driver/common/pool_tag.h"
+#include "driver/families/f1/device/device.h"
+#include "driver/families/f1/video/family1_ranges.h"
+#include "driver/forms/video/video_forms_fwd.h"
+#include "driver/lib/ks/capture_channel_info.h"
+
+#include <ksmedia.h>
+
+namespace family1 {
+
+struct VideoFamily;
+
+// The destination holds `width` x |height| pixels in the pin's output format at `pitch` bytes per row (for NV12 the
+// luma pitch, which the chroma plane shares). Returns kFillWritten, kFillNothingNew or kFillMessage.
+LONG FillVideoFrame(forms::CVideoCapturePin<VideoFamily>* pin, ULONG channel, PUCHAR destination, LONG width,
+                    LONG height, ULONG imageSize, LONG pitch);
+// Fills `answer` (always its channel); true when the channel has a valid input and Width and Height were filled.
+bool GetInputSignalInfo(const forms::CVideoCaptureFilter<VideoFamily>* filter, CaptureChannelInfo* answer);
+
+struct VideoFamily {
+  using Device = family1::Device;
+
+  static constexpr ULONG kMaxVideoChannels = family1::kMaxVideoChannels;
+  static constexpr ULONG kSlotsPerChannel = family1::kSlotsPerChannel;
+  static constexpr ULONG kNoSlot = family1::kNoSlot;
+  static constexpr ULONG kVideoPinCount = 2;  // capture pin, preview pin
+  static constexpr ULONG kVideoRangeCount = family1::kVideoRangeCount;
+  static constexpr PKSDATARANGE* kDataRanges = VideoDataRangeList.Entries;
+  static constexpr ULONG kWorkFrameSize = 4608000;  // a pin's decode, scale and rotate frames: 1920 x 1200 x 2
+
+  static constexpr ULONG kFilterContextTag = PoolTag("KCNw");
+  static constexpr ULONG kDescriptorEditTag = PoolTag("Zqvh");  // Match Input's copies of the descriptors
+  static constexpr ULONG kPinTag = PoolTag("KCNw");
+  static constexpr ULONG kPinDescriptorTag = PoolTag("ShCa");    // a pin's copy of its descriptor and framing
+  static constexpr ULONG kPinBufferTag = PoolTag("Zqvh");        // a pin's format copy and message-frame buffer
+
+  static constexpr char kLogAcquired[] = "[ZR]ACQUIRE [%d] Id=%u ref=%ld VideoInfoIndex=%d Active=%d";
+  static constexpr char kLogAcquireFailed[] = "[ZR]ACQUIRE alloc failed pinId=%u ref=%ld idx=%d ret=%d";
+  static constexpr char kLogRefCountNegative[] = "[ZR][LIFE][ERR] VideoPinRefCount negative pinId=%u ref=%ld\n";
+  static constexpr char kLogStopIgnored[] = "[ZR][LIFE] Stop ignored pinId=%u counted=%d decDone=%d currRef=%ld\n";
+  static constexpr char kLogStopDrainTimeout[] =
+      "[ZR][LIFE][WARN] Stop drain timeout pinId=%u ref=%ld videoIndex=%d inProcess=%ld - skip RleaseVideoBuffer\n";
+  static constexpr char kLogReleaseBegin[] = "[ZR][LIFE] RleaseVideoBuffer begin pinId=%u ref=%ld videoIndex=%d\n";
+  static constexpr char kLogReleaseEnd[] = "[ZR][LIFE] RleaseVideoBuffer end pinId=%u videoIndex=%d\n";
+  static constexpr char kLogFilterDrainTimeout[] = "[ZR][LIFE][WARN] Filter destructor drain timeout inProcess=%ld";
+
+  // Family 1's own frame fill and input read.
+  static constexpr auto FillVideoFrame = &family1::FillVideoFrame;
+  static constexpr auto GetInputSignalInfo = &family1::GetInputSignalInfo;
+
+  // What the forms read and claim of the device: the channel's client slots, its format, no-signal flag and picture
+  // controls, and the link facts a message frame shows.
+  static VideoSlots& VideoSlotsOf(Device* device, ULONG ch) { return device->m_VideoSlots[ch]; }
+  static ChannelFormat& ChannelFormatOf(Device* device, ULONG ch) { return device->m_ChannelFormat[ch][0]; }
+  static volatile LONG& NoSignal(Device* device, ULONG ch) { return device->m_bNoSignal[ch]; }
+  static ULONG HwProcAmp(const Device* device) { return device->m_bHwProcAmp; }
+  static ULONG LinkSpeed(const Device* device) { return device->m_nLinkSpeed; }
+  static ULONG LinkWidth(const Device* device) { return device->m_nLinkWidth; }
+  // True when the slot was free: it is then reserved for the caller, under the slot's lock.
+  static bool ClaimVideoSlot(Device* device, ULONG ch, ULONG slot) {
+    KLOCK_QUEUE_HANDLE lock;
+    KeAcquireInStackQueuedSpinLock(&device->m_VideoSlotLock[ch][slot], &lock);
+    VideoSlots& slots = device->m_VideoSlots[ch];
+    const bool taken = slots.Allocated[slot] != 0 || slots.Reserved[slot] != 0;
+    if (!taken) slots.Reserved[slot] = 1;
+    KeReleaseInStackQueuedSpinLock(&lock);
+    return !taken;
+  }
+  static bool VideoSlotAllocated(Device* device, ULONG ch, ULONG slot) {
+    KLOCK_QUEUE_HANDLE lock;
+    KeAcquireInStackQueuedSpinLock(&device->m_VideoSlotLock[ch][slot], &lock);
+    const bool allocated = device->m_VideoSlots[ch].Allocated[slot] != 0;
+    KeReleaseInStackQueuedSpinLock(&lock);
+    return allocated;
+  }
+  // The channel's stored value for a picture-control id, or nullptr for an id outside the set.
+  static volatile LONG* PictureControl(Device* device, ULONG ch, ULONG id) {
+    switch (id) {
+      case KSPROPERTY_VIDEOPROCAMP_BRIGHTNESS: return &device->m_nBrightness[ch];
+      case KSPROPERTY_VIDEOPROCAMP_CONTRAST: return &device->m_nContrast[ch];
+      case KSPROPERTY_VIDEOPROCAMP_HUE: return &device->m_nHue[ch];
+      case KSPROPERTY_VIDEOPROCAMP_SATURATION: return &device->m_nSaturation[ch];
+      case KSPROPERTY_VIDEOPROCAMP_SHARPNESS: return &device->m_nSharpness[ch];
+      default: return nullptr;
+    }
+  }
+};
+
+}  // namespace family1

@@ -1,0 +1,15 @@
+// The video forms compiled once for board family 1: its filter, pins, pacing, pin states, processing and
+// properties.
+#include "driver/families/f1/video/video_filter.h"
+#include "driver/families/f1/video/video_pin.h"
+#include "driver/forms/video/frame_pacing_impl.h"
+#include "driver/forms/video/pin_process_impl.h"
+#include "driver/forms/video/pin_states_impl.h"
+#include "driver/forms/video/video_filter_impl.h"
+#include "driver/forms/video/video_pin_impl.h"
+#include "driver/forms/video/video_properties_impl.h"
+
+template struct forms::CVideoCaptureFilter<family1::VideoFamily>;
+template class forms::CCapturePinBase<family1::VideoFamily>;
+template class forms::CVideoCapturePin<family1::VideoFamily>;
+template struct forms::VideoFilterProperties<family1::VideoFamily>;

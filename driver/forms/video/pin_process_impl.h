@@ -1,0 +1,155 @@
+// The video pin's processing: one application buffer per pass, filled by the family's frame fill or with a
+// message frame, and its stream header stamped. Included only by a family's instantiation file.
+#pragma once
+
+#include "driver/common/ks_guids.h"
+#include "driver/common/shared_word.h"
+#include "driver/forms/video/fill_result.h"
+#include "driver/forms/video/output_geometry.h"
+#include "driver/forms/video/video_pin.h"
+#include "driver/lib/osd/message_frame.h"
+#include "driver/lib/osd/osd_copy.h"
+
+namespace forms {
+namespace pin_process {
+
+constexpr ULONG kTimeAndDurationValid = KSSTREAM_HEADER_OPTIONSF_TIMEVALID | KSSTREAM_HEADER_OPTIONSF_DURATIONVALID;
+static_assert(kTimeAndDurationValid == 0x110, "the flags a time-stamped capture frame carries");
+
+inline osd::OsdFormat MessageKind(ULONG outputFormat, const KS_BITMAPINFOHEADER& bmi) {
+  if (outputFormat == kOutputRgb) return bmi.biBitCount == 24 ? osd::OsdFormat::Rgb24 : osd::OsdFormat::Rgb32;
+  return outputFormat == kOutputNv12 ? osd::OsdFormat::Nv12 : osd::OsdFormat::Yuy2;
+}
+
+// Whether the pin's work buffer can hold the message frame of its format.
+template <class Pin>
+bool MessageDrawable(const Pin* pin, LONG width, ULONG height, ULONG rowBytes) {
+  const KS_BITMAPINFOHEADER& bmi = pin->m_pVideoInfo->bmiHeader;
+  const bool yuv = pin->m_nOutputFormat != kOutputRgb;
+  if (pin->m_pCanvas == nullptr || pin->m_pFrameBuffer == nullptr || width <= 0 || height == 0 || rowBytes == 0) return false;
+  if (yuv && (width % 2) != 0) return false;
+  const ULONGLONG luma = static_cast<ULONGLONG>(rowBytes) * height;
+  if (luma > bmi.biSizeImage) return false;
+  if (pin->m_nOutputFormat == kOutputNv12 && ((height % 2) != 0 || bmi.biSizeImage - luma < luma / 2)) return false;
+  return true;
+}
+
+inline ULONG AbsoluteHeight(LONG height) { return static_cast<ULONG>(height < 0 ? -height : height); }
+
+}  // namespace pin_process
+
+template <class Family>
+NTSTATUS CVideoCapturePin<Family>::Process(PKSPROCESSPIN processPin, ULONG passCount) {
+  Device* device = m_pDevice;
+  if (device->IsLost()) {
+    device->MarkDeviceLost();
+    processPin->BytesUsed = 0;
+    processPin->Terminate = TRUE;
+    return STATUS_SUCCESS;
+  }
+  if (processPin->BytesAvailable == 0) {
+    ++m_nDropCount;
+    return STATUS_SUCCESS;
+  }
+  if (processPin->BytesAvailable < m_pVideoInfo->bmiHeader.biSizeImage) {
+    processPin->BytesUsed = 0;
+    processPin->Terminate = TRUE;
+    return STATUS_SUCCESS;
+  }
+  const ULONG channel = static_cast<ULONG>(m_pFilterContext->m_nChannel);
+  const ULONG hdcp = LoadShared(Family::ChannelFormatOf(device, channel).Hdcp);
+  m_bHwProcAmp = Family::HwProcAmp(device);
+  const BufferLayout layout = LayoutOf(processPin->BytesAvailable);
+  if (hdcp != 0 || FillFromClientSlot(processPin, channel, layout))
+    DeliverMessageFrame(processPin, channel, hdcp, layout);
+  StampStreamHeader(processPin);
+  return STATUS_SUCCESS;
+}
+
+template <class Family>
+typename CVideoCapturePin<Family>::BufferLayout CVideoCapturePin<Family>::LayoutOf(ULONG bufferBytes) const {
+  const KS_BITMAPINFOHEADER& bmi = m_pVideoInfo->bmiHeader;
+  const ULONG width = static_cast<ULONG>(bmi.biWidth);
+  const ULONG rowBytes = static_cast<ULONG>(OutputRowBytes(width, m_nOutputFormat, bmi.biBitCount));
+  BufferLayout layout{rowBytes, rowBytes, bmi.biSizeImage};
+  if (bufferBytes != bmi.biSizeImage) {
+    const ULONG h = pin_process::AbsoluteHeight(bmi.biHeight);
+    layout.pitch = InferOutputPitch(width, h, m_nOutputFormat, bmi.biBitCount, bufferBytes);
+    if (layout.pitch != rowBytes) layout.used = m_nOutputFormat == kOutputNv12 ? layout.pitch * h * 3 / 2 : layout.pitch * h;
+  }
+  return layout;
+}
+
+template <class Family>
+bool CVideoCapturePin<Family>::FillFromClientSlot(PKSPROCESSPIN processPin, ULONG channel, const BufferLayout& layout) {
+  const KS_BITMAPINFOHEADER& bmi = m_pVideoInfo->bmiHeader;
+  // RGB rows are filled by their absolute height: their order is the pin's m_bRgbBottomUp.
+  const LONG fillHeight = m_nOutputFormat == kOutputRgb ? static_cast<LONG>(pin_process::AbsoluteHeight(bmi.biHeight))
+                                                        : bmi.biHeight;
+  const LONG result = Family::FillVideoFrame(this, channel, static_cast<PUCHAR>(processPin->Data), bmi.biWidth,
+                                             fillHeight, bmi.biSizeImage, static_cast<LONG>(layout.pitch));
+  if (result == kFillMessage) return true;
+  if (result == kFillNothingNew) {
+    processPin->BytesUsed = 0;
+    processPin->Terminate = FALSE;  // the same buffer waits for the next pass
+  } else {
+    processPin->BytesUsed = layout.used;
+    processPin->Terminate = TRUE;
+    m_nPictureNumber = 0;
+  }
+  return false;
+}
+
+template <class Family>
+void CVideoCapturePin<Family>::DeliverMessageFrame(PKSPROCESSPIN processPin, ULONG channel, ULONG hdcp,
+                                                   const BufferLayout& layout) {
+  processPin->Terminate = TRUE;
+  processPin->BytesUsed = 0;
+  const KS_BITMAPINFOHEADER& bmi = m_pVideoInfo->bmiHeader;
+  const LONG width = bmi.biWidth;
+  const ULONG h = pin_process::AbsoluteHeight(bmi.biHeight);
+  if (!pin_process::MessageDrawable(this, width, h, layout.rowBytes)) return;
+  Device* device = m_pDevice;
+  const auto& input = Family::ChannelFormatOf(device, channel);
+  const osd::OsdFormat kind = pin_process::MessageKind(m_nOutputFormat, bmi);
+  const osd::MessageReason reason = LoadShared(Family::NoSignal(device, channel)) ? osd::MessageReason::NoSignal
+                                    : hdcp == 1                                  ? osd::MessageReason::HdcpProtected
+                                                                                 : osd::MessageReason::NoPicture;
+  const osd::MessageFacts facts{Family::LinkSpeed(device), Family::LinkWidth(device), LoadShared(input.InputWidth),
+                                LoadShared(input.InputHeight), width, bmi.biHeight};
+  char text[osd::kMessageTextBytes];
+  osd::FormatMessageText(reason, facts, &m_nNoVideoFrames, text);
+  osd::DrawMessageFrame(m_pCanvas, m_pFrameBuffer, static_cast<ULONG>(width), h, kind, text);
+  if (osd::CopyOsdFrame(static_cast<PUCHAR>(processPin->Data), processPin->BytesAvailable, m_pFrameBuffer,
+                        bmi.biSizeImage, static_cast<ULONG>(width), h, kind, layout.pitch, true))
+    processPin->BytesUsed = layout.used;
+}
+
+template <class Family>
+void CVideoCapturePin<Family>::StampStreamHeader(PKSPROCESSPIN processPin) {
+  using pin_process::kTimeAndDurationValid;
+  PKSSTREAM_HEADER header = processPin->StreamPointer != nullptr ? processPin->StreamPointer->StreamHeader : nullptr;
+  if (header == nullptr) return;
+  const bool preview = IsEqualGUID(*m_pKsPin->Descriptor->PinDescriptor.Category, ks_guids::kPinNameVideoPreview);
+  if (preview) {
+    header->OptionsFlags &= ~kTimeAndDurationValid;
+    header->PresentationTime.Time = 0;
+    header->PresentationTime.Numerator = 1;
+    header->PresentationTime.Denominator = 1;
+    header->Duration = 0;
+  } else if (m_pClock != nullptr) {
+    header->PresentationTime.Time = m_pClock->GetTime();
+    header->OptionsFlags = kTimeAndDurationValid;
+    header->Duration = m_pVideoInfo->AvgTimePerFrame;
+  }
+  header->DataUsed = processPin->BytesUsed;
+  header->FrameExtent = processPin->BytesUsed;
+  if (header->Size >= sizeof(KSSTREAM_HEADER) + sizeof(KS_FRAME_INFO)) {
+    auto* info = reinterpret_cast<PKS_FRAME_INFO>(header + 1);
+    info->ExtendedHeaderSize = sizeof(KS_FRAME_INFO);
+    info->PictureNumber = m_nPictureNumber;
+    info->DropCount = m_nDropCount;
+  }
+}
+
+}  // namespace forms

@@ -1,0 +1,153 @@
+// The video pin forms over a family description: the base that owns a client slot from ACQUIRE to STOP, and the
+// capture/preview pin with format negotiation, message frames and processing; and the pin dispatch a family's pin
+// descriptors point at.
+#pragma once
+
+#include "driver/common/kernel.h"
+#include "driver/common/pool_object.h"
+#include "driver/forms/video/output_geometry.h"
+#include "driver/forms/video/video_filter.h"
+#include "driver/lib/imaging/area_scale.h"
+#include "driver/lib/imaging/picture_adjust.h"
+
+#include <ksmedia.h>
+
+class CFrameCanvas;
+
+namespace forms {
+
+template <class Family>
+class CCapturePinBase : public PoolObject {
+ public:
+  using Device = typename Family::Device;
+  using Filter = CVideoCaptureFilter<Family>;
+
+  CCapturePinBase(PKSPIN pin, Device* device, Filter* filter);
+  // Gives back a client slot that a Stop kept because its drain timed out.
+  virtual ~CCapturePinBase();
+  virtual NTSTATUS Run(KSSTATE from) { return STATUS_SUCCESS; }
+  virtual NTSTATUS Pause(KSSTATE from) { return STATUS_SUCCESS; }
+  virtual NTSTATUS Acquire(KSSTATE from) { return STATUS_SUCCESS; }
+  virtual NTSTATUS Stop(KSSTATE from) { return STATUS_SUCCESS; }
+  virtual NTSTATUS Process(PKSPROCESSPIN processPin, ULONG passCount) { return 0; }
+
+  NTSTATUS SetDeviceState(KSSTATE to, KSSTATE from);
+  ULONG GetDropCount() const { return m_nDropCount; }
+  void SetFrameCounters(ULONG dropSnapshot, LONG frameMarker) {
+    m_nDropSnapshot = dropSnapshot;
+    m_nFrameMarker = frameMarker;
+  }
+
+  PIKSREFERENCECLOCK m_pClock = nullptr;
+  PKSPIN m_pKsPin;
+  Device* m_pDevice;
+  Filter* m_pFilterContext;
+  ULONG m_nDropCount = 0;
+  LONGLONG m_nPictureNumber = 0;
+  ULONG m_nDropSnapshot = 0;
+  LONG m_nFrameMarker = 0;
+  KSSTATE m_nState = KSSTATE_STOP;
+  UCHAR counted = 0;
+  UCHAR decDone = 0;
+  LONG VideoInfoIndex = Family::kNoSlot;
+
+ protected:
+  // Waits until no processing pass is inside the filter: one that outlived a Stop's drain may still use what that
+  // Stop kept (the slot, the canvas, the message-frame buffer, the format copy).
+  void AwaitFilterPasses();
+
+ private:
+  NTSTATUS ReserveClientSlot();
+  void ReleaseClientSlot();
+};
+
+template <class Family>
+class CVideoCapturePin : public CCapturePinBase<Family> {
+ public:
+  using Base = CCapturePinBase<Family>;
+  using typename Base::Device;
+  using typename Base::Filter;
+  using Base::counted;
+  using Base::decDone;
+  using Base::m_nDropCount;
+  using Base::m_nPictureNumber;
+  using Base::m_nState;
+  using Base::m_pClock;
+  using Base::m_pDevice;
+  using Base::m_pFilterContext;
+  using Base::m_pKsPin;
+  using Base::VideoInfoIndex;
+
+  CVideoCapturePin(PKSPIN pin, Device* device, Filter* filter);
+  ~CVideoCapturePin() override;
+  NTSTATUS Run(KSSTATE from) override;
+  NTSTATUS Pause(KSSTATE from) override;
+  NTSTATUS Acquire(KSSTATE from) override;
+  NTSTATUS Stop(KSSTATE from) override;
+  NTSTATUS Process(PKSPROCESSPIN processPin, ULONG passCount) override;
+
+  static NTSTATUS DispatchCreate(PKSPIN pin, PIRP irp);
+  static NTSTATUS DispatchSetFormat(PKSPIN pin, PKSDATAFORMAT oldFormat, PKSMULTIPLE_ITEM oldAttributes,
+                                    const KSDATARANGE* dataRange, const KSATTRIBUTE_LIST* attributeRange);
+  static NTSTATUS DispatchSetDeviceState(PKSPIN pin, KSSTATE to, KSSTATE from);
+  static NTSTATUS IntersectHandler(PVOID context, PIRP irp, PKSP_PIN pin, PKSDATARANGE callerRange,
+                                   PKSDATARANGE descriptorRange, ULONG bufferSize, PVOID data, PULONG dataSize);
+  static void Free(PVOID object);
+
+  PKS_VIDEOINFOHEADER CaptureConnectionFormat();
+
+  imaging::AreaScaleState m_AreaScale{};
+  ULONG m_nReadIndex = 0;
+  // The capture buffer of the last frame this pin produced since ACQUIRE, or -1: the only buffer a fixed-rate
+  // repeat may send again, since it certainly holds a whole frame. ACQUIRE from STOP forgets it: until the run's
+  // first frame completes, the slot's buffers hold none of this run (new ones hold fresh pool).
+  LONG m_nLastBuffer = -1;
+  LONG m_nNoVideoFrames = 0;
+  PUCHAR m_pRotateBuffer = nullptr;
+  ULONG m_bHwProcAmp = 0;
+  ULONG m_nOutputFormat = 0;  // 0 RGB24 or RGB32, 1 YUY2, 2 NV12
+  ULONG m_bRgbBottomUp = 0;
+  imaging::PictureAdjustment m_Picture{128, 128, 128, 0, 256, 256};
+  PUCHAR m_pFrameBuffer = nullptr;
+  PKS_VIDEOINFOHEADER m_pVideoInfo = nullptr;
+  CFrameCanvas* m_pCanvas = nullptr;
+  PUCHAR m_pScaleBuffer = nullptr;
+  PUCHAR m_pDecodeBuffer = nullptr;
+
+ private:
+  using Base::AwaitFilterPasses;
+
+  // The steps of Process. Where a stream buffer of `bufferBytes` puts its rows: `pitch` bytes apart, `used` bytes
+  // in all.
+  struct BufferLayout {
+    ULONG rowBytes;  // a tight row of the format
+    ULONG pitch;
+    ULONG used;
+  };
+  BufferLayout LayoutOf(ULONG bufferBytes) const;
+  // Hands the buffer to the family's frame fill; true when a message frame must be drawn in its place.
+  bool FillFromClientSlot(PKSPROCESSPIN processPin, ULONG channel, const BufferLayout& layout);
+  // Draws the message frame for `hdcp` (the input's HDCP state) and copies it into the buffer.
+  void DeliverMessageFrame(PKSPROCESSPIN processPin, ULONG channel, ULONG hdcp, const BufferLayout& layout);
+  // Time-stamps the buffer's stream header (a capture pin on a clock) or clears its time (the preview pin), and
+  // records its size, picture number and drop count.
+  void StampStreamHeader(PKSPROCESSPIN processPin);
+
+  // Frees the canvas and the message-frame buffer; no pass may be using them.
+  void FreeMessageBuffers();
+
+  // True while this pin counts in its filter's streaming pins (PAUSE or RUN).
+  bool m_bStreaming = false;
+};
+
+template <class Family>
+inline constexpr KSPIN_DISPATCH kVideoPinDispatch = {
+    .Create = CVideoCapturePin<Family>::DispatchCreate,
+    .Close = nullptr,
+    .Process = nullptr,
+    .Reset = nullptr,
+    .SetDataFormat = CVideoCapturePin<Family>::DispatchSetFormat,
+    .SetDeviceState = CVideoCapturePin<Family>::DispatchSetDeviceState,
+};
+
+}  // namespace forms

@@ -1,0 +1,94 @@
+// The video filter's property sets over a family description: the picture controls (brightness, contrast, hue,
+// saturation, sharpness per channel) and the private channel-information item that Tessel asks for.
+#pragma once
+
+#include "driver/common/kernel.h"
+#include "driver/common/ks_guids.h"
+#include "driver/lib/ks/capture_channel_info.h"
+
+#include <ksmedia.h>
+
+namespace forms {
+
+template <class Family>
+struct VideoFilterProperties {
+  static NTSTATUS GetVideoProcAmpProperty(PIRP irp, PKSIDENTIFIER request, PVOID data);
+  static NTSTATUS SetVideoProcAmpProperty(PIRP irp, PKSIDENTIFIER request, PVOID data);
+  static NTSTATUS GetInputSignalProperty(PIRP irp, PKSIDENTIFIER request, PVOID data);
+};
+
+namespace video_properties {
+
+// VT_I4 values 0 to 255 in steps of 1, and the default.
+inline constexpr KSPROPERTY_STEPPING_LONG kByteRange[] = {{1, 0, {{0, 255}}}};
+inline constexpr LONG kDefaultMid = 128;
+inline constexpr LONG kDefaultZero = 0;
+
+inline constexpr KSPROPERTY_MEMBERSLIST kMidMembers[] = {
+    {{KSPROPERTY_MEMBER_STEPPEDRANGES, sizeof(kByteRange), 1, 0}, kByteRange},
+    {{KSPROPERTY_MEMBER_VALUES, sizeof(kDefaultMid), 1, KSPROPERTY_MEMBER_FLAG_DEFAULT}, &kDefaultMid},
+};
+inline constexpr KSPROPERTY_MEMBERSLIST kZeroMembers[] = {
+    {{KSPROPERTY_MEMBER_STEPPEDRANGES, sizeof(kByteRange), 1, 0}, kByteRange},
+    {{KSPROPERTY_MEMBER_VALUES, sizeof(kDefaultZero), 1, KSPROPERTY_MEMBER_FLAG_DEFAULT}, &kDefaultZero},
+};
+inline constexpr KSPROPERTY_VALUES kMidValues = {{ks_guids::kPropTypeSetGeneral, VT_I4, 0}, 2, kMidMembers};
+inline constexpr KSPROPERTY_VALUES kZeroValues = {{ks_guids::kPropTypeSetGeneral, VT_I4, 0}, 2, kZeroMembers};
+
+template <class Family>
+constexpr KSPROPERTY_ITEM ProcAmpItem(ULONG id, const KSPROPERTY_VALUES* values) {
+  KSPROPERTY_ITEM item{};
+  item.PropertyId = id;
+  item.GetPropertyHandler = VideoFilterProperties<Family>::GetVideoProcAmpProperty;
+  item.MinProperty = sizeof(KSPROPERTY_VIDEOPROCAMP_S);
+  item.MinData = sizeof(KSPROPERTY_VIDEOPROCAMP_S);
+  item.SetPropertyHandler = VideoFilterProperties<Family>::SetVideoProcAmpProperty;
+  item.Values = values;
+  item.SerializedSize = sizeof(ULONG);
+  return item;
+}
+
+// In table order: brightness, hue, contrast, saturation, sharpness.
+template <class Family>
+inline constexpr KSPROPERTY_ITEM kProcAmpItems[] = {
+    ProcAmpItem<Family>(KSPROPERTY_VIDEOPROCAMP_BRIGHTNESS, &kMidValues),
+    ProcAmpItem<Family>(KSPROPERTY_VIDEOPROCAMP_HUE, &kMidValues),
+    ProcAmpItem<Family>(KSPROPERTY_VIDEOPROCAMP_CONTRAST, &kMidValues),
+    ProcAmpItem<Family>(KSPROPERTY_VIDEOPROCAMP_SATURATION, &kMidValues),
+    ProcAmpItem<Family>(KSPROPERTY_VIDEOPROCAMP_SHARPNESS, &kZeroValues),
+};
+
+template <class Family>
+constexpr KSPROPERTY_ITEM ChannelInfoItem() {
+  KSPROPERTY_ITEM item{};
+  item.PropertyId = KSPROPERTY_CAPTURESETTINGS_CHANNEL_INFO;
+  item.GetPropertyHandler = VideoFilterProperties<Family>::GetInputSignalProperty;
+  item.MinProperty = sizeof(KSPROPERTY);
+  item.MinData = sizeof(CaptureChannelInfo);
+  return item;
+}
+template <class Family>
+inline constexpr KSPROPERTY_ITEM kCaptureSettingsItems[] = {ChannelInfoItem<Family>()};
+
+template <class Family>
+inline constexpr KSPROPERTY_SET kPropertySets[] = {
+    {&ks_guids::kPropsetVideoProcAmp, sizeof kProcAmpItems<Family> / sizeof kProcAmpItems<Family>[0],
+     kProcAmpItems<Family>, 0, nullptr},
+    {&KSPROPSETID_CaptureSettings, 1, kCaptureSettingsItems<Family>, 0, nullptr},
+};
+
+}  // namespace video_properties
+
+template <class Family>
+inline constexpr KSAUTOMATION_TABLE kVideoFilterAutomation = {
+    sizeof video_properties::kPropertySets<Family> / sizeof video_properties::kPropertySets<Family>[0],
+    sizeof(KSPROPERTY_ITEM),
+    video_properties::kPropertySets<Family>,
+    0,
+    sizeof(KSMETHOD_ITEM),
+    nullptr,
+    0,
+    sizeof(KSEVENT_ITEM),
+    nullptr};
+
+}  // namespace forms
