@@ -2,43 +2,33 @@
 #pragma once
 
 #include "driver/common/kernel.h"
+#include "driver/families/f1/device/description.h"
+#include "driver/forms/device/channel_format.h"
+#include "driver/forms/device/client_slots.h"
 
 namespace family1 {
 
-constexpr ULONG kMaxVideoChannels = 4;
-constexpr ULONG kAudioChannels = 5;  // four embedded-audio channels and the line-in
+constexpr ULONG kMaxVideoChannels = Description::kMaxVideoChannels;
+constexpr ULONG kAudioChannels = Description::kAudioChannels;
 constexpr ULONG kLineInIndex = 4;
-constexpr ULONG kSlotsPerChannel = 16;
-constexpr ULONG kNoSlot = 16;
-constexpr ULONG kCaptureBuffersPerSlot = 3;
-constexpr ULONG kAudioBuffersPerSlot = 16;
+constexpr ULONG kSlotsPerChannel = Description::kSlotsPerChannel;
+constexpr ULONG kNoSlot = kSlotsPerChannel;
+constexpr ULONG kCaptureBuffersPerSlot = Description::kCaptureBuffersPerSlot;
+constexpr ULONG kAudioBuffersPerSlot = Description::kAudioBuffersPerSlot;
 constexpr ULONG kDmaBlocks = 4;
 constexpr ULONG kDmaBlockSize = 0x500000;
 constexpr ULONG kAudioAreaSize = 0xA000;   // the last bytes of each block
 constexpr ULONG kLineInAreaSize = 0x5000;  // the last bytes of block 0
 constexpr ULONG kAudioChunkSize = 4096;    // one half of an audio area
-constexpr ULONG kCaptureBufferSize = 4608000;  // 1920 x 1200 x 2: the largest accepted input in YUY2
+constexpr ULONG kCaptureBufferSize = Description::kCaptureBufferSize;
 constexpr ULONG kFrameSentinel = 0x55AAAA55;
 constexpr ULONG kFormatCodeYuy2 = 2;
 constexpr ULONG kPowerD0 = 1;
 
-// A video channel's input geometry and what its running pin published; the same layout, with the first word as
-// the full flag, describes each capture buffer (FrameBufferState).
-struct ChannelFormat {
-  ULONG Full;
-  ULONG Reserved[3];
-  ULONG FormatCode;
-  ULONG InputWidth;
-  ULONG InputHeight;  // lines per field for an interlaced input
-  ULONG InputRate;    // REG_INPUT_RATE as read
-  ULONG OutputWidth;
-  ULONG OutputHeight;
-  ULONG OutputRate;   // frames per second
-  ULONG Interlaced;
-  ULONG Hdcp;
-};
-static_assert(sizeof(ChannelFormat) == 13 * sizeof(ULONG), "thirteen 32-bit fields");
-using FrameBufferState = ChannelFormat;
+using ChannelFormat = forms::ChannelFormat;
+using FrameBufferState = forms::FrameBufferState;
+using VideoSlots = forms::VideoSlots<Description>;
+using AudioSlots = forms::AudioSlots<Description>;
 
 // How a video channel's frame is cut into the two DMA parts.
 struct FrameSplit {
@@ -54,32 +44,7 @@ struct ChannelWorkContext {
   ULONG Channel;
 };
 
-// The 16 client slots of one video channel, as parallel arrays.
-struct VideoSlots {
-  PUCHAR Buffers[kSlotsPerChannel][kCaptureBuffersPerSlot];
-  FrameBufferState States[kSlotsPerChannel][kCaptureBuffersPerSlot];
-  KEVENT Events[kSlotsPerChannel];
-  LONG WriteIndex[kSlotsPerChannel];
-  ULONG Allocated[kSlotsPerChannel];
-  // Claimed by a pin that is allocating the slot's buffers: another filter of the channel cannot take it meanwhile.
-  ULONG Reserved[kSlotsPerChannel];
-  // Whether the first part of the frame now being written went into this slot's write buffer, and that frame's
-  // sequence number: a buffer is completed only by the second part of the same frame.
-  ULONG FirstPartWritten[kSlotsPerChannel];
-  ULONG FirstPartSequence[kSlotsPerChannel];
-};
-
-// The 16 client slots of one audio channel, as parallel arrays.
-struct AudioSlots {
-  PUCHAR Buffers[kSlotsPerChannel][kAudioBuffersPerSlot];
-  ULONG Lengths[kSlotsPerChannel][kAudioBuffersPerSlot];
-  ULONG Valid[kSlotsPerChannel][kAudioBuffersPerSlot];
-  KEVENT Events[kSlotsPerChannel];
-  LONG WriteIndex[kSlotsPerChannel];
-  ULONG Allocated[kSlotsPerChannel];
-};
-
-struct Device {
+struct Device : forms::ClientSlots<Description> {
   ULONG m_bReferenceNv12;
   USHORT m_wDeviceId;
   USHORT m_wVendorId;
@@ -102,7 +67,6 @@ struct Device {
   PKINTERRUPT m_pInterrupt;
   KDPC m_VideoDpc[kMaxVideoChannels];
   KDPC m_AudioDpc[kAudioChannels];
-  ChannelFormat m_ChannelFormat[kMaxVideoChannels][3];
   PHYSICAL_ADDRESS m_DmaBlockPhys[kDmaBlocks];
   PHYSICAL_ADDRESS m_AudioPhys[kAudioChannels];
   FrameSplit m_FrameSplit[kMaxVideoChannels];
@@ -123,7 +87,6 @@ struct Device {
   ULONG m_dwAudioBuffer[kAudioChannels];
   ULONG m_dwAudioHighBuffer[kAudioChannels];
   volatile LONG m_nLatchedPart[kMaxVideoChannels];
-  ULONG m_nAudioChunkSize;
   PUCHAR m_pRegisters;
   PUCHAR m_pbyVideoBuffer[kDmaBlocks];
   PUCHAR m_pbyAudioBuffer[kAudioChannels];
@@ -155,9 +118,6 @@ struct Device {
   LONGLONG m_llFrameRateValue[kMaxVideoChannels];
   PKSFILTERFACTORY m_pVideoFactory[kMaxVideoChannels];
   PKSFILTERFACTORY m_pAudioFactory[kAudioChannels];
-  KSPIN_LOCK m_VideoSlotLock[kMaxVideoChannels][kSlotsPerChannel];
-  KSPIN_LOCK m_AudioSlotLock[kAudioChannels][kSlotsPerChannel];
-  KSPIN_LOCK m_FormatLock[kMaxVideoChannels];
   // Serialises the read-modify-write of REG_VIDEO_ENABLE and REG_AUDIO_ENABLE between channel starts and stops of
   // different filters, the power path and teardown.
   KSPIN_LOCK m_EnableLock;
@@ -165,8 +125,6 @@ struct Device {
   // of the stop, and around a filter's start of it: a start that ran inside another filter's stop would find the
   // channel still running, return, and be switched off by that stop. A synchronization event, signalled when free.
   KEVENT m_AudioChannelGate[kAudioChannels];
-  VideoSlots m_VideoSlots[kMaxVideoChannels];
-  AudioSlots m_AudioSlots[kAudioChannels];
   volatile LONG m_bNoSignal[kMaxVideoChannels];
   ULONG m_nNoSignalTicks[kMaxVideoChannels];
   ULONG m_bThreadStarted;
@@ -224,10 +182,6 @@ struct Device {
   void CompleteFrames(ULONG ch, ULONG seq, ULONG tookSecondPart, bool intact, ULONG width, ULONG height,
                       ULONG interlaced);
   LONG DeliverAudioChunk(ULONG a);
-  LONG AllocVideoBuffer(ULONG ch, ULONG slot);
-  void RleaseVideoBuffer(ULONG ch, ULONG slot);
-  LONG AllocAudioBuffer(ULONG a, ULONG slot);
-  void ReleaseAudioBuffer(ULONG a, ULONG slot);
 
   // Input monitor.
   void PollInputSignals();

@@ -30,7 +30,6 @@ void InitializeChannelDefaults(Device* device, ULONG ch) {
   device->m_nHue[ch] = 128;
   device->m_nSaturation[ch] = 128;
   device->m_nSharpness[ch] = 0;
-  for (KEVENT& event : device->m_VideoSlots[ch].Events) KeInitializeEvent(&event, SynchronizationEvent, FALSE);
 }
 
 }  // namespace
@@ -46,8 +45,7 @@ NTSTATUS PnpAdd(PKSDEVICE ksDevice) {
   device->m_nAudioChunkSize = kAudioChunkSize;
   device->m_nDmaBlockSize = kDmaBlockSize;
   for (ULONG ch = 0; ch < kMaxVideoChannels; ++ch) InitializeChannelDefaults(device, ch);
-  for (AudioSlots& slots : device->m_AudioSlots)
-    for (KEVENT& event : slots.Events) KeInitializeEvent(&event, SynchronizationEvent, FALSE);
+  device->InitializeSlotEvents();
   for (KEVENT& gate : device->m_AudioChannelGate) KeInitializeEvent(&gate, SynchronizationEvent, TRUE);
 
   device->m_wVendorId = static_cast<USHORT>(device->ReadPciIdDword());
