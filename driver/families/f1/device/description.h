@@ -1,7 +1,9 @@
-// Board family 1 as the shared device forms see it: channel counts, slot and buffer sizes, the DMA block plan.
+// Board family 1 as the shared device forms see it: channel counts, slot and buffer sizes, the range of the
+// frame sequence numbers.
 #pragma once
 
 #include "driver/common/kernel.h"
+#include "driver/families/f1/device/registers.h"
 
 namespace family1 {
 
@@ -13,6 +15,7 @@ struct Description {
   static constexpr ULONG kAudioBuffersPerSlot = 16;
   static constexpr ULONG kCaptureBufferSize = 4608000;  // 1920 x 1200 x 2: the largest accepted input in YUY2
   static constexpr bool kLogsVideoSlotRelease = true;
+  static constexpr ULONG kPartSequenceMask = reg::kPartSequenceMask;
 };
 
 }  // namespace family1

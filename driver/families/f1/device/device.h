@@ -4,7 +4,10 @@
 #include "driver/common/kernel.h"
 #include "driver/families/f1/device/description.h"
 #include "driver/forms/device/channel_format.h"
+#include "driver/forms/device/audio_half_delivery.h"
 #include "driver/forms/device/client_slots.h"
+#include "driver/forms/device/frame_split.h"
+#include "driver/forms/device/two_part_delivery.h"
 
 namespace family1 {
 
@@ -21,7 +24,7 @@ constexpr ULONG kAudioAreaSize = 0xA000;   // the last bytes of each block
 constexpr ULONG kLineInAreaSize = 0x5000;  // the last bytes of block 0
 constexpr ULONG kAudioChunkSize = 4096;    // one half of an audio area
 constexpr ULONG kCaptureBufferSize = Description::kCaptureBufferSize;
-constexpr ULONG kFrameSentinel = 0x55AAAA55;
+constexpr ULONG kFrameSentinel = forms::kFrameSentinel;
 constexpr ULONG kFormatCodeYuy2 = 2;
 constexpr ULONG kPowerD0 = 1;
 
@@ -30,13 +33,10 @@ using FrameBufferState = forms::FrameBufferState;
 using VideoSlots = forms::VideoSlots<Description>;
 using AudioSlots = forms::AudioSlots<Description>;
 
-// How a video channel's frame is cut into the two DMA parts.
-struct FrameSplit {
-  ULONG Channel;
-  ULONG Width;
-  ULONG FirstLength;   // bytes: half the frame rounded down to a multiple of 2048
-  ULONG SecondLength;  // bytes: the rest
-};
+using FrameSplit = forms::FrameSplit;
+using forms::SplitFrame;
+using forms::TransportFrameBytes;
+using forms::TransportLineBytes;
 
 struct Device;
 struct ChannelWorkContext {
@@ -44,7 +44,9 @@ struct ChannelWorkContext {
   ULONG Channel;
 };
 
-struct Device : forms::ClientSlots<Description> {
+struct Device : forms::ClientSlots<Description>,
+                forms::TwoPartDelivery<Description, Device>,
+                forms::AudioHalfDelivery<Description, Device> {
   ULONG m_bReferenceNv12;
   USHORT m_wDeviceId;
   USHORT m_wVendorId;
@@ -69,24 +71,13 @@ struct Device : forms::ClientSlots<Description> {
   KDPC m_AudioDpc[kAudioChannels];
   PHYSICAL_ADDRESS m_DmaBlockPhys[kDmaBlocks];
   PHYSICAL_ADDRESS m_AudioPhys[kAudioChannels];
-  FrameSplit m_FrameSplit[kMaxVideoChannels];
   volatile LONG m_bVideoCopying[kMaxVideoChannels];
   volatile LONG m_bAudioCopying[kAudioChannels];
-  volatile LONG m_bFirstPartSeen[kMaxVideoChannels];
-  volatile LONG m_nLatchedSequence[kMaxVideoChannels];
-  volatile LONG m_nFirstPartSequence[kMaxVideoChannels];
-  volatile LONG m_bResync[kMaxVideoChannels];
-  // After a new part length is programmed: first parts are taken again from this sequence number on, since the
-  // frame in flight may have been begun at the old length (the board reads REG_PART_LENGTH as a frame begins).
-  volatile LONG m_bAwaitNewSplit[kMaxVideoChannels];
-  volatile LONG m_nNewSplitSequence[kMaxVideoChannels];
-  volatile LONG m_nLatchedAudioHalf[kAudioChannels];
   ULONG m_nRegistersLength;
   ULONG m_dwVideoBuffer[kDmaBlocks];
   ULONG m_dwVideoHighBuffer[kDmaBlocks];
   ULONG m_dwAudioBuffer[kAudioChannels];
   ULONG m_dwAudioHighBuffer[kAudioChannels];
-  volatile LONG m_nLatchedPart[kMaxVideoChannels];
   PUCHAR m_pRegisters;
   PUCHAR m_pbyVideoBuffer[kDmaBlocks];
   PUCHAR m_pbyAudioBuffer[kAudioChannels];
@@ -174,19 +165,18 @@ struct Device : forms::ClientSlots<Description> {
   LONG ProcessVideoInterrupt(ULONG ch);
   LONG ProcessAudioInterrupt(ULONG a);
 
-  // Delivery into client slots.
-  LONG SetFrameSplit(ULONG ch, ULONG width, ULONG height);
-  LONG DeliverVideoFrame(ULONG ch);
-  // Marks full, in the slots of `tookSecondPart` (a bit per slot) that hold both parts of frame `seq`, the buffer
-  // of that frame when it is `intact`; the others drop it.
-  void CompleteFrames(ULONG ch, ULONG seq, ULONG tookSecondPart, bool intact, ULONG width, ULONG height,
-                      ULONG interlaced);
-  LONG DeliverAudioChunk(ULONG a);
+
+  // The delivery's view of the board (the frame-part forms' hooks): where channel ch's parts land, whether the
+  // board still reports the input geometry, the last part it reports landed, and the first-part length.
+  PUCHAR FrameBlock(ULONG ch);
+  bool BoardReportsGeometry(ULONG ch, ULONG width, ULONG height, ULONG interlaced);
+  bool LatestPartIsSecondOf(ULONG ch, ULONG seq);
+  ULONG LatestPartSequence(ULONG ch);
+  void ProgramPartLength(ULONG ch, ULONG firstLength);
 
   // Input monitor.
   void PollInputSignals();
   LONG CheckInputSignal(ULONG ch);
-  void SetInputFormat(ULONG ch, ULONG width, ULONG height, ULONG interlaced);
   void RefreshInputFormat(ULONG ch);
 
   // Teardown and power.
@@ -200,12 +190,6 @@ struct Device : forms::ClientSlots<Description> {
   // Back to D0 from any low-power state: the engine runs again and running channels get their enable bits back.
   void PowerUp();
 };
-
-// Frame bytes and line bytes of a w x h frame in `transport` (line bytes only place the delivery sentinel).
-ULONG TransportFrameBytes(ULONG transport, ULONG width, ULONG height);
-ULONG TransportLineBytes(ULONG transport, ULONG width);
-// The two DMA parts of a w x h frame in `transport`: the first is half the frame rounded down to 2048 bytes.
-FrameSplit SplitFrame(ULONG transport, ULONG ch, ULONG width, ULONG height);
 
 // Thread, interrupt, DPC and work-item routines.
 void KSThread(PVOID context);

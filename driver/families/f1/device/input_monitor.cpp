@@ -18,14 +18,6 @@ void Sleep100ns(LONGLONG relative) {
   KeDelayExecutionThread(KernelMode, FALSE, &interval);
 }
 
-// A geometry whose DMA parts can each hold the delivery sentinel a line into the part: a width or height of 0, or
-// a frame too small for its transport's line, would leave nothing to deliver.
-bool IsDeliverableGeometry(ULONG transport, ULONG width, ULONG height) {
-  const ULONG lineBytes = TransportLineBytes(transport, width);
-  const FrameSplit split = SplitFrame(transport, 0, width, height);
-  return lineBytes != 0 && split.FirstLength >= 2 * lineBytes && split.SecondLength >= 2 * lineBytes;
-}
-
 }  // namespace
 
 void KSThread(PVOID context) {
@@ -90,7 +82,7 @@ LONG Device::CheckInputSignal(ULONG ch) {
   const ULONG size = ReadRegister(reg::InputSize(ch));
   const ULONG width = size & 0xFFFF;
   const ULONG height = size >> 16;
-  if (!IsSupportedInputFormat(width, height, interlaced) || !IsDeliverableGeometry(m_nTransport, width, height)) return 1;
+  if (!IsSupportedInputFormat(width, height, interlaced) || !forms::IsDeliverableGeometry(m_nTransport, width, height)) return 1;
   if (width == LoadShared(current.InputWidth) && height == LoadShared(current.InputHeight) &&
       interlaced == LoadShared(current.Interlaced))
     return 0;
@@ -101,25 +93,6 @@ LONG Device::CheckInputSignal(ULONG ch) {
   return 1;
 }
 
-void Device::SetInputFormat(ULONG ch, ULONG width, ULONG height, ULONG interlaced) {
-  KLOCK_QUEUE_HANDLE lock;
-  KeAcquireInStackQueuedSpinLock(&m_FormatLock[ch], &lock);
-  for (ChannelFormat& format : m_ChannelFormat[ch]) {
-    StoreShared(format.InputWidth, width);
-    StoreShared(format.InputHeight, height);
-    StoreShared(format.Interlaced, interlaced);
-  }
-  SetFrameSplit(ch, width, height);
-  WriteRegister(reg::PartLength(ch), LoadShared(m_FrameSplit[ch].FirstLength) / 16);
-  // The last part that landed belongs to frame S; frame S + 1 may already have begun at the old length, its parts
-  // landing where the old split put them. Delivery waits for frame S + 2.
-  const ULONG landed = ReadRegister(reg::VideoPartStatus(ch)) >> reg::kPartSequenceShift;
-  StoreShared(m_nNewSplitSequence[ch], static_cast<LONG>((landed + 2) & reg::kPartSequenceMask));
-  StoreShared(m_bAwaitNewSplit[ch], 1);
-  StoreShared(m_bResync[ch], 1);
-  KeReleaseInStackQueuedSpinLock(&lock);
-}
-
 void Device::RefreshInputFormat(ULONG ch) {
   const ULONG status = ReadRegister(reg::kInputStatus);
   if (IsLost()) return;
@@ -127,7 +100,7 @@ void Device::RefreshInputFormat(ULONG ch) {
   const ULONG size = ReadRegister(reg::InputSize(ch));
   const ULONG width = size & 0xFFFF;
   const ULONG height = size >> 16;
-  if (!IsSupportedInputFormat(width, height, interlaced) || !IsDeliverableGeometry(m_nTransport, width, height)) return;
+  if (!IsSupportedInputFormat(width, height, interlaced) || !forms::IsDeliverableGeometry(m_nTransport, width, height)) return;
   const ChannelFormat& current = m_ChannelFormat[ch][0];
   if (width == LoadShared(current.InputWidth) && height == LoadShared(current.InputHeight) &&
       interlaced == LoadShared(current.Interlaced))
