@@ -6,7 +6,9 @@
 #include "driver/forms/device/channel_format.h"
 #include "driver/forms/device/audio_half_delivery.h"
 #include "driver/forms/device/client_slots.h"
+#include "driver/forms/device/filter_factories.h"
 #include "driver/forms/device/frame_split.h"
+#include "driver/forms/device/input_monitor.h"
 #include "driver/forms/device/two_part_delivery.h"
 
 namespace family1 {
@@ -46,7 +48,9 @@ struct ChannelWorkContext {
 
 struct Device : forms::ClientSlots<Description>,
                 forms::TwoPartDelivery<Description, Device>,
-                forms::AudioHalfDelivery<Description, Device> {
+                forms::AudioHalfDelivery<Description, Device>,
+                forms::InputMonitor<Description, Device>,
+                forms::FilterFactories<Description, Device> {
   ULONG m_bReferenceNv12;
   USHORT m_wDeviceId;
   USHORT m_wVendorId;
@@ -107,8 +111,6 @@ struct Device : forms::ClientSlots<Description>,
   volatile LONG m_nHue[kMaxVideoChannels];
   volatile LONG m_nSharpness[kMaxVideoChannels];
   LONGLONG m_llFrameRateValue[kMaxVideoChannels];
-  PKSFILTERFACTORY m_pVideoFactory[kMaxVideoChannels];
-  PKSFILTERFACTORY m_pAudioFactory[kAudioChannels];
   // Serialises the read-modify-write of REG_VIDEO_ENABLE and REG_AUDIO_ENABLE between channel starts and stops of
   // different filters, the power path and teardown.
   KSPIN_LOCK m_EnableLock;
@@ -116,12 +118,6 @@ struct Device : forms::ClientSlots<Description>,
   // of the stop, and around a filter's start of it: a start that ran inside another filter's stop would find the
   // channel still running, return, and be switched off by that stop. A synchronization event, signalled when free.
   KEVENT m_AudioChannelGate[kAudioChannels];
-  volatile LONG m_bNoSignal[kMaxVideoChannels];
-  ULONG m_nNoSignalTicks[kMaxVideoChannels];
-  ULONG m_bThreadStarted;
-  volatile LONG m_bThreadStopRequest;
-  HANDLE m_hThread;
-  KEVENT m_ThreadExitEvent;
   PKSDEVICE m_pKsDevice;
 
   // Register access and timing.
@@ -144,9 +140,6 @@ struct Device : forms::ClientSlots<Description>,
   NTSTATUS StartDevice(PIRP irp);
   NTSTATUS TakeResources(PCM_RESOURCE_LIST translated);
   NTSTATUS StartKSThread();
-  NTSTATUS CreateFilterFactories();
-  NTSTATUS CreateChannelFilters(ULONG ch);
-  NTSTATUS CreateLineInFilter(ULONG i);
 
   // DMA memory and the capture engine.
   NTSTATUS AllocDmaBuffers();
@@ -175,7 +168,6 @@ struct Device : forms::ClientSlots<Description>,
   void ProgramPartLength(ULONG ch, ULONG firstLength);
 
   // Input monitor.
-  void PollInputSignals();
   LONG CheckInputSignal(ULONG ch);
   void RefreshInputFormat(ULONG ch);
 
@@ -184,7 +176,6 @@ struct Device : forms::ClientSlots<Description>,
   void QuiesceHardware();
   NTSTATUS CheckBusy();
   void StopKSThread();
-  void FreeFilterFactories();
   void HotplugLog(const char* event);
   void PnpPowerSet(DEVICE_POWER_STATE to, DEVICE_POWER_STATE from);
   // Back to D0 from any low-power state: the engine runs again and running channels get their enable bits back.

@@ -34,11 +34,12 @@ void InitializeChannelDefaults(Device* device, ULONG ch) {
 
 }  // namespace
 
-NTSTATUS PnpAdd(PKSDEVICE ksDevice) {
+NTSTATUS PnpAdd(PKSDEVICE ksDevice, Device::FilterFactoryCreator createFilterFactories) {
   auto* device = static_cast<Device*>(ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(Device), kDeviceTag));
   if (device == nullptr) return STATUS_INSUFFICIENT_RESOURCES;
   RtlZeroMemory(device, sizeof(Device));
   device->m_pKsDevice = ksDevice;
+  device->m_pCreateFilterFactories = createFilterFactories;
   ExInitializeRundownProtection(&device->m_RundownRef);
   device->m_bThreadStopRequest = 1;
   device->m_dwPowerState = kPowerD0;

@@ -1,49 +1,15 @@
-// The polling thread: input presence and geometry per channel, output-format and picture-control registers kept in
-// step, and wake-ups of the clients of a channel without signal.
+// Family 1's input rule for the polling thread: input presence and geometry per channel, and the output-format and
+// picture-control registers kept in step.
 #include "driver/common/shared_word.h"
 #include "driver/families/f1/device/device.h"
 #include "driver/families/f1/device/registers.h"
 #include "driver/lib/ks/input_geometry.h"
 
 namespace family1 {
-namespace {
-
-constexpr LONGLONG kPollInterval = -500000;   // 50 ms, relative, in 100 ns units
-constexpr LONGLONG kSettleDelay = -1000000;   // 100 ms for a changed input to settle
-constexpr ULONG kNoSignalWakeEvery = 11;      // polls of a channel without signal between client wake-ups
-
-void Sleep100ns(LONGLONG relative) {
-  LARGE_INTEGER interval;
-  interval.QuadPart = relative;
-  KeDelayExecutionThread(KernelMode, FALSE, &interval);
-}
-
-}  // namespace
 
 void KSThread(PVOID context) {
-  auto* device = static_cast<Device*>(context);
-  while (LoadShared(device->m_bThreadStopRequest) == 0) {
-    if (LoadShared(device->m_bHardwareInitialized)) {
-      for (ULONG pass = 0; pass < device->m_nVideoChannels; ++pass) device->PollInputSignals();
-    }
-    Sleep100ns(kPollInterval);
-  }
+  static_cast<Device*>(context)->RunPollingLoop();
   PsTerminateSystemThread(STATUS_SUCCESS);
-}
-
-void Device::PollInputSignals() {
-  if (IsLost()) return;
-  for (ULONG ch = 0; ch < m_nVideoChannels; ++ch) {
-    const LONG noSignal = CheckInputSignal(ch);
-    StoreShared(m_bNoSignal[ch], noSignal);
-    if (!noSignal || !LoadShared(m_bVideoRunning[ch])) continue;
-    // Wake every client of the channel on each 11th poll, so that all of them draw their message frames.
-    if (++m_nNoSignalTicks[ch] < kNoSignalWakeEvery) continue;
-    m_nNoSignalTicks[ch] = 0;
-    for (ULONG s = 0; s < kSlotsPerChannel; ++s) {
-      if (LoadShared(m_VideoSlots[ch].Allocated[s])) KeSetEvent(&m_VideoSlots[ch].Events[s], IO_NO_INCREMENT, FALSE);
-    }
-  }
 }
 
 LONG Device::CheckInputSignal(ULONG ch) {
@@ -87,10 +53,7 @@ LONG Device::CheckInputSignal(ULONG ch) {
       interlaced == LoadShared(current.Interlaced))
     return 0;
 
-  StoreShared(m_bNoSignal[ch], 1);
-  Sleep100ns(kSettleDelay);
-  SetInputFormat(ch, width, height, interlaced);
-  return 1;
+  return SettleAndSetInputFormat(ch, width, height, interlaced);
 }
 
 void Device::RefreshInputFormat(ULONG ch) {
