@@ -67,6 +67,13 @@ struct ClientSlots {
       for (KEVENT& event : slots.Events) KeInitializeEvent(&event, SynchronizationEvent, FALSE);
   }
 
+  // Sets the event of every allocated slot of video channel ch.
+  void WakeVideoClients(ULONG ch) {
+    VideoSlots<Desc>& slots = m_VideoSlots[ch];
+    for (ULONG s = 0; s < Desc::kSlotsPerChannel; ++s)
+      if (LoadShared(slots.Allocated[s])) KeSetEvent(&slots.Events[s], IO_NO_INCREMENT, FALSE);
+  }
+
   // 0 with the slot's capture buffers allocated and empty; -1, with none kept, when an allocation fails.
   LONG AllocVideoBuffer(ULONG ch, ULONG slot) {
     VideoSlots<Desc>& slots = m_VideoSlots[ch];

@@ -42,10 +42,7 @@ struct InputMonitor {
       // Wake every client of the channel on each 11th poll, so that all of them draw their message frames.
       if (++m_nNoSignalTicks[ch] < kNoSignalWakeEvery) continue;
       m_nNoSignalTicks[ch] = 0;
-      VideoSlots<Desc>& slots = device.m_VideoSlots[ch];
-      for (ULONG s = 0; s < Desc::kSlotsPerChannel; ++s) {
-        if (LoadShared(slots.Allocated[s])) KeSetEvent(&slots.Events[s], IO_NO_INCREMENT, FALSE);
-      }
+      device.WakeVideoClients(ch);
     }
   }
 

@@ -6,6 +6,7 @@
 #include "driver/forms/device/channel_format.h"
 #include "driver/forms/device/audio_half_delivery.h"
 #include "driver/forms/device/client_slots.h"
+#include "driver/forms/device/device_power.h"
 #include "driver/forms/device/filter_factories.h"
 #include "driver/forms/device/frame_split.h"
 #include "driver/forms/device/input_monitor.h"
@@ -28,7 +29,7 @@ constexpr ULONG kAudioChunkSize = 4096;    // one half of an audio area
 constexpr ULONG kCaptureBufferSize = Description::kCaptureBufferSize;
 constexpr ULONG kFrameSentinel = forms::kFrameSentinel;
 constexpr ULONG kFormatCodeYuy2 = 2;
-constexpr ULONG kPowerD0 = 1;
+constexpr ULONG kPowerD0 = forms::kPowerD0;
 
 using ChannelFormat = forms::ChannelFormat;
 using FrameBufferState = forms::FrameBufferState;
@@ -50,7 +51,8 @@ struct Device : forms::ClientSlots<Description>,
                 forms::TwoPartDelivery<Description, Device>,
                 forms::AudioHalfDelivery<Description, Device>,
                 forms::InputMonitor<Description, Device>,
-                forms::FilterFactories<Description, Device> {
+                forms::FilterFactories<Description, Device>,
+                forms::DevicePower<Device> {
   ULONG m_bReferenceNv12;
   USHORT m_wDeviceId;
   USHORT m_wVendorId;
@@ -63,7 +65,6 @@ struct Device : forms::ClientSlots<Description>,
   UCHAR m_bQuarantine;
   ULONGLONG m_qwHotplugId;
   EX_RUNDOWN_REF m_RundownRef;
-  volatile LONG m_dwPowerState;  // a DEVICE_POWER_STATE: 1 = D0; 2, 3 and 4 (D1 to D3) are low power
   ChannelWorkContext m_WorkContext[kMaxVideoChannels];
   WORK_QUEUE_ITEM m_WorkItem[kMaxVideoChannels];
   volatile LONG m_bWorkQueued[kMaxVideoChannels];
@@ -177,7 +178,6 @@ struct Device : forms::ClientSlots<Description>,
   NTSTATUS CheckBusy();
   void StopKSThread();
   void HotplugLog(const char* event);
-  void PnpPowerSet(DEVICE_POWER_STATE to, DEVICE_POWER_STATE from);
   // Back to D0 from any low-power state: the engine runs again and running channels get their enable bits back.
   void PowerUp();
 };
