@@ -3,8 +3,9 @@
 
 #include "driver/common/kernel.h"
 #include "driver/families/f1/device/description.h"
-#include "driver/forms/device/channel_format.h"
 #include "driver/forms/device/audio_half_delivery.h"
+#include "driver/forms/device/channel_format.h"
+#include "driver/forms/device/channel_work.h"
 #include "driver/forms/device/client_slots.h"
 #include "driver/forms/device/device_power.h"
 #include "driver/forms/device/filter_factories.h"
@@ -47,11 +48,15 @@ struct ChannelWorkContext {
   ULONG Channel;
 };
 
+// The shared forms over family 1's description hold the client slots, the frame-part and audio-half delivery, the
+// channels' run state and interrupt hand-over, the polling loop, the filter factories and the power state; the members below are family 1's own, with the hooks the
+// forms call.
 struct Device : forms::ClientSlots<Description>,
                 forms::TwoPartDelivery<Description, Device>,
                 forms::AudioHalfDelivery<Description, Device>,
                 forms::InputMonitor<Description, Device>,
                 forms::FilterFactories<Description, Device>,
+                forms::ChannelWork<Description, Device>,
                 forms::DevicePower<Device> {
   ULONG m_bReferenceNv12;
   USHORT m_wDeviceId;
@@ -76,8 +81,6 @@ struct Device : forms::ClientSlots<Description>,
   KDPC m_AudioDpc[kAudioChannels];
   PHYSICAL_ADDRESS m_DmaBlockPhys[kDmaBlocks];
   PHYSICAL_ADDRESS m_AudioPhys[kAudioChannels];
-  volatile LONG m_bVideoCopying[kMaxVideoChannels];
-  volatile LONG m_bAudioCopying[kAudioChannels];
   ULONG m_nRegistersLength;
   ULONG m_dwVideoBuffer[kDmaBlocks];
   ULONG m_dwVideoHighBuffer[kDmaBlocks];
@@ -89,15 +92,9 @@ struct Device : forms::ClientSlots<Description>,
   ULONG m_bInterruptShared;
   ULONG m_bRegistersMapped;
   ULONG m_bDmaAllocated;
-  volatile LONG m_bVideoRunning[kMaxVideoChannels];
-  volatile LONG m_bAudioRunning[kAudioChannels];
   ULONG m_nDmaBlocks;
   ULONG m_nVideoChannels;
   ULONG m_nLineIn;
-  volatile LONG m_bVideoArmed[kMaxVideoChannels];
-  volatile LONG m_bVideoStopAck[kMaxVideoChannels];
-  volatile LONG m_bAudioArmed[kAudioChannels];
-  volatile LONG m_bAudioStopAck[kAudioChannels];
   volatile LONG m_bHardwareInitialized;
   ULONG HW_VER;
   ULONG m_bExtendedStatus;
@@ -154,11 +151,6 @@ struct Device : forms::ClientSlots<Description>,
   void StopAudioChannel(ULONG a);
   void EnterAudioChannelGate(ULONG a);
   void LeaveAudioChannelGate(ULONG a);
-
-  // Interrupt path.
-  LONG ProcessVideoInterrupt(ULONG ch);
-  LONG ProcessAudioInterrupt(ULONG a);
-
 
   // The delivery's view of the board (the frame-part forms' hooks): where channel ch's parts land, whether the
   // board still reports the input geometry, the last part it reports landed, and the first-part length.
