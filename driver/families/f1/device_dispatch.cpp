@@ -2,11 +2,18 @@
 #include "driver/families/f1/device_dispatch.h"
 
 #include "driver/families/f1/device/pnp_callbacks.h"
+#include "driver/families/f1/filter_factories.h"
 
 namespace family1 {
+namespace {
+
+// The device side creates the filter factories at start through the routine it is given here.
+NTSTATUS PnpAddWithFilters(PKSDEVICE device) { return PnpAdd(device, CreateFilterFactories); }
+
+}  // namespace
 
 constinit const KSDEVICE_DISPATCH DeviceDispatch = {
-    .Add = PnpAdd,
+    .Add = PnpAddWithFilters,
     .Start = PnpStart,
     .Stop = PnpStopCallback,
     .QueryRemove = PnpQueryRemove,

@@ -2,51 +2,45 @@
 #pragma once
 
 #include "driver/common/kernel.h"
+#include "driver/families/f1/device/description.h"
+#include "driver/forms/device/audio_half_delivery.h"
+#include "driver/forms/device/channel_format.h"
+#include "driver/forms/device/channel_work.h"
+#include "driver/forms/device/client_slots.h"
+#include "driver/forms/device/device_power.h"
+#include "driver/forms/device/filter_factories.h"
+#include "driver/forms/device/frame_split.h"
+#include "driver/forms/device/input_monitor.h"
+#include "driver/forms/device/two_part_delivery.h"
 
 namespace family1 {
 
-constexpr ULONG kMaxVideoChannels = 4;
-constexpr ULONG kAudioChannels = 5;  // four embedded-audio channels and the line-in
+constexpr ULONG kMaxVideoChannels = Description::kMaxVideoChannels;
+constexpr ULONG kAudioChannels = Description::kAudioChannels;
 constexpr ULONG kLineInIndex = 4;
-constexpr ULONG kSlotsPerChannel = 16;
-constexpr ULONG kNoSlot = 16;
-constexpr ULONG kCaptureBuffersPerSlot = 3;
-constexpr ULONG kAudioBuffersPerSlot = 16;
+constexpr ULONG kSlotsPerChannel = Description::kSlotsPerChannel;
+constexpr ULONG kNoSlot = kSlotsPerChannel;
+constexpr ULONG kCaptureBuffersPerSlot = Description::kCaptureBuffersPerSlot;
+constexpr ULONG kAudioBuffersPerSlot = Description::kAudioBuffersPerSlot;
 constexpr ULONG kDmaBlocks = 4;
 constexpr ULONG kDmaBlockSize = 0x500000;
 constexpr ULONG kAudioAreaSize = 0xA000;   // the last bytes of each block
 constexpr ULONG kLineInAreaSize = 0x5000;  // the last bytes of block 0
 constexpr ULONG kAudioChunkSize = 4096;    // one half of an audio area
-constexpr ULONG kCaptureBufferSize = 4608000;  // 1920 x 1200 x 2: the largest accepted input in YUY2
-constexpr ULONG kFrameSentinel = 0x55AAAA55;
+constexpr ULONG kCaptureBufferSize = Description::kCaptureBufferSize;
+constexpr ULONG kFrameSentinel = forms::kFrameSentinel;
 constexpr ULONG kFormatCodeYuy2 = 2;
-constexpr ULONG kPowerD0 = 1;
+constexpr ULONG kPowerD0 = forms::kPowerD0;
 
-// A video channel's input geometry and what its running pin published; the same layout, with the first word as
-// the full flag, describes each capture buffer (FrameBufferState).
-struct ChannelFormat {
-  ULONG Full;
-  ULONG Reserved[3];
-  ULONG FormatCode;
-  ULONG InputWidth;
-  ULONG InputHeight;  // lines per field for an interlaced input
-  ULONG InputRate;    // REG_INPUT_RATE as read
-  ULONG OutputWidth;
-  ULONG OutputHeight;
-  ULONG OutputRate;   // frames per second
-  ULONG Interlaced;
-  ULONG Hdcp;
-};
-static_assert(sizeof(ChannelFormat) == 13 * sizeof(ULONG), "thirteen 32-bit fields");
-using FrameBufferState = ChannelFormat;
+using ChannelFormat = forms::ChannelFormat;
+using FrameBufferState = forms::FrameBufferState;
+using VideoSlots = forms::VideoSlots<Description>;
+using AudioSlots = forms::AudioSlots<Description>;
 
-// How a video channel's frame is cut into the two DMA parts.
-struct FrameSplit {
-  ULONG Channel;
-  ULONG Width;
-  ULONG FirstLength;   // bytes: half the frame rounded down to a multiple of 2048
-  ULONG SecondLength;  // bytes: the rest
-};
+using FrameSplit = forms::FrameSplit;
+using forms::SplitFrame;
+using forms::TransportFrameBytes;
+using forms::TransportLineBytes;
 
 struct Device;
 struct ChannelWorkContext {
@@ -54,32 +48,16 @@ struct ChannelWorkContext {
   ULONG Channel;
 };
 
-// The 16 client slots of one video channel, as parallel arrays.
-struct VideoSlots {
-  PUCHAR Buffers[kSlotsPerChannel][kCaptureBuffersPerSlot];
-  FrameBufferState States[kSlotsPerChannel][kCaptureBuffersPerSlot];
-  KEVENT Events[kSlotsPerChannel];
-  LONG WriteIndex[kSlotsPerChannel];
-  ULONG Allocated[kSlotsPerChannel];
-  // Claimed by a pin that is allocating the slot's buffers: another filter of the channel cannot take it meanwhile.
-  ULONG Reserved[kSlotsPerChannel];
-  // Whether the first part of the frame now being written went into this slot's write buffer, and that frame's
-  // sequence number: a buffer is completed only by the second part of the same frame.
-  ULONG FirstPartWritten[kSlotsPerChannel];
-  ULONG FirstPartSequence[kSlotsPerChannel];
-};
-
-// The 16 client slots of one audio channel, as parallel arrays.
-struct AudioSlots {
-  PUCHAR Buffers[kSlotsPerChannel][kAudioBuffersPerSlot];
-  ULONG Lengths[kSlotsPerChannel][kAudioBuffersPerSlot];
-  ULONG Valid[kSlotsPerChannel][kAudioBuffersPerSlot];
-  KEVENT Events[kSlotsPerChannel];
-  LONG WriteIndex[kSlotsPerChannel];
-  ULONG Allocated[kSlotsPerChannel];
-};
-
-struct Device {
+// The shared forms over family 1's description hold the client slots, the frame-part and audio-half delivery, the
+// channels' run state and interrupt hand-over, the polling loop, the filter factories and the power state; the members below are family 1's own, with the hooks the
+// forms call.
+struct Device : forms::ClientSlots<Description>,
+                forms::TwoPartDelivery<Description, Device>,
+                forms::AudioHalfDelivery<Description, Device>,
+                forms::InputMonitor<Description, Device>,
+                forms::FilterFactories<Description, Device>,
+                forms::ChannelWork<Description, Device>,
+                forms::DevicePower<Device> {
   ULONG m_bReferenceNv12;
   USHORT m_wDeviceId;
   USHORT m_wVendorId;
@@ -92,7 +70,6 @@ struct Device {
   UCHAR m_bQuarantine;
   ULONGLONG m_qwHotplugId;
   EX_RUNDOWN_REF m_RundownRef;
-  volatile LONG m_dwPowerState;  // a DEVICE_POWER_STATE: 1 = D0; 2, 3 and 4 (D1 to D3) are low power
   ChannelWorkContext m_WorkContext[kMaxVideoChannels];
   WORK_QUEUE_ITEM m_WorkItem[kMaxVideoChannels];
   volatile LONG m_bWorkQueued[kMaxVideoChannels];
@@ -102,43 +79,22 @@ struct Device {
   PKINTERRUPT m_pInterrupt;
   KDPC m_VideoDpc[kMaxVideoChannels];
   KDPC m_AudioDpc[kAudioChannels];
-  ChannelFormat m_ChannelFormat[kMaxVideoChannels][3];
   PHYSICAL_ADDRESS m_DmaBlockPhys[kDmaBlocks];
   PHYSICAL_ADDRESS m_AudioPhys[kAudioChannels];
-  FrameSplit m_FrameSplit[kMaxVideoChannels];
-  volatile LONG m_bVideoCopying[kMaxVideoChannels];
-  volatile LONG m_bAudioCopying[kAudioChannels];
-  volatile LONG m_bFirstPartSeen[kMaxVideoChannels];
-  volatile LONG m_nLatchedSequence[kMaxVideoChannels];
-  volatile LONG m_nFirstPartSequence[kMaxVideoChannels];
-  volatile LONG m_bResync[kMaxVideoChannels];
-  // After a new part length is programmed: first parts are taken again from this sequence number on, since the
-  // frame in flight may have been begun at the old length (the board reads REG_PART_LENGTH as a frame begins).
-  volatile LONG m_bAwaitNewSplit[kMaxVideoChannels];
-  volatile LONG m_nNewSplitSequence[kMaxVideoChannels];
-  volatile LONG m_nLatchedAudioHalf[kAudioChannels];
   ULONG m_nRegistersLength;
   ULONG m_dwVideoBuffer[kDmaBlocks];
   ULONG m_dwVideoHighBuffer[kDmaBlocks];
   ULONG m_dwAudioBuffer[kAudioChannels];
   ULONG m_dwAudioHighBuffer[kAudioChannels];
-  volatile LONG m_nLatchedPart[kMaxVideoChannels];
-  ULONG m_nAudioChunkSize;
   PUCHAR m_pRegisters;
   PUCHAR m_pbyVideoBuffer[kDmaBlocks];
   PUCHAR m_pbyAudioBuffer[kAudioChannels];
   ULONG m_bInterruptShared;
   ULONG m_bRegistersMapped;
   ULONG m_bDmaAllocated;
-  volatile LONG m_bVideoRunning[kMaxVideoChannels];
-  volatile LONG m_bAudioRunning[kAudioChannels];
   ULONG m_nDmaBlocks;
   ULONG m_nVideoChannels;
   ULONG m_nLineIn;
-  volatile LONG m_bVideoArmed[kMaxVideoChannels];
-  volatile LONG m_bVideoStopAck[kMaxVideoChannels];
-  volatile LONG m_bAudioArmed[kAudioChannels];
-  volatile LONG m_bAudioStopAck[kAudioChannels];
   volatile LONG m_bHardwareInitialized;
   ULONG HW_VER;
   ULONG m_bExtendedStatus;
@@ -153,11 +109,6 @@ struct Device {
   volatile LONG m_nHue[kMaxVideoChannels];
   volatile LONG m_nSharpness[kMaxVideoChannels];
   LONGLONG m_llFrameRateValue[kMaxVideoChannels];
-  PKSFILTERFACTORY m_pVideoFactory[kMaxVideoChannels];
-  PKSFILTERFACTORY m_pAudioFactory[kAudioChannels];
-  KSPIN_LOCK m_VideoSlotLock[kMaxVideoChannels][kSlotsPerChannel];
-  KSPIN_LOCK m_AudioSlotLock[kAudioChannels][kSlotsPerChannel];
-  KSPIN_LOCK m_FormatLock[kMaxVideoChannels];
   // Serialises the read-modify-write of REG_VIDEO_ENABLE and REG_AUDIO_ENABLE between channel starts and stops of
   // different filters, the power path and teardown.
   KSPIN_LOCK m_EnableLock;
@@ -165,14 +116,6 @@ struct Device {
   // of the stop, and around a filter's start of it: a start that ran inside another filter's stop would find the
   // channel still running, return, and be switched off by that stop. A synchronization event, signalled when free.
   KEVENT m_AudioChannelGate[kAudioChannels];
-  VideoSlots m_VideoSlots[kMaxVideoChannels];
-  AudioSlots m_AudioSlots[kAudioChannels];
-  volatile LONG m_bNoSignal[kMaxVideoChannels];
-  ULONG m_nNoSignalTicks[kMaxVideoChannels];
-  ULONG m_bThreadStarted;
-  volatile LONG m_bThreadStopRequest;
-  HANDLE m_hThread;
-  KEVENT m_ThreadExitEvent;
   PKSDEVICE m_pKsDevice;
 
   // Register access and timing.
@@ -195,9 +138,6 @@ struct Device {
   NTSTATUS StartDevice(PIRP irp);
   NTSTATUS TakeResources(PCM_RESOURCE_LIST translated);
   NTSTATUS StartKSThread();
-  NTSTATUS CreateFilterFactories();
-  NTSTATUS CreateChannelFilters(ULONG ch);
-  NTSTATUS CreateLineInFilter(ULONG i);
 
   // DMA memory and the capture engine.
   NTSTATUS AllocDmaBuffers();
@@ -212,27 +152,16 @@ struct Device {
   void EnterAudioChannelGate(ULONG a);
   void LeaveAudioChannelGate(ULONG a);
 
-  // Interrupt path.
-  LONG ProcessVideoInterrupt(ULONG ch);
-  LONG ProcessAudioInterrupt(ULONG a);
-
-  // Delivery into client slots.
-  LONG SetFrameSplit(ULONG ch, ULONG width, ULONG height);
-  LONG DeliverVideoFrame(ULONG ch);
-  // Marks full, in the slots of `tookSecondPart` (a bit per slot) that hold both parts of frame `seq`, the buffer
-  // of that frame when it is `intact`; the others drop it.
-  void CompleteFrames(ULONG ch, ULONG seq, ULONG tookSecondPart, bool intact, ULONG width, ULONG height,
-                      ULONG interlaced);
-  LONG DeliverAudioChunk(ULONG a);
-  LONG AllocVideoBuffer(ULONG ch, ULONG slot);
-  void RleaseVideoBuffer(ULONG ch, ULONG slot);
-  LONG AllocAudioBuffer(ULONG a, ULONG slot);
-  void ReleaseAudioBuffer(ULONG a, ULONG slot);
+  // The delivery's view of the board (the frame-part forms' hooks): where channel ch's parts land, whether the
+  // board still reports the input geometry, the last part it reports landed, and the first-part length.
+  PUCHAR FrameBlock(ULONG ch);
+  bool BoardReportsGeometry(ULONG ch, ULONG width, ULONG height, ULONG interlaced);
+  bool LatestPartIsSecondOf(ULONG ch, ULONG seq);
+  ULONG LatestPartSequence(ULONG ch);
+  void ProgramPartLength(ULONG ch, ULONG firstLength);
 
   // Input monitor.
-  void PollInputSignals();
   LONG CheckInputSignal(ULONG ch);
-  void SetInputFormat(ULONG ch, ULONG width, ULONG height, ULONG interlaced);
   void RefreshInputFormat(ULONG ch);
 
   // Teardown and power.
@@ -240,18 +169,10 @@ struct Device {
   void QuiesceHardware();
   NTSTATUS CheckBusy();
   void StopKSThread();
-  void FreeFilterFactories();
   void HotplugLog(const char* event);
-  void PnpPowerSet(DEVICE_POWER_STATE to, DEVICE_POWER_STATE from);
   // Back to D0 from any low-power state: the engine runs again and running channels get their enable bits back.
   void PowerUp();
 };
-
-// Frame bytes and line bytes of a w x h frame in `transport` (line bytes only place the delivery sentinel).
-ULONG TransportFrameBytes(ULONG transport, ULONG width, ULONG height);
-ULONG TransportLineBytes(ULONG transport, ULONG width);
-// The two DMA parts of a w x h frame in `transport`: the first is half the frame rounded down to 2048 bytes.
-FrameSplit SplitFrame(ULONG transport, ULONG ch, ULONG width, ULONG height);
 
 // Thread, interrupt, DPC and work-item routines.
 void KSThread(PVOID context);

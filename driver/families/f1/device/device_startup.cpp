@@ -30,24 +30,23 @@ void InitializeChannelDefaults(Device* device, ULONG ch) {
   device->m_nHue[ch] = 128;
   device->m_nSaturation[ch] = 128;
   device->m_nSharpness[ch] = 0;
-  for (KEVENT& event : device->m_VideoSlots[ch].Events) KeInitializeEvent(&event, SynchronizationEvent, FALSE);
 }
 
 }  // namespace
 
-NTSTATUS PnpAdd(PKSDEVICE ksDevice) {
+NTSTATUS PnpAdd(PKSDEVICE ksDevice, Device::FilterFactoryCreator createFilterFactories) {
   auto* device = static_cast<Device*>(ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(Device), kDeviceTag));
   if (device == nullptr) return STATUS_INSUFFICIENT_RESOURCES;
   RtlZeroMemory(device, sizeof(Device));
   device->m_pKsDevice = ksDevice;
+  device->m_pCreateFilterFactories = createFilterFactories;
   ExInitializeRundownProtection(&device->m_RundownRef);
   device->m_bThreadStopRequest = 1;
   device->m_dwPowerState = kPowerD0;
   device->m_nAudioChunkSize = kAudioChunkSize;
   device->m_nDmaBlockSize = kDmaBlockSize;
   for (ULONG ch = 0; ch < kMaxVideoChannels; ++ch) InitializeChannelDefaults(device, ch);
-  for (AudioSlots& slots : device->m_AudioSlots)
-    for (KEVENT& event : slots.Events) KeInitializeEvent(&event, SynchronizationEvent, FALSE);
+  device->InitializeSlotEvents();
   for (KEVENT& gate : device->m_AudioChannelGate) KeInitializeEvent(&gate, SynchronizationEvent, TRUE);
 
   device->m_wVendorId = static_cast<USHORT>(device->ReadPciIdDword());

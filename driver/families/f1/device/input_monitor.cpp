@@ -1,57 +1,15 @@
-// The polling thread: input presence and geometry per channel, output-format and picture-control registers kept in
-// step, and wake-ups of the clients of a channel without signal.
+// Family 1's input rule for the polling thread: input presence and geometry per channel, and the output-format and
+// picture-control registers kept in step.
 #include "driver/common/shared_word.h"
 #include "driver/families/f1/device/device.h"
 #include "driver/families/f1/device/registers.h"
 #include "driver/lib/ks/input_geometry.h"
 
 namespace family1 {
-namespace {
-
-constexpr LONGLONG kPollInterval = -500000;   // 50 ms, relative, in 100 ns units
-constexpr LONGLONG kSettleDelay = -1000000;   // 100 ms for a changed input to settle
-constexpr ULONG kNoSignalWakeEvery = 11;      // polls of a channel without signal between client wake-ups
-
-void Sleep100ns(LONGLONG relative) {
-  LARGE_INTEGER interval;
-  interval.QuadPart = relative;
-  KeDelayExecutionThread(KernelMode, FALSE, &interval);
-}
-
-// A geometry whose DMA parts can each hold the delivery sentinel a line into the part: a width or height of 0, or
-// a frame too small for its transport's line, would leave nothing to deliver.
-bool IsDeliverableGeometry(ULONG transport, ULONG width, ULONG height) {
-  const ULONG lineBytes = TransportLineBytes(transport, width);
-  const FrameSplit split = SplitFrame(transport, 0, width, height);
-  return lineBytes != 0 && split.FirstLength >= 2 * lineBytes && split.SecondLength >= 2 * lineBytes;
-}
-
-}  // namespace
 
 void KSThread(PVOID context) {
-  auto* device = static_cast<Device*>(context);
-  while (LoadShared(device->m_bThreadStopRequest) == 0) {
-    if (LoadShared(device->m_bHardwareInitialized)) {
-      for (ULONG pass = 0; pass < device->m_nVideoChannels; ++pass) device->PollInputSignals();
-    }
-    Sleep100ns(kPollInterval);
-  }
+  static_cast<Device*>(context)->RunPollingLoop();
   PsTerminateSystemThread(STATUS_SUCCESS);
-}
-
-void Device::PollInputSignals() {
-  if (IsLost()) return;
-  for (ULONG ch = 0; ch < m_nVideoChannels; ++ch) {
-    const LONG noSignal = CheckInputSignal(ch);
-    StoreShared(m_bNoSignal[ch], noSignal);
-    if (!noSignal || !LoadShared(m_bVideoRunning[ch])) continue;
-    // Wake every client of the channel on each 11th poll, so that all of them draw their message frames.
-    if (++m_nNoSignalTicks[ch] < kNoSignalWakeEvery) continue;
-    m_nNoSignalTicks[ch] = 0;
-    for (ULONG s = 0; s < kSlotsPerChannel; ++s) {
-      if (LoadShared(m_VideoSlots[ch].Allocated[s])) KeSetEvent(&m_VideoSlots[ch].Events[s], IO_NO_INCREMENT, FALSE);
-    }
-  }
 }
 
 LONG Device::CheckInputSignal(ULONG ch) {
@@ -90,34 +48,12 @@ LONG Device::CheckInputSignal(ULONG ch) {
   const ULONG size = ReadRegister(reg::InputSize(ch));
   const ULONG width = size & 0xFFFF;
   const ULONG height = size >> 16;
-  if (!IsSupportedInputFormat(width, height, interlaced) || !IsDeliverableGeometry(m_nTransport, width, height)) return 1;
+  if (!IsSupportedInputFormat(width, height, interlaced) || !forms::IsDeliverableGeometry(m_nTransport, width, height)) return 1;
   if (width == LoadShared(current.InputWidth) && height == LoadShared(current.InputHeight) &&
       interlaced == LoadShared(current.Interlaced))
     return 0;
 
-  StoreShared(m_bNoSignal[ch], 1);
-  Sleep100ns(kSettleDelay);
-  SetInputFormat(ch, width, height, interlaced);
-  return 1;
-}
-
-void Device::SetInputFormat(ULONG ch, ULONG width, ULONG height, ULONG interlaced) {
-  KLOCK_QUEUE_HANDLE lock;
-  KeAcquireInStackQueuedSpinLock(&m_FormatLock[ch], &lock);
-  for (ChannelFormat& format : m_ChannelFormat[ch]) {
-    StoreShared(format.InputWidth, width);
-    StoreShared(format.InputHeight, height);
-    StoreShared(format.Interlaced, interlaced);
-  }
-  SetFrameSplit(ch, width, height);
-  WriteRegister(reg::PartLength(ch), LoadShared(m_FrameSplit[ch].FirstLength) / 16);
-  // The last part that landed belongs to frame S; frame S + 1 may already have begun at the old length, its parts
-  // landing where the old split put them. Delivery waits for frame S + 2.
-  const ULONG landed = ReadRegister(reg::VideoPartStatus(ch)) >> reg::kPartSequenceShift;
-  StoreShared(m_nNewSplitSequence[ch], static_cast<LONG>((landed + 2) & reg::kPartSequenceMask));
-  StoreShared(m_bAwaitNewSplit[ch], 1);
-  StoreShared(m_bResync[ch], 1);
-  KeReleaseInStackQueuedSpinLock(&lock);
+  return SettleAndSetInputFormat(ch, width, height, interlaced);
 }
 
 void Device::RefreshInputFormat(ULONG ch) {
@@ -127,7 +63,7 @@ void Device::RefreshInputFormat(ULONG ch) {
   const ULONG size = ReadRegister(reg::InputSize(ch));
   const ULONG width = size & 0xFFFF;
   const ULONG height = size >> 16;
-  if (!IsSupportedInputFormat(width, height, interlaced) || !IsDeliverableGeometry(m_nTransport, width, height)) return;
+  if (!IsSupportedInputFormat(width, height, interlaced) || !forms::IsDeliverableGeometry(m_nTransport, width, height)) return;
   const ChannelFormat& current = m_ChannelFormat[ch][0];
   if (width == LoadShared(current.InputWidth) && height == LoadShared(current.InputHeight) &&
       interlaced == LoadShared(current.Interlaced))

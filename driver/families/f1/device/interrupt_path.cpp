@@ -24,8 +24,7 @@ BOOLEAN InterruptService(PKINTERRUPT interrupt, PVOID context) {
     } else {
       // A copy of this channel runs now: the part that landed meanwhile is dropped and delivery restarts at the
       // next first part.
-      StoreShared(device->m_bFirstPartSeen[ch], 0);
-      StoreShared(device->m_nFirstPartSequence[ch], 0);
+      device->ForgetFirstPart(ch);
       StoreShared(device->m_bResync[ch], 1);
     }
   }
@@ -69,33 +68,8 @@ void VideoWorkItem(PVOID context) {
   ExReleaseRundownProtection(&device->m_RundownRef);
 }
 
-LONG Device::ProcessVideoInterrupt(ULONG ch) {
-  if (!LoadShared(m_bHardwareInitialized)) return -1;
-  if (!LoadShared(m_bVideoArmed[ch])) {
-    if (LoadShared(m_bVideoStopAck[ch]) == 1) StoreShared(m_bVideoStopAck[ch], 0);  // answers StopVideoChannel
-    return -1;
-  }
-  StoreShared(m_bVideoCopying[ch], 1);
-  const LONG result = LoadShared(m_bVideoRunning[ch]) ? DeliverVideoFrame(ch) : -1;
-  StoreShared(m_bVideoCopying[ch], 0);
-  return result;
-}
-
 void AudioDpc(PKDPC dpc, PVOID context, PVOID channel, PVOID deviceArgument) {
   static_cast<Device*>(deviceArgument)->ProcessAudioInterrupt(static_cast<ULONG>(reinterpret_cast<ULONG_PTR>(channel)));
-}
-
-LONG Device::ProcessAudioInterrupt(ULONG a) {
-  if (!LoadShared(m_bHardwareInitialized)) return -1;
-  if (!LoadShared(m_bAudioArmed[a])) {
-    if (LoadShared(m_bAudioStopAck[a]) == 1) StoreShared(m_bAudioStopAck[a], 0);  // answers StopAudioChannel
-    StoreShared(m_bAudioCopying[a], 0);
-    return -1;
-  }
-  StoreShared(m_bAudioCopying[a], 1);
-  const LONG result = LoadShared(m_bAudioRunning[a]) ? DeliverAudioChunk(a) : -1;
-  StoreShared(m_bAudioCopying[a], 0);
-  return result;
 }
 
 }  // namespace family1

@@ -1,11 +1,13 @@
-// Board family 1's device callbacks, which its dispatch table names.
+// Board family 1's device callbacks, which its dispatch table names (Add through the family's top level).
 #pragma once
 
 #include "driver/common/kernel.h"
+#include "driver/families/f1/device/device.h"
 
 namespace family1 {
 
-NTSTATUS PnpAdd(PKSDEVICE device);
+// Add, with the routine that creates the board's filter factories at start.
+NTSTATUS PnpAdd(PKSDEVICE device, Device::FilterFactoryCreator createFilterFactories);
 NTSTATUS PnpStart(PKSDEVICE device, PIRP irp, PCM_RESOURCE_LIST translated, PCM_RESOURCE_LIST untranslated);
 NTSTATUS PnpQueryRemove(PKSDEVICE device, PIRP irp);
 void PnpSurpriseRemoval(PKSDEVICE device, PIRP irp);

@@ -1,4 +1,5 @@
-// Taking a board out of service: stop and remove, surprise removal, the hot-plug log, and device power changes.
+// Taking a board out of service: stop and remove, surprise removal, the hot-plug log, and the power-up after a
+// low-power state.
 #include "driver/common/shared_word.h"
 #include "driver/families/f1/device/device.h"
 #include "driver/families/f1/device/pnp_callbacks.h"
@@ -10,8 +11,6 @@ namespace {
 constexpr ULONG kIdlePolls = 20000;  // of 10 us each
 constexpr ULONG kIdlePollUs = 10;
 constexpr ULONG kDrainSettleUs = 3000;
-
-bool IsLowPower(DEVICE_POWER_STATE state) { return state >= PowerDeviceD1 && state <= PowerDeviceD3; }
 
 ULONG DmaBlocksPresent(const Device* device) {
   ULONG blocks = 0;
@@ -35,12 +34,8 @@ void DetachInterruptPath(Device* device) {
 // Wakes every client of the board's video channels. The board is gone or stopped, so no frame and no polling pass
 // will set their events again: each filter's pacing wakes, finds the device lost and completes the reads its
 // applications still have queued (empty) instead of waiting for them for ever.
-void WakeVideoClients(Device* device) {
-  for (ULONG ch = 0; ch < kMaxVideoChannels; ++ch) {
-    VideoSlots& slots = device->m_VideoSlots[ch];
-    for (ULONG slot = 0; slot < kSlotsPerChannel; ++slot)
-      if (LoadShared(slots.Allocated[slot])) KeSetEvent(&slots.Events[slot], IO_NO_INCREMENT, FALSE);
-  }
+void WakeAllVideoClients(Device* device) {
+  for (ULONG ch = 0; ch < kMaxVideoChannels; ++ch) device->WakeVideoClients(ch);
 }
 
 }  // namespace
@@ -125,30 +120,10 @@ void Device::PnpStop() {
   m_bRegistersMapped = 0;
   m_bStopComplete = 1;
   HotplugLog("stop-after-free");
-  WakeVideoClients(this);
-}
-
-void Device::PnpPowerSet(DEVICE_POWER_STATE to, DEVICE_POWER_STATE from) {
-  if (to == PowerDeviceD0 && IsLowPower(from)) {
-    if (from == PowerDeviceD3)
-      DbgPrint("[ZR]PnpPowerSet enable :: To =%d,From=%d \n", to, from);
-    else
-      DbgPrint("[ZR]PnpPowerSet other :: To =%d,From=%d \n", to, from);
-    PowerUp();
-  } else if (IsLowPower(to)) {
-    // D1 and D2 are as unpowered as D3 for register access: the board reads all ones there without being gone.
-    StoreShared(m_dwPowerState, static_cast<LONG>(to));
-    if (from == PowerDeviceD0 && to == PowerDeviceD3)
-      DbgPrint("[ZR]PnpPowerSet Disable :: To =%d,From=%d \n", to, from);
-    else
-      DbgPrint("[ZR]PnpPowerSet other :: To =%d,From=%d \n", to, from);
-  } else {
-    DbgPrint("[ZR]PnpPowerSet other :: To =%d,From=%d \n", to, from);
-  }
+  WakeAllVideoClients(this);
 }
 
 void Device::PowerUp() {
-  StoreShared(m_dwPowerState, kPowerD0);
   EnsureHardwareRunning();
   // The line-in (index 4, bit 4) is set again too: a board may lose its enable bits in low power.
   for (ULONG a = 0; a < kAudioChannels; ++a) {
@@ -176,7 +151,7 @@ void PnpSurpriseRemoval(PKSDEVICE ksDevice, PIRP irp) {
   DetachInterruptPath(device);
   device->m_bQuarantine = device->m_bDmaAllocated ? 1 : 0;
   device->HotplugLog("surprise-end");
-  WakeVideoClients(device);
+  WakeAllVideoClients(device);
 }
 
 }  // namespace family1

@@ -1,0 +1,153 @@
+// The client slots of a board's video and audio channels, which filters take and give back and the delivery fills,
+// with their locks and events, and the channels' format records; sized by the family's description.
+#pragma once
+
+#include "driver/common/kernel.h"
+#include "driver/common/shared_word.h"
+#include "driver/forms/device/channel_format.h"
+
+namespace forms {
+
+// What a family's description gives the slots: channel counts, slots per channel, buffers per slot, the bytes of
+// a capture buffer, and whether a release of a slot's capture buffers is logged.
+template <class Desc>
+concept ClientSlotPlan = requires {
+  ULONG{Desc::kMaxVideoChannels};
+  ULONG{Desc::kAudioChannels};
+  ULONG{Desc::kSlotsPerChannel};
+  ULONG{Desc::kCaptureBuffersPerSlot};
+  ULONG{Desc::kAudioBuffersPerSlot};
+  ULONG{Desc::kCaptureBufferSize};
+  bool{Desc::kLogsVideoSlotRelease};
+};
+
+// The client slots of one video channel, as parallel arrays.
+template <ClientSlotPlan Desc>
+struct VideoSlots {
+  PUCHAR Buffers[Desc::kSlotsPerChannel][Desc::kCaptureBuffersPerSlot];
+  FrameBufferState States[Desc::kSlotsPerChannel][Desc::kCaptureBuffersPerSlot];
+  KEVENT Events[Desc::kSlotsPerChannel];
+  LONG WriteIndex[Desc::kSlotsPerChannel];
+  ULONG Allocated[Desc::kSlotsPerChannel];
+  // Claimed by a pin that is allocating the slot's buffers: another filter of the channel cannot take it meanwhile.
+  ULONG Reserved[Desc::kSlotsPerChannel];
+  // Whether the first part of the frame now being written went into this slot's write buffer, and that frame's
+  // sequence number: a buffer is completed only by the second part of the same frame.
+  ULONG FirstPartWritten[Desc::kSlotsPerChannel];
+  ULONG FirstPartSequence[Desc::kSlotsPerChannel];
+};
+
+// The client slots of one audio channel, as parallel arrays.
+template <ClientSlotPlan Desc>
+struct AudioSlots {
+  PUCHAR Buffers[Desc::kSlotsPerChannel][Desc::kAudioBuffersPerSlot];
+  ULONG Lengths[Desc::kSlotsPerChannel][Desc::kAudioBuffersPerSlot];
+  ULONG Valid[Desc::kSlotsPerChannel][Desc::kAudioBuffersPerSlot];
+  KEVENT Events[Desc::kSlotsPerChannel];
+  LONG WriteIndex[Desc::kSlotsPerChannel];
+  ULONG Allocated[Desc::kSlotsPerChannel];
+};
+
+// A board's slots and format records. Lock order: a channel's format lock before any of its slot locks.
+template <ClientSlotPlan Desc>
+struct ClientSlots {
+  ChannelFormat m_ChannelFormat[Desc::kMaxVideoChannels][kFormatRecordsPerChannel];
+  KSPIN_LOCK m_VideoSlotLock[Desc::kMaxVideoChannels][Desc::kSlotsPerChannel];
+  KSPIN_LOCK m_AudioSlotLock[Desc::kAudioChannels][Desc::kSlotsPerChannel];
+  KSPIN_LOCK m_FormatLock[Desc::kMaxVideoChannels];
+  VideoSlots<Desc> m_VideoSlots[Desc::kMaxVideoChannels];
+  AudioSlots<Desc> m_AudioSlots[Desc::kAudioChannels];
+  ULONG m_nAudioChunkSize;  // bytes of one audio buffer: one half of a channel's audio area
+
+  // The events start unsignalled; the rest of the slots starts zeroed with the device context.
+  void InitializeSlotEvents() {
+    for (VideoSlots<Desc>& slots : m_VideoSlots)
+      for (KEVENT& event : slots.Events) KeInitializeEvent(&event, SynchronizationEvent, FALSE);
+    for (AudioSlots<Desc>& slots : m_AudioSlots)
+      for (KEVENT& event : slots.Events) KeInitializeEvent(&event, SynchronizationEvent, FALSE);
+  }
+
+  // Sets the event of every allocated slot of video channel ch.
+  void WakeVideoClients(ULONG ch) {
+    VideoSlots<Desc>& slots = m_VideoSlots[ch];
+    for (ULONG s = 0; s < Desc::kSlotsPerChannel; ++s)
+      if (LoadShared(slots.Allocated[s])) KeSetEvent(&slots.Events[s], IO_NO_INCREMENT, FALSE);
+  }
+
+  // 0 with the slot's capture buffers allocated and empty; -1, with none kept, when an allocation fails.
+  LONG AllocVideoBuffer(ULONG ch, ULONG slot) {
+    VideoSlots<Desc>& slots = m_VideoSlots[ch];
+    KLOCK_QUEUE_HANDLE lock;
+    KeAcquireInStackQueuedSpinLock(&m_VideoSlotLock[ch][slot], &lock);
+    for (ULONG b = 0; b < Desc::kCaptureBuffersPerSlot; ++b) {
+      slots.Buffers[slot][b] = static_cast<PUCHAR>(ExAllocatePool(NonPagedPoolNx, Desc::kCaptureBufferSize));
+      if (slots.Buffers[slot][b] == nullptr) {
+        KeReleaseInStackQueuedSpinLock(&lock);
+        RleaseVideoBuffer(ch, slot);
+        DbgPrint("[ZR]AllocVideoBuffer  Fail ************\n");
+        return -1;
+      }
+      slots.States[slot][b].Full = 0;
+    }
+    slots.WriteIndex[slot] = 0;
+    slots.FirstPartWritten[slot] = 0;
+    StoreShared(slots.Allocated[slot], 1);  // read without the lock by the pacing and the polling thread
+    KeReleaseInStackQueuedSpinLock(&lock);
+    return 0;
+  }
+
+  void RleaseVideoBuffer(ULONG ch, ULONG slot) {
+    if constexpr (Desc::kLogsVideoSlotRelease)
+      DbgPrint("[ZR][LIFE] Device::RleaseVideoBuffer enter index=%d video_index=%d", ch, slot);
+    VideoSlots<Desc>& slots = m_VideoSlots[ch];
+    KLOCK_QUEUE_HANDLE lock;
+    KeAcquireInStackQueuedSpinLock(&m_VideoSlotLock[ch][slot], &lock);
+    StoreShared(slots.Allocated[slot], 0);
+    slots.Reserved[slot] = 0;
+    slots.FirstPartWritten[slot] = 0;
+    for (ULONG b = 0; b < Desc::kCaptureBuffersPerSlot; ++b) {
+      if (slots.Buffers[slot][b] != nullptr) ExFreePool(slots.Buffers[slot][b]);
+      slots.Buffers[slot][b] = nullptr;
+      StoreShared(slots.States[slot][b].Full, 0);
+    }
+    KeReleaseInStackQueuedSpinLock(&lock);
+    if constexpr (Desc::kLogsVideoSlotRelease)
+      DbgPrint("[ZR][LIFE] Device::RleaseVideoBuffer exit index=%d video_index=%d\n", ch, slot);
+  }
+
+  // 0 with the slot's audio buffers allocated and invalid; -1, with none kept, when an allocation fails.
+  LONG AllocAudioBuffer(ULONG a, ULONG slot) {
+    AudioSlots<Desc>& slots = m_AudioSlots[a];
+    KLOCK_QUEUE_HANDLE lock;
+    KeAcquireInStackQueuedSpinLock(&m_AudioSlotLock[a][slot], &lock);
+    for (ULONG b = 0; b < Desc::kAudioBuffersPerSlot; ++b) {
+      slots.Buffers[slot][b] = static_cast<PUCHAR>(ExAllocatePool(NonPagedPoolNx, m_nAudioChunkSize));
+      if (slots.Buffers[slot][b] == nullptr) {
+        KeReleaseInStackQueuedSpinLock(&lock);
+        ReleaseAudioBuffer(a, slot);
+        DbgPrint("[ZR]AllocVideoBuffer  Fail ************\n");  // the video text: one line for both failures
+        return -1;
+      }
+      slots.Valid[slot][b] = 0;
+    }
+    slots.WriteIndex[slot] = 0;
+    StoreShared(slots.Allocated[slot], 1);  // read without the lock by an audio filter's stop
+    KeReleaseInStackQueuedSpinLock(&lock);
+    return 0;
+  }
+
+  void ReleaseAudioBuffer(ULONG a, ULONG slot) {
+    AudioSlots<Desc>& slots = m_AudioSlots[a];
+    KLOCK_QUEUE_HANDLE lock;
+    KeAcquireInStackQueuedSpinLock(&m_AudioSlotLock[a][slot], &lock);
+    for (ULONG b = 0; b < Desc::kAudioBuffersPerSlot; ++b) {
+      if (slots.Buffers[slot][b] != nullptr) ExFreePool(slots.Buffers[slot][b]);
+      slots.Buffers[slot][b] = nullptr;
+      slots.Valid[slot][b] = 0;
+    }
+    StoreShared(slots.Allocated[slot], 0);
+    KeReleaseInStackQueuedSpinLock(&lock);
+  }
+};
+
+}  // namespace forms
