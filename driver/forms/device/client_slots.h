@@ -74,6 +74,26 @@ struct ClientSlots {
       if (LoadShared(slots.Allocated[s])) KeSetEvent(&slots.Events[s], IO_NO_INCREMENT, FALSE);
   }
 
+  // True when the slot was free: it is then reserved for the caller, under the slot's lock, until its buffers are
+  // allocated or it is released.
+  bool ClaimVideoSlot(ULONG ch, ULONG slot) {
+    KLOCK_QUEUE_HANDLE lock;
+    KeAcquireInStackQueuedSpinLock(&m_VideoSlotLock[ch][slot], &lock);
+    VideoSlots<Desc>& slots = m_VideoSlots[ch];
+    const bool taken = slots.Allocated[slot] != 0 || slots.Reserved[slot] != 0;
+    if (!taken) slots.Reserved[slot] = 1;
+    KeReleaseInStackQueuedSpinLock(&lock);
+    return !taken;
+  }
+
+  bool VideoSlotAllocated(ULONG ch, ULONG slot) {
+    KLOCK_QUEUE_HANDLE lock;
+    KeAcquireInStackQueuedSpinLock(&m_VideoSlotLock[ch][slot], &lock);
+    const bool allocated = m_VideoSlots[ch].Allocated[slot] != 0;
+    KeReleaseInStackQueuedSpinLock(&lock);
+    return allocated;
+  }
+
   // 0 with the slot's capture buffers allocated and empty; -1, with none kept, when an allocation fails.
   LONG AllocVideoBuffer(ULONG ch, ULONG slot) {
     VideoSlots<Desc>& slots = m_VideoSlots[ch];

@@ -61,23 +61,8 @@ struct VideoFamily {
   static ULONG HwProcAmp(const Device* device) { return device->m_bHwProcAmp; }
   static ULONG LinkSpeed(const Device* device) { return device->m_nLinkSpeed; }
   static ULONG LinkWidth(const Device* device) { return device->m_nLinkWidth; }
-  // True when the slot was free: it is then reserved for the caller, under the slot's lock.
-  static bool ClaimVideoSlot(Device* device, ULONG ch, ULONG slot) {
-    KLOCK_QUEUE_HANDLE lock;
-    KeAcquireInStackQueuedSpinLock(&device->m_VideoSlotLock[ch][slot], &lock);
-    VideoSlots& slots = device->m_VideoSlots[ch];
-    const bool taken = slots.Allocated[slot] != 0 || slots.Reserved[slot] != 0;
-    if (!taken) slots.Reserved[slot] = 1;
-    KeReleaseInStackQueuedSpinLock(&lock);
-    return !taken;
-  }
-  static bool VideoSlotAllocated(Device* device, ULONG ch, ULONG slot) {
-    KLOCK_QUEUE_HANDLE lock;
-    KeAcquireInStackQueuedSpinLock(&device->m_VideoSlotLock[ch][slot], &lock);
-    const bool allocated = device->m_VideoSlots[ch].Allocated[slot] != 0;
-    KeReleaseInStackQueuedSpinLock(&lock);
-    return allocated;
-  }
+  static bool ClaimVideoSlot(Device* device, ULONG ch, ULONG slot) { return device->ClaimVideoSlot(ch, slot); }
+  static bool VideoSlotAllocated(Device* device, ULONG ch, ULONG slot) { return device->VideoSlotAllocated(ch, slot); }
   // The channel's stored value for a picture-control id, or nullptr for an id outside the set.
   static volatile LONG* PictureControl(Device* device, ULONG ch, ULONG id) {
     switch (id) {
