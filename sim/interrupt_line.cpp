@@ -1,6 +1,8 @@
 // A board's interrupt line.
 #include "sim/interrupt_line.h"
 
+#include <thread>
+
 namespace sim {
 
 void InterruptLine::SetLatched(bool latched) {
@@ -16,8 +18,12 @@ void InterruptLine::Want(bool asserted, bool newEvent) {
 
 void InterruptLine::Drive(platform::BusServices& bus) {
   std::unique_lock lock(mutex_);
-  if (driving_) return;
+  if (driving_ && driver_ == std::this_thread::get_id()) return;  // a call from inside this thread's bus call
+  // Another thread's drive may still be carrying an older level to the bus: the level this caller wanted is on the
+  // bus only when that drive has ended. A service routine that acknowledged returns after its line dropped.
+  driveEnded_.wait(lock, [&] { return !driving_; });
   driving_ = true;
+  driver_ = std::this_thread::get_id();
   for (;;) {
     bool next;
     if (driven_ && (edgeOwed_ || !wanted_)) {
@@ -35,6 +41,7 @@ void InterruptLine::Drive(platform::BusServices& bus) {
     lock.lock();
   }
   driving_ = false;
+  driveEnded_.notify_all();
 }
 
 bool InterruptLine::Asserted() const {

@@ -1,7 +1,9 @@
 // A board's interrupt line: drives the bus's line to the level the board wants, one caller at a time, in order.
 #pragma once
 
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "platform/kernel/pci_function.h"
 
@@ -9,9 +11,10 @@ namespace sim {
 
 // The board decides the level under its own lock (Want) and drives the bus after releasing it (Drive): the bus may
 // run the interrupt service routine synchronously, and that routine reads and writes the board's registers. Drive
-// calls the bus without any lock held; a Drive that finds another caller driving leaves the work to it, which
-// re-reads the wanted level after every bus call, so the last level wanted is always the one the bus ends up with,
-// including when the routine itself acknowledges from inside the bus call.
+// calls the bus without any lock held, one caller at a time: a Drive that finds another thread driving waits for it
+// to end and then drives the level wanted by then, so that the level a caller wanted is on the bus when its Drive
+// returns (a service routine's acknowledgement has dropped the line before the routine returns). The driving caller
+// re-reads the wanted level after every bus call, so a Drive from inside its own bus call leaves the work to it.
 class InterruptLine {
  public:
   // A latched (edge) line: an event that arrives while the line is already asserted gets an edge of its own (the
@@ -34,6 +37,8 @@ class InterruptLine {
   bool edgeOwed_ = false;
   bool driven_ = false;
   bool driving_ = false;
+  std::thread::id driver_;
+  std::condition_variable driveEnded_;
 };
 
 }  // namespace sim
