@@ -21,7 +21,8 @@ using namespace reliability;
 constexpr unsigned kClientsPerChannel = 16;
 // Small pictures at a low rate: sixteen clients per channel copy and scale every frame, and the scenario is about
 // order, not throughput. The boards number their filters apart by their board index.
-const test_rig::RigBoard kBoards[] = {EveryInputAt(kSingleBoard, 640, 480, 10, 0), EveryInputAt(kDualBoard, 640, 480, 10, 1)};
+const test_rig::RigBoard kBoards[] = {EveryInputAt(kSingleBoard, 640, 480, 10, 0),
+                                      EveryInputAt(kDualBoard, 640, 480, 10, 1)};
 
 enum class Step { kAdd, kStart, kStream, kRemove };
 const char* const kStepNames[] = {"add", "start", "stream", "remove"};

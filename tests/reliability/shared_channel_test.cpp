@@ -329,7 +329,8 @@ INSTANTIATE_TEST_SUITE_P(Pins, StalledReader,
 
 // Two applications on one input, each with both pins, while threads spin on every core for a while.
 TEST_P(SharedChannel, EveryStreamGoesOnAfterALoadOnEveryCore) {
-  CaptureRig rig({RigBoard{GetParam().id, 0, {RigInput{true, reliability::kInputWidth, reliability::kInputHeight, false}}}});
+  CaptureRig rig(
+      {RigBoard{GetParam().id, 0, {RigInput{true, reliability::kInputWidth, reliability::kInputHeight, false}}}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   StepWatchdog watchdog("a load on every core");
   Filter a(L"hdvideo1");

@@ -32,10 +32,10 @@ struct RigInput {
 };
 
 struct RigBoard {
-  test_boards::BoardId board;    // the hardware ID: it fixes the board's inputs
-  uint8_t boardIndex = 0;        // the board's number among boards of its kind
-  std::vector<RigInput> inputs;  // per video input, from input 0
-  std::optional<RigInput> otherInputs;  // every input past `inputs`; the board's default when not set
+  test_boards::BoardId board;              // the hardware ID: it fixes the board's inputs
+  uint8_t boardIndex = 0;                  // the board's number among boards of its kind
+  std::vector<RigInput> inputs;            // per video input, from input 0
+  std::optional<RigInput> otherInputs;     // every input past `inputs`; the board's default when not set
   std::optional<uint8_t> hardwareVersion;  // the board's own when not set
 };
 

@@ -230,6 +230,7 @@ TEST_P(FilterProperties, ChannelItemAnswersChannelAndInputSize) {
 INSTANTIATE_TEST_SUITE_P(Boards, CaptureStream, ::testing::ValuesIn(test_boards::RowsWith(test_boards::kEveryBoard, 2)),
                          test_boards::RowName{});
 INSTANTIATE_TEST_SUITE_P(Boards, FilterProperties,
-                         ::testing::ValuesIn(test_boards::RowsWith(test_boards::kEveryBoard, 2)), test_boards::RowName{});
+                         ::testing::ValuesIn(test_boards::RowsWith(test_boards::kEveryBoard, 2)),
+                         test_boards::RowName{});
 
 }  // namespace

@@ -51,7 +51,14 @@ void HoldProcessingPass(PKSFILTER filter, unsigned channel, bool inside) {
 }  // namespace
 
 extern const DeviceProbe kFamily1Probe;
-const DeviceProbe kFamily1Probe{&family1::DeviceDispatch, AllocatedSlots,      ChannelRunning, AllocatedAudioSlots,
-                                AudioChannelRunning,      InputTaken,          HoldProcessingPass};
+const DeviceProbe kFamily1Probe{
+    .dispatch = &family1::DeviceDispatch,
+    .allocatedSlots = AllocatedSlots,
+    .channelRunning = ChannelRunning,
+    .allocatedAudioSlots = AllocatedAudioSlots,
+    .audioChannelRunning = AudioChannelRunning,
+    .inputTaken = InputTaken,
+    .holdProcessingPass = HoldProcessingPass,
+};
 
 }  // namespace test_rig
