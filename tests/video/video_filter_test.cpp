@@ -28,7 +28,9 @@ class VideoFilter : public ::testing::TestWithParam<BoardRow> {};
 class VideoPin : public ::testing::TestWithParam<BoardRow> {};
 // Seconds each: on one row per family.
 class SettingsValue : public ::testing::TestWithParam<BoardRow> {};
-class ClientSlots : public ::testing::TestWithParam<BoardRow> {};
+// Several clients of one channel: seconds each under ThreadSanitizer, whose copies of the full-size frames of the
+// board's default input are many times slower.
+class VideoPinClients : public ::testing::TestWithParam<BoardRow> {};
 
 std::vector<std::wstring> ReferenceStrings(const GUID& category) {
   std::vector<std::wstring> names;
@@ -209,7 +211,7 @@ TEST_P(VideoPin, OwnsAClientSlotFromAcquireToStopAndStartsTheChannelWhenPaused) 
   CloseHandle(filter);
 }
 
-TEST_P(VideoPin, OnePinSteppingDownLeavesTheOtherPinsPacingRunning) {
+TEST_P(VideoPinClients, OnePinSteppingDownLeavesTheOtherPinsPacingRunning) {
   CaptureRig rig({RigBoard{GetParam().id, 0, {}}});
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
   std::vector<uint64_t> format = FormatFor(filter, Ranges(filter, kCapturePin)[0]);
@@ -237,7 +239,7 @@ TEST_P(VideoPin, OnePinSteppingDownLeavesTheOtherPinsPacingRunning) {
   CloseHandle(filter);
 }
 
-TEST_P(ClientSlots, TheSeventeenthClientOfAChannelIsRefusedAndTakesNothing) {
+TEST_P(VideoPinClients, TheSeventeenthClientOfAChannelIsRefusedAndTakesNothing) {
   CaptureRig rig({RigBoard{GetParam().id, 0, {}}});
   std::vector<HANDLE> filters, pins;
   for (int i = 0; i < 17; ++i) {
@@ -324,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(Boards, VideoFilter, ::testing::ValuesIn(test_boards::k
 INSTANTIATE_TEST_SUITE_P(Boards, VideoPin, ::testing::ValuesIn(test_boards::kEveryBoard), test_boards::RowName{});
 INSTANTIATE_TEST_SUITE_P(Boards, SettingsValue, ::testing::ValuesIn(test_boards::kRepresentativeBoards),
                          test_boards::RowName{});
-INSTANTIATE_TEST_SUITE_P(Boards, ClientSlots, ::testing::ValuesIn(test_boards::kRepresentativeBoards),
+INSTANTIATE_TEST_SUITE_P(Boards, VideoPinClients, ::testing::ValuesIn(test_boards::kRepresentativeBoards),
                          test_boards::RowName{});
 
 }  // namespace
