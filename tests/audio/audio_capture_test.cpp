@@ -1,17 +1,19 @@
-// Capturing audio from family-1 filters as applications do: the board's tone sample for sample, silence padding,
-// time stamps with and without a clock, every pin state path with its slot and channel, many clients of one
-// channel, and stops while the timer ticks.
+// Capturing audio from a board's filters as applications do, on one board of each family with two inputs and a
+// line-in: the board's tone sample for sample, silence padding, time stamps with and without a clock, every pin state
+// path with its slot and channel, many clients of one channel, and stops while the timer ticks.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "tests/audio/audio_app.h"
 #include "tests/audio/tone_follower.h"
+#include "tests/support/board_rows.h"
+#include "tests/support/capture_rig.h"
 #include "tests/user/ks_app.h"
-#include "tests/video/family1_rig.h"
 
 namespace {
 
@@ -20,11 +22,11 @@ using audio_test::ClosePin;
 using audio_test::OpenAudioFilter;
 using audio_test::ReadBuffers;
 using audio_test::ToneFollower;
-using video_test::Family1Rig;
-using video_test::RigBoard;
+using test_boards::BoardRow;
+using test_rig::CaptureRig;
+using test_rig::RigBoard;
 
-constexpr test_boards::BoardId kDualLineIn = test_boards::kDualLineIn.id;
-constexpr unsigned kLineIn = 4;
+constexpr unsigned kLineIn = 4;  // the line-in's audio channel
 
 // The stand-in's DPCs are host threads. On a loaded machine the audio DPC can lose the processor for longer than a
 // half's 21 ms: the board's next half then replaces the latched one (the unit that spans the missing half is wrong
@@ -47,9 +49,12 @@ void ExpectTone(const std::vector<uint8_t>& stream, unsigned channel, uint64_t a
   EXPECT_LE(follower.Gaps(), kUnitsSpoiltByScheduling) << what;
 }
 
-class AudioCapture : public ::testing::Test {
+// The second input's audio and the line-in are part of the cases: rows with both.
+std::vector<BoardRow> Boards() { return test_boards::RowsWith(test_boards::kRepresentativeBoards, 2, 1); }
+
+class AudioCapture : public ::testing::TestWithParam<BoardRow> {
  protected:
-  Family1Rig rig_{{RigBoard{kDualLineIn, 0, {}}}};
+  CaptureRig rig_{{RigBoard{GetParam().id, 0, {}}}};
 };
 
 struct ToneCase {
@@ -58,29 +63,37 @@ struct ToneCase {
   unsigned channel;  // the board's audio channel, whose tone the filter carries
 };
 
-class AudioTone : public AudioCapture, public ::testing::WithParamInterface<ToneCase> {};
+class AudioTone : public ::testing::TestWithParam<std::tuple<BoardRow, ToneCase>> {
+ protected:
+  CaptureRig rig_{{RigBoard{std::get<0>(GetParam()).id, 0, {}}}};
+};
 
 TEST_P(AudioTone, TheStreamIsTheBoardsToneSampleForSampleWithoutGaps) {
-  HANDLE filter = OpenAudioFilter(GetParam().filter);
+  const ToneCase& tone = std::get<1>(GetParam());
+  HANDLE filter = OpenAudioFilter(tone.filter);
   ASSERT_NE(filter, INVALID_HANDLE_VALUE);
   HANDLE pin = AudioPin(filter, KSSTATE_RUN);
   ASSERT_NE(pin, nullptr);
   std::vector<KSSTREAM_HEADER> headers;
   const std::vector<uint8_t> stream = ReadBuffers(pin, 1920, 60, 4, &headers);
   ASSERT_EQ(stream.size(), 60u * 1920);
-  ExpectTone(stream, GetParam().channel, 61, "most of the stream is audio");
+  ExpectTone(stream, tone.channel, 61, "most of the stream is audio");
   for (const KSSTREAM_HEADER& header : headers)
     EXPECT_EQ(header.OptionsFlags & KSSTREAM_HEADER_OPTIONSF_TIMEVALID, 0u) << "no clock: no time";
   ClosePin(pin);
   CloseHandle(filter);
 }
 
+// Named "<row>_<input>".
 INSTANTIATE_TEST_SUITE_P(Inputs, AudioTone,
-                         ::testing::Values(ToneCase{"SecondInput", L"hdaudio2", 1},
-                                           ToneCase{"LineIn", L"linein1", kLineIn}),
-                         [](const ::testing::TestParamInfo<ToneCase>& info) { return info.param.name; });
+                         ::testing::Combine(::testing::ValuesIn(Boards()),
+                                            ::testing::Values(ToneCase{"SecondInput", L"hdaudio2", 1},
+                                                              ToneCase{"LineIn", L"linein1", kLineIn})),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
 
-TEST_F(AudioCapture, LargeBuffersCarryWholeUnitsOfAudioThenSilenceAndAClockStampsThem) {
+TEST_P(AudioCapture, LargeBuffersCarryWholeUnitsOfAudioThenSilenceAndAClockStampsThem) {
   HANDLE filter = OpenAudioFilter(L"hdaudio1");
   ASSERT_NE(filter, INVALID_HANDLE_VALUE);
   const KSDATAFORMAT_WAVEFORMATEX format = audio_test::WaveFormat(2, 48000, 16);
@@ -114,7 +127,7 @@ TEST_F(AudioCapture, LargeBuffersCarryWholeUnitsOfAudioThenSilenceAndAClockStamp
   CloseHandle(filter);
 }
 
-TEST_F(AudioCapture, EachStateStepTakesOrGivesBackTheSlotAndTheChannel) {
+TEST_P(AudioCapture, EachStateStepTakesOrGivesBackTheSlotAndTheChannel) {
   HANDLE filter = OpenAudioFilter(L"hdaudio1");
   ASSERT_NE(filter, INVALID_HANDLE_VALUE);
   HANDLE pin = AudioPin(filter, KSSTATE_ACQUIRE);
@@ -142,7 +155,7 @@ TEST_F(AudioCapture, EachStateStepTakesOrGivesBackTheSlotAndTheChannel) {
   EXPECT_EQ(rig_.AllocatedAudioSlots(0, 0), 0u);
 }
 
-TEST_F(AudioCapture, TwoFiltersOfAChannelKeepItRunningUntilTheLastStops) {
+TEST_P(AudioCapture, TwoFiltersOfAChannelKeepItRunningUntilTheLastStops) {
   HANDLE first = OpenAudioFilter(L"hdaudio2");
   HANDLE second = OpenAudioFilter(L"hdaudio2");
   HANDLE firstPin = AudioPin(first, KSSTATE_RUN);
@@ -166,7 +179,7 @@ TEST_F(AudioCapture, TwoFiltersOfAChannelKeepItRunningUntilTheLastStops) {
 // A filter starts capturing while another filter of the same input is in the middle of stopping the channel (its
 // stop handshake waits up to one audio half): the start waits for that stop and turns the channel on again, so the
 // new filter hears the tone. The start comes at a different point of the stop in each round.
-TEST_F(AudioCapture, AStartDuringAnotherFiltersStopOfTheChannelStillCaptures) {
+TEST_P(AudioCapture, AStartDuringAnotherFiltersStopOfTheChannelStillCaptures) {
   HANDLE filters[2] = {OpenAudioFilter(L"hdaudio1"), OpenAudioFilter(L"hdaudio1")};
   HANDLE pins[2] = {nullptr, nullptr};
   const KSDATAFORMAT_WAVEFORMATEX format = audio_test::WaveFormat(2, 48000, 16);
@@ -199,7 +212,7 @@ TEST_F(AudioCapture, AStartDuringAnotherFiltersStopOfTheChannelStillCaptures) {
   EXPECT_FALSE(rig_.AudioChannelRunning(0, 0));
 }
 
-TEST_F(AudioCapture, SixteenClientsShareAChannelAndASeventeenthFindsNoSlot) {
+TEST_P(AudioCapture, SixteenClientsShareAChannelAndASeventeenthFindsNoSlot) {
   std::vector<HANDLE> filters;
   std::vector<HANDLE> pins;
   for (int i = 0; i < 16; ++i) {
@@ -227,7 +240,7 @@ TEST_F(AudioCapture, SixteenClientsShareAChannelAndASeventeenthFindsNoSlot) {
 
 // Capture stopped and started again while the 10 ms timer ticks and buffers are being read: every stop returns,
 // and the stream that follows is still the tone.
-TEST_F(AudioCapture, StopsWhileTheTimerTicksAlwaysEnd) {
+TEST_P(AudioCapture, StopsWhileTheTimerTicksAlwaysEnd) {
   HANDLE filter = OpenAudioFilter(L"hdaudio1");
   HANDLE pin = AudioPin(filter, KSSTATE_RUN);
   ASSERT_NE(pin, nullptr);
@@ -248,5 +261,7 @@ TEST_F(AudioCapture, StopsWhileTheTimerTicksAlwaysEnd) {
   CloseHandle(filter);
   EXPECT_EQ(rig_.AllocatedAudioSlots(0, 0), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Boards, AudioCapture, ::testing::ValuesIn(Boards()), test_boards::RowName{});
 
 }  // namespace

@@ -1,23 +1,26 @@
-// Family-1 audio filters as applications see them: names numbered across boards, the channel in the component
+// A board's audio filters as applications see them: names numbered across boards, the channel in the component
 // ID, the capture and bridge pins, and format negotiation through the class driver.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/audio/audio_app.h"
+#include "tests/support/board_rows.h"
+#include "tests/support/capture_rig.h"
 #include "tests/user/ks_app.h"
-#include "tests/video/family1_rig.h"
 
 namespace {
 
 using audio_test::OpenAudioFilter;
 using audio_test::ReferenceStrings;
-using video_test::Family1Rig;
-using video_test::RigBoard;
+using test_boards::BoardRow;
+using test_rig::CaptureRig;
+using test_rig::RigBoard;
 
-// Family-1 device IDs by their inputs.
+// Boards by their inputs, for the naming cases that mix them.
 constexpr test_boards::BoardId kDual = test_boards::kDual.id;
 constexpr test_boards::BoardId kQuadLineIn = test_boards::kQuadLineIn.id;
 constexpr test_boards::BoardId kSingle = test_boards::kSingle.id;
@@ -39,7 +42,7 @@ class AudioFilterNames : public ::testing::TestWithParam<NamingCase> {};
 
 TEST_P(AudioFilterNames, EachAudioInputIsAFilterNumberedAcrossBoards) {
   const NamingCase& c = GetParam();
-  Family1Rig rig(c.boards);
+  CaptureRig rig(c.boards);
   std::vector<std::wstring> expected;
   for (const NamedFilter& filter : c.filters) expected.push_back(filter.reference);
   EXPECT_EQ(ReferenceStrings(KSCATEGORY_AUDIO), expected);
@@ -73,8 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {{L"hdaudio1", 1}, {L"hdaudio4", 1}}}),
     [](const ::testing::TestParamInfo<NamingCase>& info) { return info.param.name; });
 
-TEST(AudioFilter, OffersOnePcmFormatOnItsCapturePinAndABridgePinNoApplicationOpens) {
-  Family1Rig rig({RigBoard{kDualLineIn, 0, {}}});
+// Quick: on every row.
+class AudioFilter : public ::testing::TestWithParam<BoardRow> {};
+
+TEST_P(AudioFilter, OffersOnePcmFormatOnItsCapturePinAndABridgePinNoApplicationOpens) {
+  CaptureRig rig({RigBoard{GetParam().id, 0, {}}});
   HANDLE filter = OpenAudioFilter(L"hdaudio1");
   ASSERT_NE(filter, INVALID_HANDLE_VALUE);
   ULONG pins = 0;
@@ -120,14 +126,16 @@ struct RefusedFormat {
   KSDATAFORMAT_WAVEFORMATEX format;
 };
 
-class AudioPinFormats : public ::testing::TestWithParam<RefusedFormat> {};
+// Quick: each format on every row.
+class AudioPinFormats : public ::testing::TestWithParam<std::tuple<BoardRow, RefusedFormat>> {};
 
 TEST_P(AudioPinFormats, AnyOtherFormatIsRefusedAsNoMatch) {
-  Family1Rig rig({RigBoard{kSingle, 0, {}}});
+  CaptureRig rig({RigBoard{std::get<0>(GetParam()).id, 0, {}}});
   HANDLE filter = OpenAudioFilter(L"hdaudio1");
   ASSERT_NE(filter, INVALID_HANDLE_VALUE);
   HANDLE pin = nullptr;
-  EXPECT_EQ(ks_app::CreatePin(filter, audio_test::kCapturePin, &GetParam().format.DataFormat, &pin), ERROR_NO_MATCH);
+  EXPECT_EQ(ks_app::CreatePin(filter, audio_test::kCapturePin, &std::get<1>(GetParam()).format.DataFormat, &pin),
+            ERROR_NO_MATCH);
   CloseHandle(filter);
 }
 
@@ -137,12 +145,21 @@ KSDATAFORMAT_WAVEFORMATEX Truncated() {
   return format;
 }
 
+INSTANTIATE_TEST_SUITE_P(Boards, AudioFilter, ::testing::ValuesIn(test_boards::kEveryBoard), test_boards::RowName{});
+
+// Named "<row>_<format>".
 INSTANTIATE_TEST_SUITE_P(Formats, AudioPinFormats,
-                         ::testing::Values(RefusedFormat{"FortyFourPointOneKilohertz", audio_test::WaveFormat(2, 44100, 16)},
-                                           RefusedFormat{"Mono", audio_test::WaveFormat(1, 48000, 16)},
-                                           RefusedFormat{"TwentyFourBits", audio_test::WaveFormat(2, 48000, 24)},
-                                           RefusedFormat{"FloatTag", audio_test::WaveFormat(2, 48000, 16, 3)},
-                                           RefusedFormat{"ShortWaveFormat", Truncated()}),
-                         [](const ::testing::TestParamInfo<RefusedFormat>& info) { return info.param.name; });
+                         ::testing::Combine(::testing::ValuesIn(test_boards::kEveryBoard),
+                                            ::testing::Values(RefusedFormat{"FortyFourPointOneKilohertz",
+                                                                            audio_test::WaveFormat(2, 44100, 16)},
+                                                              RefusedFormat{"Mono", audio_test::WaveFormat(1, 48000, 16)},
+                                                              RefusedFormat{"TwentyFourBits",
+                                                                            audio_test::WaveFormat(2, 48000, 24)},
+                                                              RefusedFormat{"FloatTag",
+                                                                            audio_test::WaveFormat(2, 48000, 16, 3)},
+                                                              RefusedFormat{"ShortWaveFormat", Truncated()})),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
 
 }  // namespace

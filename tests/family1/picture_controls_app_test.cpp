@@ -6,15 +6,15 @@
 #include <optional>
 
 #include "sim/pattern/test_picture.h"
+#include "tests/support/capture_rig.h"
 #include "tests/user/ks_app.h"
-#include "tests/video/family1_rig.h"
 #include "tests/video/video_app.h"
 
 namespace {
 
-using video_test::Family1Rig;
-using video_test::RigBoard;
-using video_test::RigInput;
+using test_rig::CaptureRig;
+using test_rig::RigBoard;
+using test_rig::RigInput;
 
 constexpr test_boards::BoardId kDualBoard = test_boards::kDual.id;
 constexpr size_t kYuy2At640x480 = 20;  // the capture pin's range of YUY2 640x480
@@ -45,7 +45,7 @@ TEST(PictureControls, TheEndsOfTheirRangeKeepTheBoardStreaming) {
   for (LONG value : {255, 0}) {
     SCOPED_TRACE(value);
     // Firmware 123: the board applies the picture controls itself, so the driver writes them to its register.
-    Family1Rig rig({RigBoard{kDualBoard, 0, {RigInput{true, 640, 480, false}}}});
+    CaptureRig rig({RigBoard{kDualBoard, 0, {RigInput{true, 640, 480, false}}}});
     ASSERT_TRUE(rig.WaitForStableInput(0, 0));
     HANDLE filter = video_test::OpenVideoFilter(L"hdvideo1");
     ASSERT_NE(filter, INVALID_HANDLE_VALUE);

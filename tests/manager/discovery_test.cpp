@@ -14,7 +14,7 @@
 #include "tests/ks/test_driver_control.h"
 #include "tests/ks/test_rig.h"
 #include "tests/manager/tessel_window.h"
-#include "tests/video/family1_rig.h"
+#include "tests/support/capture_rig.h"
 
 namespace {
 
@@ -23,9 +23,9 @@ using tessel_test::ComboSelection;
 using tessel_test::ListLines;
 using tessel_test::Shown;
 using tessel_test::ShownNow;
-using video_test::Family1Rig;
-using video_test::RigBoard;
-using video_test::RigInput;
+using test_rig::CaptureRig;
+using test_rig::RigBoard;
+using test_rig::RigInput;
 
 // Family-1 device IDs (the product table's) with one, two and four inputs.
 constexpr test_boards::BoardId kSingleBoard = test_boards::kSingle.id;
@@ -70,7 +70,7 @@ TEST_F(Discovery, EachBoardIsOneEntryWithItsChannelsInChannelOrder) {
   };
   for (const DiscoveryCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Family1Rig rig(c.boards);
+    CaptureRig rig(c.boards);
     platform::user::ReverseInterfaceOrder(c.reversedEnumeration);
     RefreshDevices();
     EXPECT_EQ(ComboItems(g_hDeviceCombo), c.names);
@@ -87,7 +87,7 @@ TEST_F(Discovery, EachBoardIsOneEntryWithItsChannelsInChannelOrder) {
 }
 
 TEST_F(Discovery, RefreshKeepsTheSelectedBoardWhereverItIsListed) {
-  Family1Rig rig({RigBoard{kSingleBoard, 0, {k1080p}}, RigBoard{kDualBoard, 1, {k720p, kNoSignal}}});
+  CaptureRig rig({RigBoard{kSingleBoard, 0, {k1080p}}, RigBoard{kDualBoard, 1, {k720p, kNoSignal}}});
   const std::vector<std::wstring> secondBoard = {L"CH 1    1280 \u00D7 720", L"CH 2    No video signal"};
   RefreshDevices();
   tessel_test::Pick(g_hDeviceCombo, 1);
@@ -106,13 +106,13 @@ TEST_F(Discovery, RefreshKeepsTheSelectedBoardWhereverItIsListed) {
 }
 
 TEST_F(Discovery, RefreshSelectsTheFirstBoardWhenTheSelectedOneIsGone) {
-  auto twoBoards = std::make_unique<Family1Rig>(
+  auto twoBoards = std::make_unique<CaptureRig>(
       std::vector<RigBoard>{RigBoard{kSingleBoard, 0, {k1080p}}, RigBoard{kDualBoard, 1, {k720p, kNoSignal}}});
   RefreshDevices();
   tessel_test::Pick(g_hDeviceCombo, 1);
   LoadDeviceSettings();
   twoBoards.reset();  // both boards unplugged; another board is plugged in
-  Family1Rig oneBoard({RigBoard{kQuadBoard, 0, {k1080p, k1080p, k1080p, k1080p}}});
+  CaptureRig oneBoard({RigBoard{kQuadBoard, 0, {k1080p, k1080p, k1080p, k1080p}}});
   RefreshDevices();
   EXPECT_EQ(ComboItems(g_hDeviceCombo), std::vector<std::wstring>{L"Capture card"});
   EXPECT_EQ(ComboSelection(g_hDeviceCombo), 0);
@@ -135,7 +135,7 @@ TEST_F(Discovery, CaptureFiltersOfAnotherDriverAreAskedAndSkipped) {
 }
 
 TEST_F(Discovery, AFailedEnumerationEmptiesTheListsAndSaysSo) {
-  Family1Rig rig({RigBoard{kDualBoard, 0, {k1080p, k720p}}});
+  CaptureRig rig({RigBoard{kDualBoard, 0, {k1080p, k720p}}});
   RefreshDevices();
   ASSERT_EQ(g_Devices.size(), 1u);
   platform::user::FailNextDeviceInfoSet(ERROR_NOT_ENOUGH_MEMORY);
@@ -155,7 +155,7 @@ TEST_F(Discovery, AFailedEnumerationEmptiesTheListsAndSaysSo) {
 
 TEST_F(Discovery, AChineseInterfaceNamesBoardsAndChannelsInChinese) {
   g_UiChinese = true;
-  Family1Rig rig({RigBoard{kSingleBoard, 0, {k1080p}}, RigBoard{kDualBoard, 1, {k720p, kNoSignal}}});
+  CaptureRig rig({RigBoard{kSingleBoard, 0, {k1080p}}, RigBoard{kDualBoard, 1, {k720p, kNoSignal}}});
   RefreshDevices();
   EXPECT_EQ(ComboItems(g_hDeviceCombo), (std::vector<std::wstring>{L"采集卡 1", L"采集卡 2"}));
   tessel_test::Pick(g_hDeviceCombo, 1);

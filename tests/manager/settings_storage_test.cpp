@@ -13,8 +13,8 @@
 #include "platform/kernel/registry_bridge.h"
 #include "sim/pattern/test_picture.h"
 #include "tests/manager/tessel_window.h"
+#include "tests/support/capture_rig.h"
 #include "tests/user/ks_app.h"
-#include "tests/video/family1_rig.h"
 
 namespace {
 
@@ -22,9 +22,9 @@ using tessel_test::ComboItems;
 using tessel_test::Pick;
 using tessel_test::Shown;
 using tessel_test::ShownNow;
-using video_test::Family1Rig;
-using video_test::RigBoard;
-using video_test::RigInput;
+using test_rig::CaptureRig;
+using test_rig::RigBoard;
+using test_rig::RigInput;
 
 constexpr test_boards::BoardId kSingleBoard = test_boards::kSingle.id;  // a family-1 board with one input
 constexpr ULONG kCapturePin = 0;
@@ -65,7 +65,7 @@ class SettingsStorage : public ::testing::Test {
     uint32_t type = 0;
     std::vector<uint8_t> data;
     if (!platform::ReadDeviceRegistryValue(DevInst(), u"TesselSettings", &type, &data) ||
-        type != video_test::kRegDword || data.size() != 4)
+        type != test_rig::kRegDword || data.size() != 4)
       return std::nullopt;
     uint32_t value = 0;
     std::memcpy(&value, data.data(), sizeof value);
@@ -95,7 +95,7 @@ class SettingsStorage : public ::testing::Test {
     return ranges.empty() ? 0 : ranges[0].VideoInfoHeader.bmiHeader.biWidth;
   }
 
-  Family1Rig rig_{{RigBoard{kSingleBoard, 0, {RigInput{true, 1280, 720, false, 15}}}}};
+  CaptureRig rig_{{RigBoard{kSingleBoard, 0, {RigInput{true, 1280, 720, false, 15}}}}};
   tessel_test::TesselWindow window_;
 };
 
@@ -118,19 +118,19 @@ struct StoredCase {
 
 TEST_F(SettingsStorage, TheListsShowAValidStoredValueAndOtherwiseTheDefaults) {
   const StoredCase cases[] = {
-      {"5: fixed frame rate and Match Input", video_test::kRegDword, Dword(5),
+      {"5: fixed frame rate and Match Input", test_rig::kRegDword, Dword(5),
        Shown(kSecond, kUnsupported, kSecond, true, false), kMftNotice},
-      {"0: every first item", video_test::kRegDword, Dword(0), Shown(kFirst, kUnsupported, kFirst, true, false),
+      {"0: every first item", test_rig::kRegDword, Dword(0), Shown(kFirst, kUnsupported, kFirst, true, false),
        kMftNotice},
-      {"8 is invalid as a whole", video_test::kRegDword, Dword(8), Shown(kFirst, kUnsupported, kFirst, true, false),
+      {"8 is invalid as a whole", test_rig::kRegDword, Dword(8), Shown(kFirst, kUnsupported, kFirst, true, false),
        kMftNotice},
-      {"0xFFFFFFFF", video_test::kRegDword, Dword(0xFFFFFFFF), Shown(kFirst, kUnsupported, kFirst, true, false),
+      {"0xFFFFFFFF", test_rig::kRegDword, Dword(0xFFFFFFFF), Shown(kFirst, kUnsupported, kFirst, true, false),
        kMftNotice},
-      {"REG_BINARY with 4 bytes", video_test::kRegBinary, Dword(5), Shown(kFirst, kUnsupported, kFirst, true, false),
+      {"REG_BINARY with 4 bytes", test_rig::kRegBinary, Dword(5), Shown(kFirst, kUnsupported, kFirst, true, false),
        kMftNotice},
-      {"REG_DWORD with 2 bytes", video_test::kRegDword, {5, 0}, Shown(kFirst, kUnsupported, kFirst, true, false),
+      {"REG_DWORD with 2 bytes", test_rig::kRegDword, {5, 0}, Shown(kFirst, kUnsupported, kFirst, true, false),
        kMftNotice},
-      {"REG_QWORD: more data than the 4-byte buffer, the settings are unreadable", video_test::kRegQword,
+      {"REG_QWORD: more data than the 4-byte buffer, the settings are unreadable", test_rig::kRegQword,
        {5, 0, 0, 0, 0, 0, 0, 0}, Shown(kFirst, kUnsupported, kFirst, false, false), kUnreadable},
       {"empty REG_SZ: 2 bytes, no REG_DWORD", REG_SZ, Utf16Bytes(u""), Shown(kFirst, kUnsupported, kFirst, true, false),
        kMftNotice},
@@ -202,7 +202,7 @@ TEST_F(SettingsStorage, SaveWritesTheChosenOptionsAndTheDriverAppliesThemAtTheNe
 }
 
 TEST_F(SettingsStorage, SaveReplacesAStoredValueOfAnotherType) {
-  rig_.SetSettingsValue(0, video_test::kRegBinary, Dword(5));
+  rig_.SetSettingsValue(0, test_rig::kRegBinary, Dword(5));
   RefreshDevices();
   OnSaveSettings();
   EXPECT_EQ(StoredDword(), 2u);

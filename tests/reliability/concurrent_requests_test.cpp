@@ -1,4 +1,4 @@
-// Requests from several application threads at once to a family-1 board's video and audio filters while their
+// Requests from several application threads at once to a board's video and audio filters while their
 // capture pins run: picture controls, channel information, states, format changes, intersections, instance counts,
 // clock reads and preview pins created, run and closed. Every request comes back with the status it has when sent
 // alone, and the running pins keep delivering.
@@ -17,10 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "tests/reliability/reliability_rig.h"
 #include "tests/reliability/repetitions.h"
 #include "tests/reliability/request_fixture.h"
 #include "tests/reliability/scenario_steps.h"
+#include "tests/support/capture_rig.h"
 #include "tests/support/wait_until.h"
 
 namespace {
@@ -98,10 +98,13 @@ Reply Property(HANDLE object, const GUID& set, ULONG id, ULONG flags, const void
   return SendProperty(object, request, sizeof(KSPROPERTY) + instanceBytes, value);
 }
 
-TEST(ConcurrentRequests, RequestsFromSeveralThreadsWhilePinsRunKeepTheirStatus) {
+// Each runs on one board of each family.
+class ConcurrentRequests : public ::testing::TestWithParam<test_boards::BoardRow> {};
+
+TEST_P(ConcurrentRequests, RequestsFromSeveralThreadsWhilePinsRunKeepTheirStatus) {
   StepWatchdog watchdog("requests from several threads while pins run");
-  ReliabilityRig rig;
-  const int board = rig.Plug({.board = kSingleLineInBoard, .width = kWidth, .height = kHeight});
+  test_rig::CaptureRig rig;
+  const int board = rig.Plug(EveryInputAt(GetParam().id, kWidth, kHeight));
   ASSERT_TRUE(rig.Start(board));
   HANDLE video = OpenFilterOf(rig.DevInst(board), KSCATEGORY_VIDEO, L"hdvideo1");
   HANDLE audio = OpenFilterOf(rig.DevInst(board), KSCATEGORY_AUDIO, L"hdaudio1");
@@ -292,10 +295,10 @@ namespace {
 
 // One thread steps a pin through its states over and over while another keeps a read outstanding: every read is
 // refused at once (STOP, ACQUIRE), filled whole, or cancelled untouched when the pin steps back; none is left behind.
-TEST(ConcurrentRequests, ReadsRaceStateChangesAndEachComesBackOnce) {
+TEST_P(ConcurrentRequests, ReadsRaceStateChangesAndEachComesBackOnce) {
   StepWatchdog watchdog("reads racing state changes");
-  ReliabilityRig rig;
-  const int board = rig.Plug({.board = kSingleLineInBoard, .width = kWidth, .height = kHeight});
+  test_rig::CaptureRig rig;
+  const int board = rig.Plug(EveryInputAt(GetParam().id, kWidth, kHeight));
   ASSERT_TRUE(rig.Start(board));
   struct Stream {
     const char* name;
@@ -380,10 +383,10 @@ namespace {
 
 // Channel information and picture controls asked from several threads while the board powers down and up and stops
 // and starts: every request is answered, the input size is the input's or, while the board cannot be read, 0 x 0.
-TEST(ConcurrentRequests, ChannelInfoIsAnsweredThroughPowerAndStopCycles) {
+TEST_P(ConcurrentRequests, ChannelInfoIsAnsweredThroughPowerAndStopCycles) {
   StepWatchdog watchdog("channel information through power and stop cycles");
-  ReliabilityRig rig;
-  const int board = rig.Plug({.board = kSingleLineInBoard, .width = kWidth, .height = kHeight});
+  test_rig::CaptureRig rig;
+  const int board = rig.Plug(EveryInputAt(GetParam().id, kWidth, kHeight));
   ASSERT_TRUE(rig.Start(board));
   HANDLE video = OpenFilterOf(rig.DevInst(board), KSCATEGORY_VIDEO, L"hdvideo1");
   ASSERT_NE(video, INVALID_HANDLE_VALUE);
@@ -420,8 +423,8 @@ TEST(ConcurrentRequests, ChannelInfoIsAnsweredThroughPowerAndStopCycles) {
   const int cycles = std::max(kRepetitions.lifeCycles / 20, 2);
   for (int cycle = 0; cycle < cycles; ++cycle) {
     watchdog.Step("power down and up", cycle);
-    rig.SetPower(board, kD3);
-    rig.SetPower(board, kD0);
+    rig.SetPower(board, test_rig::kD3);
+    rig.SetPower(board, test_rig::kD0);
     watchdog.Step("stop and start", cycle);
     EXPECT_TRUE(rig.Stop(board));
     EXPECT_TRUE(rig.Start(board));
@@ -435,5 +438,8 @@ TEST(ConcurrentRequests, ChannelInfoIsAnsweredThroughPowerAndStopCycles) {
   EXPECT_GT(withInput.load(), seen);
   CloseHandle(video);
 }
+
+INSTANTIATE_TEST_SUITE_P(Boards, ConcurrentRequests, ::testing::ValuesIn(test_boards::kRepresentativeBoards),
+                         test_boards::RowName{});
 
 }  // namespace

@@ -2,8 +2,8 @@
 // and one per line-in, every capture pin of them delivers, and a stop leaves the board holding nothing.
 #include <gtest/gtest.h>
 
-#include "tests/reliability/reliability_rig.h"
 #include "tests/reliability/scenario_steps.h"
+#include "tests/support/capture_rig.h"
 
 namespace {
 
@@ -13,8 +13,8 @@ class EveryBoard : public ::testing::TestWithParam<test_boards::BoardRow> {};
 
 TEST_P(EveryBoard, EachFilterItsInputsCallForStreamsAndAStopFreesEverything) {
   const test_boards::BoardRow& row = GetParam();
-  ReliabilityRig rig;
-  const int board = rig.Plug({row.id});
+  test_rig::CaptureRig rig;
+  const int board = rig.Plug(EveryInputAt(row.id));
   ASSERT_TRUE(rig.Start(board));
   StepWatchdog watchdog(std::string("every filter of ") + row.name + " streams");
   {

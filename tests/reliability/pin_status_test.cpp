@@ -1,4 +1,4 @@
-// Pin creations from the application side on a family-1 board's video and audio filters, each with the status it
+// Pin creations from the application side on a board's video and audio filters, each with the status it
 // must come back with: formats whose fields disagree (image size, width x height, bit depth and subtype, frame
 // interval, format header), pins a filter lacks, too many instances of a pin and too many clients of a channel, and
 // format changes of a pin. A refused creation leaves the pool as it found it.
@@ -11,12 +11,15 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/reliability/pool_probe.h"
 #include "tests/reliability/request_fixture.h"
+#include "tests/support/pool_probe.h"
 
 namespace {
 
 using namespace reliability;
+using test_rig::Describe;
+using test_rig::OutstandingPool;
+using test_rig::PoolInUse;
 
 struct CreationCase {
   const char* name;
@@ -100,7 +103,7 @@ const CreationCase kCreationCases[] = {
      ERROR_INVALID_FUNCTION, 0},
 };
 
-TEST_F(RequestStatus, PinCreationsWithFormatsWhoseFieldsDisagree) {
+TEST_P(RequestStatus, PinCreationsWithFormatsWhoseFieldsDisagree) {
   const PoolInUse before = OutstandingPool();
   for (const CreationCase& c : kCreationCases) {
     SCOPED_TRACE(c.name);
@@ -125,7 +128,7 @@ TEST_F(RequestStatus, PinCreationsWithFormatsWhoseFieldsDisagree) {
 }
 
 // A 2 GiB image size holds a 640x480 frame, but no pin may allocate it.
-TEST_F(RequestStatus, APinWithAnImageSizeOfTwoGibibytesIsRefused) {
+TEST_P(RequestStatus, APinWithAnImageSizeOfTwoGibibytesIsRefused) {
   PinRequest request = RequestFor(Format(Target::kVideoFilter));
   request.Bitmap().biSizeImage = 0x7FFFFFFF;
   HANDLE pin = nullptr;
@@ -133,7 +136,7 @@ TEST_F(RequestStatus, APinWithAnImageSizeOfTwoGibibytesIsRefused) {
   if (pin != nullptr) CloseHandle(pin);
 }
 
-TEST_F(RequestStatus, MorePinsThanAFactoryAllowsAreRefused) {
+TEST_P(RequestStatus, MorePinsThanAFactoryAllowsAreRefused) {
   for (Target target : {Target::kVideoFilter, Target::kAudioFilter}) {
     SCOPED_TRACE(target == Target::kAudioFilter ? "audio" : "video");
     HANDLE first = CreateCapturePin(target);
@@ -200,7 +203,7 @@ constexpr size_t kClientSlots = 16;  // per channel, for video and for audio
 // Sixteen clients of a channel get its client slots; the seventeenth is refused until one of them closes. Clients
 // whose ACQUIRE failed, or that went back to STOP without streaming, first take and give back the slots many times:
 // none may stay taken.
-TEST_F(RequestStatus, TheSeventeenthClientOfAChannelIsRefusedUntilOneCloses) {
+TEST_P(RequestStatus, TheSeventeenthClientOfAChannelIsRefusedUntilOneCloses) {
   struct Channel {
     const char* name;
     const GUID* category;
@@ -248,7 +251,7 @@ TEST_F(RequestStatus, TheSeventeenthClientOfAChannelIsRefusedUntilOneCloses) {
 
 // KSPROPERTY_CONNECTION_DATAFORMAT set on a video pin: a new format is taken in STOP only, a refused one leaves the
 // pin's format as it was, and the pin then delivers frames of the format it holds.
-TEST_F(RequestStatus, FormatChangesTakeEffectInStopOnly) {
+TEST_P(RequestStatus, FormatChangesTakeEffectInStopOnly) {
   const std::vector<uint64_t> rgb24 = IntersectRange(video_, 0, VideoRangeOf(video_, 0, 24, 0, kWidth, kHeight));
   ASSERT_FALSE(rgb24.empty());
   const auto* rgbFormat = reinterpret_cast<const KSDATAFORMAT*>(rgb24.data());
@@ -309,5 +312,8 @@ TEST_F(RequestStatus, FormatChangesTakeEffectInStopOnly) {
   EXPECT_EQ(list.Header(0).DataUsed, rgbImage);
   CloseHandle(pin);
 }
+
+INSTANTIATE_TEST_SUITE_P(Boards, RequestStatus, ::testing::ValuesIn(test_boards::kRepresentativeBoards),
+                         test_boards::RowName{});
 
 }  // namespace

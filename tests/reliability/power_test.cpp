@@ -1,4 +1,4 @@
-// Low power and back to D0 while every filter of a family-1 board streams, through D1, D2 and D3 in turn. The board
+// Low power and back to D0 while every filter of a board streams, through D1, D2 and D3 in turn. The board
 // forgets its engine state, address windows and DMA addresses in each of them; after each return to D0 every stream
 // delivers again, the power lines of the log come in order, and the board never writes outside the driver's live
 // DMA memory.
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/kernel/debug_log.h"
-#include "tests/reliability/reliability_rig.h"
 #include "tests/reliability/repetitions.h"
 #include "tests/reliability/scenario_steps.h"
+#include "tests/support/capture_rig.h"
 
 namespace {
 
@@ -24,15 +24,15 @@ struct LowPower {
 const LowPower kLowPowerStates[] = {
     {2, {"[ZR]PnpPowerSet other :: To =2,From=1 ", "[ZR]PnpPowerSet other :: To =1,From=2 "}},
     {3, {"[ZR]PnpPowerSet other :: To =3,From=1 ", "[ZR]PnpPowerSet other :: To =1,From=3 "}},
-    {kD3, {"[ZR]PnpPowerSet Disable :: To =4,From=1 ", "[ZR]PnpPowerSet enable :: To =1,From=4 "}},
+    {test_rig::kD3, {"[ZR]PnpPowerSet Disable :: To =4,From=1 ", "[ZR]PnpPowerSet enable :: To =1,From=4 "}},
 };
 
 // Long: it runs on one board of each family, one whose streams cover what the scenario is about.
 class Power : public ::testing::TestWithParam<test_boards::BoardRow> {};
 
 TEST_P(Power, EveryStreamDeliversAgainAfterEachReturnToD0) {
-  ReliabilityRig rig;
-  const int board = rig.Plug({GetParam().id});
+  test_rig::CaptureRig rig;
+  const int board = rig.Plug(EveryInputAt(GetParam().id));
   rig.ForgetStateInD3(board);  // the board forgets as much in D1 and D2
   ASSERT_TRUE(rig.Start(board));
   StepWatchdog watchdog("low power and back with streams running");
@@ -44,7 +44,7 @@ TEST_P(Power, EveryStreamDeliversAgainAfterEachReturnToD0) {
     watchdog.Step("to D" + std::to_string(low.state - 1), cycle);
     rig.SetPower(board, low.state);
     watchdog.Step("back to D0", cycle);
-    rig.SetPower(board, kD0);
+    rig.SetPower(board, test_rig::kD0);
     watchdog.Step("every stream delivers again", cycle);
     EXPECT_EQ(streams.AwaitData(kStreamDeadline), "") << watchdog.Where();
     EXPECT_EQ(platform::DebugLogLinesWith("[ZR]PnpPowerSet"), low.lines) << watchdog.Where();
@@ -55,6 +55,7 @@ TEST_P(Power, EveryStreamDeliversAgainAfterEachReturnToD0) {
   EXPECT_EQ(rig.StrayDmaTransfers(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, Power, ::testing::Values(test_boards::kDualLineIn), test_boards::RowName{});
+INSTANTIATE_TEST_SUITE_P(Boards, Power, ::testing::ValuesIn(test_boards::kRepresentativeBoards),
+                         test_boards::RowName{});
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Property requests from the application side to a family-1 board's video and audio filters, their pins and a
+// Property requests from the application side to a board's video and audio filters, their pins and a
 // clock, each with the status it must come back with: the clock, audio, private and picture-control sets, node
 // requests, and data intersections whose lists' counts disagree with their lengths. A refused request writes nothing
 // into the buffers it was given.
@@ -166,7 +166,7 @@ const PropertyCase kPropertyCases[] = {
      ERROR_SET_NOT_FOUND, 0},
 };
 
-TEST_F(RequestStatus, PropertyRequestsOfEverySet) {
+TEST_P(RequestStatus, PropertyRequestsOfEverySet) {
   HANDLE videoPin = CreateCapturePin(Target::kVideoPin);
   HANDLE audioPin = CreateCapturePin(Target::kAudioPin);
   ASSERT_NE(videoPin, nullptr);
@@ -282,7 +282,7 @@ const IntersectionCase kIntersectionCases[] = {
      ERROR_INVALID_PARAMETER, 0},
 };
 
-TEST_F(RequestStatus, IntersectionListsWhoseCountsDisagreeWithTheirLength) {
+TEST_P(RequestStatus, IntersectionListsWhoseCountsDisagreeWithTheirLength) {
   const std::vector<uint64_t> videoRange = VideoRangeOf(video_, 0, 16, kFourccYuy2, kWidth, kHeight);
   const std::vector<uint64_t> audioRange = FirstDataRange(audio_, 0);
   for (const IntersectionCase& c : kIntersectionCases) {
@@ -298,7 +298,7 @@ TEST_F(RequestStatus, IntersectionListsWhoseCountsDisagreeWithTheirLength) {
   }
 }
 
-TEST_F(RequestStatus, AListWhoseFirstRangeMatchesNothingIsAnsweredFromTheNext) {
+TEST_P(RequestStatus, AListWhoseFirstRangeMatchesNothingIsAnsweredFromTheNext) {
   IntersectionRequest request;
   request.Pin().Property = Identifier(KSPROPSETID_Pin, KSPROPERTY_PIN_DATAINTERSECTION, kGet);
   request.List() = KSMULTIPLE_ITEM{sizeof(KSMULTIPLE_ITEM), 0};
@@ -314,7 +314,7 @@ TEST_F(RequestStatus, AListWhoseFirstRangeMatchesNothingIsAnsweredFromTheNext) {
 
 // The width and height of a caller's range pass through the intersection; an image size that does not fit in 32 bits
 // must not come back wrapped.
-TEST_F(RequestStatus, AnIntersectionWhoseImageSizeOverflowsIsRefused) {
+TEST_P(RequestStatus, AnIntersectionWhoseImageSizeOverflowsIsRefused) {
   IntersectionRequest request;
   request.Pin().Property = Identifier(KSPROPSETID_Pin, KSPROPERTY_PIN_DATAINTERSECTION, kGet);
   request.List() = KSMULTIPLE_ITEM{sizeof(KSMULTIPLE_ITEM), 0};
@@ -325,5 +325,8 @@ TEST_F(RequestStatus, AnIntersectionWhoseImageSizeOverflowsIsRefused) {
   EXPECT_TRUE(AnsweredWith(SendProperty(video_, request.storage.data(), request.length, value), ERROR_INVALID_PARAMETER,
                            0, value));
 }
+
+INSTANTIATE_TEST_SUITE_P(Boards, RequestStatus, ::testing::ValuesIn(test_boards::kRepresentativeBoards),
+                         test_boards::RowName{});
 
 }  // namespace

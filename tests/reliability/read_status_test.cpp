@@ -1,4 +1,4 @@
-// Stream reads from the application side on a family-1 board's video and audio pins, each with the status it must
+// Stream reads from the application side on a board's video and audio pins, each with the status it must
 // come back with: reads in STOP, ACQUIRE and PAUSE, malformed header lists, several headers in one read, frames of
 // every extent, and formats with unusual fields or frame interval 1. A refused or cancelled read writes nothing.
 #include <windows.h>
@@ -27,7 +27,7 @@ struct RefusedReadCase {
 
 void AsBuilt(HeaderList&) {}
 
-TEST_F(RequestStatus, ReadsRefusedAtOnceWriteNothing) {
+TEST_P(RequestStatus, ReadsRefusedAtOnceWriteNothing) {
   const RefusedReadCase cases[] = {
       {"in STOP", KSSTATE_STOP, {kVideoHeaderSize}, AsBuilt, ERROR_BAD_COMMAND},
       {"in ACQUIRE", KSSTATE_ACQUIRE, {kVideoHeaderSize}, AsBuilt, ERROR_BAD_COMMAND},
@@ -81,7 +81,7 @@ struct Stream {
 const Stream kStreams[] = {{"video", Target::kVideoPin, kVideoHeaderSize, kYuy2Image},
                            {"audio", Target::kAudioPin, sizeof(KSSTREAM_HEADER), 2 * kAudioUnit}};
 
-TEST_F(RequestStatus, AReadQueuedInPauseIsCancelledUntouchedWhenThePinStepsBack) {
+TEST_P(RequestStatus, AReadQueuedInPauseIsCancelledUntouchedWhenThePinStepsBack) {
   for (const Stream& s : kStreams) {
     SCOPED_TRACE(s.name);
     HANDLE pin = CreateCapturePin(s.target);
@@ -101,7 +101,7 @@ TEST_F(RequestStatus, AReadQueuedInPauseIsCancelledUntouchedWhenThePinStepsBack)
   }
 }
 
-TEST_F(RequestStatus, SeveralHeadersInOneReadAreEachFilled) {
+TEST_P(RequestStatus, SeveralHeadersInOneReadAreEachFilled) {
   for (const Stream& s : kStreams) {
     SCOPED_TRACE(s.name);
     HANDLE pin = CreateCapturePin(s.target);
@@ -126,7 +126,7 @@ TEST_F(RequestStatus, SeveralHeadersInOneReadAreEachFilled) {
   }
 }
 
-TEST_F(RequestStatus, FramesOfEveryExtentComeBackWithinThemselves) {
+TEST_P(RequestStatus, FramesOfEveryExtentComeBackWithinThemselves) {
   struct ExtentCase {
     ULONG extent;
     ULONG dataUsed;  // kAnySize: any, within the extent
@@ -157,7 +157,7 @@ TEST_F(RequestStatus, FramesOfEveryExtentComeBackWithinThemselves) {
 
 // With the fixed frame rate setting the filter paces its pins on a timer at the format's frame interval: an
 // interval of 1 (100 ns) must neither stop delivery nor keep the machine from its other work.
-TEST_F(RequestStatus, TimerPacingAtAFrameIntervalOf1StillDelivers) {
+TEST_P(RequestStatus, TimerPacingAtAFrameIntervalOf1StillDelivers) {
   CloseHandle(video_);
   video_ = INVALID_HANDLE_VALUE;
   {
@@ -206,7 +206,7 @@ TEST_F(RequestStatus, TimerPacingAtAFrameIntervalOf1StillDelivers) {
 }
 
 // Formats the pin accepts although their fields are unusual: each runs, and its frames stay within their extents.
-TEST_F(RequestStatus, AcceptedOddFormatsDeliverWithinTheirFrames) {
+TEST_P(RequestStatus, AcceptedOddFormatsDeliverWithinTheirFrames) {
   struct OddFormat {
     const char* name;
     void (*change)(PinRequest&, HANDLE filter);
@@ -234,6 +234,9 @@ TEST_F(RequestStatus, AcceptedOddFormatsDeliverWithinTheirFrames) {
     CloseHandle(pin);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Boards, RequestStatus, ::testing::ValuesIn(test_boards::kRepresentativeBoards),
+                         test_boards::RowName{});
 
 }  // namespace
 

@@ -1,11 +1,11 @@
-// Remove and re-add of a family-1 board while every filter it publishes streams: the query-remove reaches the
+// Remove and re-add of a board while every filter it publishes streams: the query-remove reaches the
 // driver while the streams run, the applications close, the remove leaves nothing behind, and the re-added board's
 // filters all stream again.
 #include <gtest/gtest.h>
 
-#include "tests/reliability/reliability_rig.h"
 #include "tests/reliability/repetitions.h"
 #include "tests/reliability/scenario_steps.h"
+#include "tests/support/capture_rig.h"
 
 namespace {
 
@@ -15,8 +15,8 @@ using namespace reliability;
 class RemoveReAdd : public ::testing::TestWithParam<test_boards::BoardRow> {};
 
 TEST_P(RemoveReAdd, EveryFilterStreamsAgainAfterEachRemoveAndReAdd) {
-  ReliabilityRig rig;
-  const int board = rig.Plug({GetParam().id});
+  test_rig::CaptureRig rig;
+  const int board = rig.Plug(EveryInputAt(GetParam().id));
   ASSERT_TRUE(rig.Start(board));
   StepWatchdog watchdog("remove and re-add with every filter streaming");
   size_t filters = 0;
@@ -45,6 +45,7 @@ TEST_P(RemoveReAdd, EveryFilterStreamsAgainAfterEachRemoveAndReAdd) {
   EXPECT_EQ(rig.StrayDmaTransfers(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, RemoveReAdd, ::testing::Values(test_boards::kSingleLineIn), test_boards::RowName{});
+INSTANTIATE_TEST_SUITE_P(Boards, RemoveReAdd, ::testing::ValuesIn(test_boards::kRepresentativeBoards),
+                         test_boards::RowName{});
 
 }  // namespace

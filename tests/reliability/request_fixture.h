@@ -1,6 +1,6 @@
-// The request-status scenarios' board: one video input and a line input (640x480), its video filter and first
-// audio filter open, the formats their intersections give (YUY2 640x480, 48 kHz PCM), pin creation requests and
-// stream header lists.
+// The request-status scenarios' board: one with a video input and a line input (each input 640x480), its video
+// filter and first audio filter open, the formats their intersections give (YUY2 640x480, 48 kHz PCM), pin creation
+// requests and stream header lists.
 #pragma once
 
 #include <windows.h>
@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
-#include "tests/reliability/reliability_rig.h"
 #include "tests/reliability/request_checks.h"
 #include "tests/reliability/scenario_steps.h"
+#include "tests/support/capture_rig.h"
 
 namespace reliability {
 
@@ -41,11 +41,12 @@ inline KSIDENTIFIER Identifier(const GUID& set, ULONG id, ULONG flags = 0) {
 
 enum class Target { kVideoFilter, kVideoPin, kAudioFilter, kAudioPin, kClock };
 
-// One board with a video input and a line input, its video filter and first audio filter open.
-class RequestStatus : public ::testing::Test {
+// One board with a video input and a line input, its video filter and first audio filter open. The board is the
+// parameter: the suites instantiate it on one board of each family (test_boards::kRepresentativeBoards).
+class RequestStatus : public ::testing::TestWithParam<test_boards::BoardRow> {
  protected:
   void SetUp() override {
-    board_ = rig_.Plug({.board = kSingleLineInBoard, .width = kWidth, .height = kHeight});
+    board_ = rig_.Plug(EveryInputAt(GetParam().id, kWidth, kHeight));
     ASSERT_TRUE(rig_.Start(board_));
     video_ = OpenFilterOf(rig_.DevInst(board_), KSCATEGORY_VIDEO, L"hdvideo1");
     audio_ = OpenFilterOf(rig_.DevInst(board_), KSCATEGORY_AUDIO, L"hdaudio1");
@@ -73,7 +74,7 @@ class RequestStatus : public ::testing::Test {
     return ks_app::CreatePin(Filter(target), 0, Format(target), &pin) == ERROR_SUCCESS ? pin : nullptr;
   }
 
-  ReliabilityRig rig_;
+  test_rig::CaptureRig rig_;
   int board_ = 0;
   HANDLE video_ = INVALID_HANDLE_VALUE;
   HANDLE audio_ = INVALID_HANDLE_VALUE;

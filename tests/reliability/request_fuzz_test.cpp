@@ -1,4 +1,4 @@
-// Random and malformed requests from the application side to every filter, capture pin and clock of a family-1
+// Random and malformed requests from the application side to every filter, capture pin and clock of a
 // board: zero-length, short, misaligned and huge buffers, wrong sets (the clock and audio sets among them), items,
 // flags and node ids, malformed pin formats and stream headers. Every request comes back with a status, none writes
 // outside the buffers it was given, a refused one writes nothing at all, and afterwards every filter still streams. The seed is printed with every failure and replays the run when set in
@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/reliability/reliability_rig.h"
 #include "tests/reliability/repetitions.h"
 #include "tests/reliability/scenario_steps.h"
+#include "tests/support/capture_rig.h"
 
 namespace {
 
@@ -204,15 +204,18 @@ std::string SendFromThreads(HANDLE object, std::mt19937_64& random, int requests
 
 constexpr int kSendingThreads = 4;
 
-TEST(RequestFuzz, EveryMalformedRequestGetsAStatusAndCorruptsNothing) {
+// Long: it runs on one board of each family.
+class RequestFuzz : public ::testing::TestWithParam<test_boards::BoardRow> {};
+
+TEST_P(RequestFuzz, EveryMalformedRequestGetsAStatusAndCorruptsNothing) {
   const uint64_t seed = ScenarioSeed();
   const std::string replay = "OSTREL_RELIABILITY_SEED=" + std::to_string(seed);
   std::printf("request fuzzing: %s\n", replay.c_str());
   SCOPED_TRACE(replay);
   StepWatchdog watchdog("malformed requests to every filter and pin", replay);
   std::mt19937_64 random(seed);
-  ReliabilityRig rig;
-  const int board = rig.Plug({kDualLineInBoard});
+  test_rig::CaptureRig rig;
+  const int board = rig.Plug(EveryInputAt(GetParam().id));
   ASSERT_TRUE(rig.Start(board));
 
   DeviceStreams streams(rig.DevInst(board));
@@ -258,5 +261,8 @@ TEST(RequestFuzz, EveryMalformedRequestGetsAStatusAndCorruptsNothing) {
   EXPECT_EQ(streams.AwaitData(kStreamDeadline), "");
   streams.Close();
 }
+
+INSTANTIATE_TEST_SUITE_P(Boards, RequestFuzz, ::testing::ValuesIn(test_boards::kRepresentativeBoards),
+                         test_boards::RowName{});
 
 }  // namespace

@@ -12,13 +12,29 @@
 #include "tests/reliability/capture_streams.h"
 #include "tests/reliability/step_watchdog.h"
 #include "tests/support/board_rows.h"
+#include "tests/support/capture_rig.h"
 
 namespace reliability {
 
-constexpr test_boards::BoardId kSingleBoard = test_boards::kSingle.id;              // one video input
-constexpr test_boards::BoardId kDualBoard = test_boards::kDual.id;                  // two video inputs
-constexpr test_boards::BoardId kSingleLineInBoard = test_boards::kSingleLineIn.id;  // one video input and a line-in
-constexpr test_boards::BoardId kDualLineInBoard = test_boards::kDualLineIn.id;      // two video inputs and a line-in
+constexpr test_boards::BoardId kSingleBoard = test_boards::kSingle.id;  // one video input
+constexpr test_boards::BoardId kDualBoard = test_boards::kDual.id;      // two video inputs
+
+// Under ThreadSanitizer every copy is many times slower: the boards' inputs there are small as well as slow, so
+// that every stream of a board still gets whole frames while the machine runs the other tests.
+#if defined(__SANITIZE_THREAD__)
+constexpr uint32_t kInputWidth = 640;
+constexpr uint32_t kInputHeight = 480;
+#else
+constexpr uint32_t kInputWidth = 1920;
+constexpr uint32_t kInputHeight = 1080;
+#endif
+
+// A board of `id` whose every input shows a `width` x `height` picture at `rate` pictures a second.
+inline test_rig::RigBoard EveryInputAt(test_boards::BoardId id, uint32_t width = kInputWidth,
+                                       uint32_t height = kInputHeight, uint32_t rate = test_rig::kDefaultInputRate,
+                                       uint8_t boardIndex = 0) {
+  return test_rig::RigBoard{id, boardIndex, {}, test_rig::RigInput{true, width, height, false, rate}, std::nullopt};
+}
 
 // How long a stream may take to deliver, or its queued reads to come back: generous, never a measure of speed.
 constexpr std::chrono::seconds kStreamDeadline(30);

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/reliability/reliability_rig.h"
 #include "tests/reliability/repetitions.h"
 #include "tests/reliability/scenario_steps.h"
+#include "tests/support/capture_rig.h"
 
 namespace {
 
@@ -21,7 +21,8 @@ using namespace reliability;
 constexpr unsigned kClientsPerChannel = 16;
 // Small pictures at a low rate: sixteen clients per channel copy and scale every frame, and the scenario is about
 // order, not throughput. The boards number their filters apart by their board index.
-const PluggedBoard kBoards[] = {{kSingleBoard, 0, 640, 480, 10}, {kDualBoard, 1, 640, 480, 10}};
+const test_rig::RigBoard kBoards[] = {EveryInputAt(kSingleBoard, 640, 480, 10, 0),
+                                      EveryInputAt(kDualBoard, 640, 480, 10, 1)};
 
 enum class Step { kAdd, kStart, kStream, kRemove };
 const char* const kStepNames[] = {"add", "start", "stream", "remove"};
@@ -59,7 +60,7 @@ TEST(SeveralBoards, AddStartStreamAndRemoveInASeededOrder) {
   SCOPED_TRACE(replay);
   StepWatchdog watchdog("several boards in a seeded order", replay);
   std::mt19937_64 random(seed);
-  ReliabilityRig rig;
+  test_rig::CaptureRig rig;
   std::vector<int> boards(std::size(kBoards), -1);  // each board's number in the rig, once plugged
   for (int round = 1; round <= kRepetitions.seededRounds && !HasFailure(); ++round) {
     const std::vector<Action> order = DrawOrder(random);

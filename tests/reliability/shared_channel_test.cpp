@@ -10,15 +10,16 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "sim/pattern/test_picture.h"
-#include "tests/reliability/reliability_rig.h"
 #include "tests/reliability/scenario_steps.h"
 #include "tests/reliability/step_watchdog.h"
+#include "tests/support/board_rows.h"
+#include "tests/support/capture_rig.h"
 #include "tests/support/wait_until.h"
 #include "tests/user/ks_app.h"
-#include "tests/video/family1_rig.h"
 #include "tests/video/video_app.h"
 
 namespace {
@@ -26,12 +27,15 @@ namespace {
 using namespace std::chrono_literals;
 using reliability::kStreamDeadline;
 using reliability::StepWatchdog;
-using video_test::Family1Rig;
 using video_test::kCapturePin;
 using video_test::kPreviewPin;
 
-constexpr test_boards::BoardId kSingleBoard = test_boards::kSingle.id;  // one video input
-constexpr uint32_t kRate = video_test::kDefaultInputRate;
+using test_boards::BoardRow;
+using test_rig::CaptureRig;
+using test_rig::RigBoard;
+using test_rig::RigInput;
+
+constexpr uint32_t kRate = test_rig::kDefaultInputRate;
 constexpr uint32_t kWidth = 720;  // YUY2 720x480 is offered at 60 and at 30 pictures a second
 constexpr uint32_t kHeight = 480;
 constexpr ULONG kFourccYuy2 = 0x32595559;
@@ -164,13 +168,14 @@ std::string AwaitNewPictures(const std::vector<PictureReader*>& readers, uint64_
 // Pacing of the filters: by each landed frame, or at the negotiated rate (bit 0 of the settings value).
 enum class Pacing { kFrames, kFixedRate };
 
-class PausedReader : public ::testing::TestWithParam<Pacing> {};
+// Each scenario runs on one board of each family, on its first input.
+class PausedReader : public ::testing::TestWithParam<std::tuple<BoardRow, Pacing>> {};
 
 // The capture pin asks for half the input's rate. Paced by frames it still gets every frame; at a fixed rate it gets
 // one frame per period of its own rate, new or repeated.
 TEST_P(PausedReader, BothPinsOfAFilterGoOnAfterOneReaderPausesAndResumes) {
-  const bool fixedRate = GetParam() == Pacing::kFixedRate;
-  Family1Rig rig({video_test::RigBoard{kSingleBoard, 0, {video_test::RigInput{true, kWidth, kHeight, false}}}});
+  const bool fixedRate = std::get<1>(GetParam()) == Pacing::kFixedRate;
+  CaptureRig rig({RigBoard{std::get<0>(GetParam()).id, 0, {RigInput{true, kWidth, kHeight, false}}}});
   if (fixedRate) rig.SetSettings(0, 1);
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   StepWatchdog watchdog("a paused reader of one filter", fixedRate ? "fixed rate" : "paced by frames");
@@ -209,17 +214,24 @@ TEST_P(PausedReader, BothPinsOfAFilterGoOnAfterOneReaderPausesAndResumes) {
   watchdog.Step("stop both pins");
 }
 
-INSTANTIATE_TEST_SUITE_P(Pacing, PausedReader, ::testing::Values(Pacing::kFrames, Pacing::kFixedRate),
-                         [](const auto& info) { return info.param == Pacing::kFrames ? "ByFrames" : "FixedRate"; });
+INSTANTIATE_TEST_SUITE_P(Pacing, PausedReader,
+                         ::testing::Combine(::testing::ValuesIn(test_boards::kRepresentativeBoards),
+                                            ::testing::Values(Pacing::kFrames, Pacing::kFixedRate)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) == Pacing::kFrames ? "_ByFrames" : "_FixedRate");
+                         });
 
 // Under ThreadSanitizer the copies of three or more clients on a busy machine fall behind even its slow inputs, so
 // that frames are dropped by design for seconds on end, and the copies alone keep the machine busier than the load
 // below: these scenarios run in the other builds.
 #if !defined(__SANITIZE_THREAD__)
+class SharedChannel : public ::testing::TestWithParam<BoardRow> {};
+
 // Application A runs its capture pin (the channel's first slot), application B its capture pin, then A its preview
 // pin; the pins then stop and start in turn in every order that leaves two of them running.
-TEST(SharedChannel, TwoApplicationsStopAndStartPinsInTurn) {
-  Family1Rig rig({video_test::RigBoard{kSingleBoard, 0, {video_test::RigInput{true, kWidth, kHeight, false}}}});
+TEST_P(SharedChannel, TwoApplicationsStopAndStartPinsInTurn) {
+  CaptureRig rig({RigBoard{GetParam().id, 0, {RigInput{true, kWidth, kHeight, false}}}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   StepWatchdog watchdog("two applications on one input");
   Filter a(L"hdvideo1");
@@ -269,13 +281,13 @@ TEST(SharedChannel, TwoApplicationsStopAndStartPinsInTurn) {
   watchdog.Step("stop every pin");
 }
 
-class StalledReader : public ::testing::TestWithParam<ULONG> {};
+class StalledReader : public ::testing::TestWithParam<std::tuple<BoardRow, ULONG>> {};
 
 // Four applications on one input, each reading both pins of its filter; one reader stops for good. While its
 // buffers stay full the channel drops frames for every client; once it closes, every other stream goes on.
 TEST_P(StalledReader, TheOtherStreamsOfTheChannelGoOnOnceItCloses) {
-  const ULONG stalledPin = GetParam();
-  Family1Rig rig({video_test::RigBoard{kSingleBoard, 0, {video_test::RigInput{true, kWidth, kHeight, false}}}});
+  const ULONG stalledPin = std::get<1>(GetParam());
+  CaptureRig rig({RigBoard{std::get<0>(GetParam()).id, 0, {RigInput{true, kWidth, kHeight, false}}}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   StepWatchdog watchdog("a reader that stops for good", stalledPin == kCapturePin ? "capture" : "preview");
   std::vector<std::unique_ptr<Filter>> filters;
@@ -307,15 +319,18 @@ TEST_P(StalledReader, TheOtherStreamsOfTheChannelGoOnOnceItCloses) {
   watchdog.Step("stop every pin");
 }
 
-INSTANTIATE_TEST_SUITE_P(Pins, StalledReader, ::testing::Values(kCapturePin, kPreviewPin),
-                         [](const auto& info) { return info.param == kCapturePin ? "Capture" : "Preview"; });
+INSTANTIATE_TEST_SUITE_P(Pins, StalledReader,
+                         ::testing::Combine(::testing::ValuesIn(test_boards::kRepresentativeBoards),
+                                            ::testing::Values(kCapturePin, kPreviewPin)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) == kCapturePin ? "_Capture" : "_Preview");
+                         });
 
 // Two applications on one input, each with both pins, while threads spin on every core for a while.
-TEST(SharedChannel, EveryStreamGoesOnAfterALoadOnEveryCore) {
-  Family1Rig rig({video_test::RigBoard{kSingleBoard,
-                                       0,
-                                       {video_test::RigInput{true, reliability::kInputWidth,
-                                                             reliability::kInputHeight, false}}}});
+TEST_P(SharedChannel, EveryStreamGoesOnAfterALoadOnEveryCore) {
+  CaptureRig rig(
+      {RigBoard{GetParam().id, 0, {RigInput{true, reliability::kInputWidth, reliability::kInputHeight, false}}}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   StepWatchdog watchdog("a load on every core");
   Filter a(L"hdvideo1");
@@ -355,6 +370,9 @@ TEST(SharedChannel, EveryStreamGoesOnAfterALoadOnEveryCore) {
   }
   watchdog.Step("stop every pin");
 }
+
+INSTANTIATE_TEST_SUITE_P(Boards, SharedChannel, ::testing::ValuesIn(test_boards::kRepresentativeBoards),
+                         test_boards::RowName{});
 #endif
 
 }  // namespace

@@ -1,10 +1,10 @@
-// Stop and start of a family-1 board while every filter it publishes streams: at each stop the streams' queued
+// Stop and start of a board while every filter it publishes streams: at each stop the streams' queued
 // reads come back, the board holds nothing any more, and after the start every filter streams again.
 #include <gtest/gtest.h>
 
-#include "tests/reliability/reliability_rig.h"
 #include "tests/reliability/repetitions.h"
 #include "tests/reliability/scenario_steps.h"
+#include "tests/support/capture_rig.h"
 
 namespace {
 
@@ -14,8 +14,8 @@ using namespace reliability;
 class StopStart : public ::testing::TestWithParam<test_boards::BoardRow> {};
 
 TEST_P(StopStart, EveryFilterStreamsAgainAfterEachStopAndStart) {
-  ReliabilityRig rig;
-  const int board = rig.Plug({GetParam().id});
+  test_rig::CaptureRig rig;
+  const int board = rig.Plug(EveryInputAt(GetParam().id));
   ASSERT_TRUE(rig.Start(board));
   StepWatchdog watchdog("stop and start with every filter streaming");
   size_t filters = 0;
@@ -41,6 +41,7 @@ TEST_P(StopStart, EveryFilterStreamsAgainAfterEachStopAndStart) {
   EXPECT_EQ(rig.StrayDmaTransfers(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, StopStart, ::testing::Values(test_boards::kSingleLineIn), test_boards::RowName{});
+INSTANTIATE_TEST_SUITE_P(Boards, StopStart, ::testing::ValuesIn(test_boards::kRepresentativeBoards),
+                         test_boards::RowName{});
 
 }  // namespace

@@ -1,13 +1,13 @@
-// A family-1 board pulled out while every filter streams: its reads turn to all ones and its engine keeps writing
+// A board pulled out while every filter streams: its reads turn to all ones and its engine keeps writing
 // DMA. The applications' queued reads come back, the DMA memory the board may still write is quarantined (logged,
 // and never freed, also by the remove that follows) and the board's later writes land in it, never in freed memory.
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "tests/reliability/reliability_rig.h"
 #include "tests/reliability/repetitions.h"
 #include "tests/reliability/scenario_steps.h"
+#include "tests/support/capture_rig.h"
 #include "tests/support/wait_until.h"
 
 namespace {
@@ -17,7 +17,7 @@ using namespace reliability;
 constexpr size_t kDmaBlocks = 4;
 
 // Waits (generously) until the pulled-out board has written DMA after its removal at least `writes` times.
-bool BoardWroteAfterRemoval(const ReliabilityRig& rig, int board, uint64_t writes) {
+bool BoardWroteAfterRemoval(const test_rig::CaptureRig& rig, int board, uint64_t writes) {
   return test_support::WaitUntil([&] { return rig.DmaWritesAfterRemoval(board) >= writes; }, kStreamDeadline);
 }
 
@@ -25,11 +25,11 @@ bool BoardWroteAfterRemoval(const ReliabilityRig& rig, int board, uint64_t write
 class SurpriseRemoval : public ::testing::TestWithParam<test_boards::BoardRow> {};
 
 TEST_P(SurpriseRemoval, PendingReadsComeBackAndTheMemoryTheBoardStillWritesIsNeverFreed) {
-  ReliabilityRig rig;
+  test_rig::CaptureRig rig;
   StepWatchdog watchdog("surprise removal while streaming");
   for (int cycle = 1; cycle <= kRepetitions.pullOuts && !HasFailure(); ++cycle) {
     watchdog.Step("plug and start", cycle);
-    const int board = rig.Plug({GetParam().id});
+    const int board = rig.Plug(EveryInputAt(GetParam().id));
     ASSERT_TRUE(rig.Start(board)) << watchdog.Where();
     DeviceStreams streams(rig.DevInst(board));
     StreamEveryFilter(streams, watchdog, cycle);
@@ -55,6 +55,7 @@ TEST_P(SurpriseRemoval, PendingReadsComeBackAndTheMemoryTheBoardStillWritesIsNev
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, SurpriseRemoval, ::testing::Values(test_boards::kDualLineIn), test_boards::RowName{});
+INSTANTIATE_TEST_SUITE_P(Boards, SurpriseRemoval, ::testing::ValuesIn(test_boards::kRepresentativeBoards),
+                         test_boards::RowName{});
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <ostream>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace test_boards {
 
@@ -30,8 +32,20 @@ inline constexpr BoardRow kSingleLineIn{"F1SingleLineIn", {kVendorCurrent, 0x110
 inline constexpr BoardRow kDualLineIn{"F1DualLineIn", {kVendorCurrent, 0x1108}, 2, 1};
 inline constexpr BoardRow kQuadLineIn{"F1QuadLineIn", {kVendorCurrent, 0x1103}, 4, 1};
 
-// Every row, for suites about what each board offers.
+// Every row, for suites about what each board offers and quick tests.
 inline constexpr BoardRow kEveryBoard[] = {kSingle, kDual, kSingleLineIn, kDualLineIn, kQuadLineIn};
+
+// One row per family, for scenarios that take seconds: a board with as many of the family's kinds of input as one
+// board has (two inputs and a line-in where the family has them), so that tests needing them still find it here.
+inline constexpr BoardRow kRepresentativeBoards[] = {kDualLineIn};
+
+// The rows of `rows` with at least `videoInputs` video inputs and `lineIns` line-ins.
+inline std::vector<BoardRow> RowsWith(std::span<const BoardRow> rows, unsigned videoInputs, unsigned lineIns = 0) {
+  std::vector<BoardRow> chosen;
+  for (const BoardRow& row : rows)
+    if (row.videoInputs >= videoInputs && row.lineIns >= lineIns) chosen.push_back(row);
+  return chosen;
+}
 
 // Names a value-parameterised instance after its row: INSTANTIATE_TEST_SUITE_P(..., ValuesIn(kEveryBoard), RowName{}).
 struct RowName {

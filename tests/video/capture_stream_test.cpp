@@ -1,5 +1,6 @@
-// Capturing from family-1 filters as an application does: pictures equal to what the board sent, message frames
-// while there is no signal, stream headers per pin, and the filter's property sets.
+// Capturing from a board's video filters as an application does, on each row of the board table with two inputs:
+// pictures equal to what the board sent, message frames while there is no signal, stream headers per pin, and the
+// filter's property sets.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,31 +10,37 @@
 
 #include "sim/pattern/pattern_renderer.h"
 #include "sim/pattern/test_picture.h"
+#include "tests/support/board_rows.h"
+#include "tests/support/capture_rig.h"
 #include "tests/user/ks_app.h"
-#include "tests/video/family1_rig.h"
 #include "tests/video/video_app.h"
 
 namespace {
 
 using video_test::CreateStoppedPin;
-using video_test::Family1Rig;
 using video_test::kCapturePin;
 using video_test::kPreviewPin;
 using video_test::OpenVideoFilter;
 using video_test::ProcAmp;
 using video_test::RangeAt;
 using video_test::ReadFrame;
-using video_test::RigBoard;
-using video_test::RigInput;
 using video_test::RunPin;
 using video_test::StopPin;
 
-constexpr test_boards::BoardId kDualBoard = test_boards::kDual.id;
+using test_boards::BoardRow;
+using test_rig::CaptureRig;
+using test_rig::RigBoard;
+using test_rig::RigInput;
+
+// The second input's filter is part of several cases: the rows with two inputs.
+class CaptureStream : public ::testing::TestWithParam<BoardRow> {};
+class FilterProperties : public ::testing::TestWithParam<BoardRow> {};
+
 // {B3D810E2-290F-491D-B27C-732D8919BF54}, as Tessel declares it.
 const GUID kCaptureSettingsSet = {0xB3D810E2, 0x290F, 0x491D, {0xB2, 0x7C, 0x73, 0x2D, 0x89, 0x19, 0xBF, 0x54}};
 
-TEST(CaptureStream, PicturesEqualTheFramesTheBoardSentAndMessageFramesReplaceAMissingSignal) {
-  Family1Rig rig({RigBoard{kDualBoard, 0, {RigInput{true, 1920, 1080, false}, RigInput{false, 1920, 1080, false}}}});
+TEST_P(CaptureStream, PicturesEqualTheFramesTheBoardSentAndMessageFramesReplaceAMissingSignal) {
+  CaptureRig rig({RigBoard{GetParam().id, 0, {RigInput{true, 1920, 1080, false}, RigInput{false, 1920, 1080, false}}}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   HANDLE filter1 = OpenVideoFilter(L"hdvideo1");
   HANDLE filter2 = OpenVideoFilter(L"hdvideo2");
@@ -73,8 +80,8 @@ TEST(CaptureStream, PicturesEqualTheFramesTheBoardSentAndMessageFramesReplaceAMi
   CloseHandle(filter2);
 }
 
-TEST(CaptureStream, ScaledAndConvertedFormatsDeliverWholeFrames) {
-  Family1Rig rig({RigBoard{kDualBoard, 0, {}}});
+TEST_P(CaptureStream, ScaledAndConvertedFormatsDeliverWholeFrames) {
+  CaptureRig rig({RigBoard{GetParam().id, 0, {}}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   // NV12 1280x720, RGB32 640x480, RGB24 1920x1080 (rows 44, 67, 86).
   const std::pair<size_t, DWORD> rows[] = {{44, 1280 * 720 * 3 / 2}, {67, 640 * 480 * 4}, {86, 1920 * 1080 * 3}};
@@ -91,8 +98,8 @@ TEST(CaptureStream, ScaledAndConvertedFormatsDeliverWholeFrames) {
   }
 }
 
-TEST(CaptureStream, ThePreviewPinCarriesNoTime) {
-  Family1Rig rig({RigBoard{kDualBoard, 0, {}}});
+TEST_P(CaptureStream, ThePreviewPinCarriesNoTime) {
+  CaptureRig rig({RigBoard{GetParam().id, 0, {}}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
   HANDLE preview = RunPin(filter, kPreviewPin, 20);  // YUY2 640x480
@@ -108,8 +115,8 @@ TEST(CaptureStream, ThePreviewPinCarriesNoTime) {
   CloseHandle(filter);
 }
 
-TEST(CaptureStream, TheCapturePinStampsRisingTimesFromItsClock) {
-  Family1Rig rig({RigBoard{kDualBoard, 0, {}}});
+TEST_P(CaptureStream, TheCapturePinStampsRisingTimesFromItsClock) {
+  CaptureRig rig({RigBoard{GetParam().id, 0, {}}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
   HANDLE pin = CreateStoppedPin(filter, kCapturePin, RangeAt(filter, 20));  // YUY2 640x480 at 60
@@ -132,9 +139,9 @@ TEST(CaptureStream, TheCapturePinStampsRisingTimesFromItsClock) {
   CloseHandle(filter);
 }
 
-TEST(CaptureStream, FixedFrameRateRepeatsTheLastFrameAndNeverSendsAnEmptyBuffer) {
+TEST_P(CaptureStream, FixedFrameRateRepeatsTheLastFrameAndNeverSendsAnEmptyBuffer) {
   // The input brings 15 pictures a second; the pin paces itself at 60.
-  Family1Rig rig({RigBoard{kDualBoard, 0, {RigInput{true, 640, 480, false, 15}}}});
+  CaptureRig rig({RigBoard{GetParam().id, 0, {RigInput{true, 640, 480, false, 15}}}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   rig.SetSettings(0, 1);
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
@@ -159,8 +166,8 @@ TEST(CaptureStream, FixedFrameRateRepeatsTheLastFrameAndNeverSendsAnEmptyBuffer)
   CloseHandle(filter);
 }
 
-TEST(FilterProperties, PictureControlsArePerChannelAndStoredAsSet) {
-  Family1Rig rig({RigBoard{kDualBoard, 0, {}}});
+TEST_P(FilterProperties, PictureControlsArePerChannelAndStoredAsSet) {
+  CaptureRig rig({RigBoard{GetParam().id, 0, {}}});
   HANDLE filter1 = OpenVideoFilter(L"hdvideo1");
   HANDLE filter2 = OpenVideoFilter(L"hdvideo2");
   const LONG defaults[] = {128, 128, 128, 128, 0};
@@ -195,8 +202,8 @@ BOOL GetChannelInfo(HANDLE filter, ULONG id, void* answer, ULONG bytes, DWORD* r
   return DeviceIoControl(filter, IOCTL_KS_PROPERTY, &property, sizeof property, answer, bytes, returned, nullptr);
 }
 
-TEST(FilterProperties, ChannelItemAnswersChannelAndInputSize) {
-  Family1Rig rig({RigBoard{kDualBoard, 0, {RigInput{true, 1920, 540, true}, RigInput{false, 1280, 720, false}}}});
+TEST_P(FilterProperties, ChannelItemAnswersChannelAndInputSize) {
+  CaptureRig rig({RigBoard{GetParam().id, 0, {RigInput{true, 1920, 540, true}, RigInput{false, 1280, 720, false}}}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   HANDLE filter1 = OpenVideoFilter(L"hdvideo1");
   HANDLE filter2 = OpenVideoFilter(L"hdvideo2");
@@ -219,5 +226,11 @@ TEST(FilterProperties, ChannelItemAnswersChannelAndInputSize) {
   CloseHandle(filter1);
   CloseHandle(filter2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Boards, CaptureStream, ::testing::ValuesIn(test_boards::RowsWith(test_boards::kEveryBoard, 2)),
+                         test_boards::RowName{});
+INSTANTIATE_TEST_SUITE_P(Boards, FilterProperties,
+                         ::testing::ValuesIn(test_boards::RowsWith(test_boards::kEveryBoard, 2)),
+                         test_boards::RowName{});
 
 }  // namespace

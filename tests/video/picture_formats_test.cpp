@@ -5,11 +5,13 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "sim/pattern/pattern_renderer.h"
+#include "tests/support/board_rows.h"
+#include "tests/support/capture_rig.h"
 #include "tests/video/expected_output.h"
-#include "tests/video/family1_rig.h"
 #include "tests/video/video_app.h"
 
 namespace {
@@ -18,7 +20,7 @@ using video_test::FramePipeline;
 using video_test::OutputKind;
 using video_test::PictureControls;
 
-constexpr test_boards::BoardId kDualBoard = test_boards::kDual.id;
+using test_boards::BoardRow;
 constexpr ULONG kFourccYuy2 = 0x32595559;  // 'YUY2'
 constexpr ULONG kFourccNv12 = 0x3231564E;  // 'NV12'
 constexpr ULONG kBiRgb = 0;
@@ -112,13 +114,14 @@ std::string Difference(const uint8_t* got, const std::vector<uint8_t>& expected,
 // Names the case in failure messages rather than its bytes.
 void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.name; }
 
-class CapturedPicture : public ::testing::TestWithParam<PictureCase> {};
+// Each case on one board of each family.
+class CapturedPicture : public ::testing::TestWithParam<std::tuple<BoardRow, PictureCase>> {};
 
 TEST_P(CapturedPicture, EqualsTheLibrarysOutputForTheBoardFrameItShows) {
-  const PictureCase& c = GetParam();
+  const PictureCase& c = std::get<1>(GetParam());
   const FramePipeline& p = c.pipeline;
-  const video_test::RigInput input{true, p.inputWidth, p.inputLines, p.interlaced};
-  video_test::Family1Rig rig({video_test::RigBoard{kDualBoard, 0, {input}, c.hwVersion}});
+  const test_rig::RigInput input{true, p.inputWidth, p.inputLines, p.interlaced};
+  test_rig::CaptureRig rig({test_rig::RigBoard{std::get<0>(GetParam()).id, 0, {input}, std::nullopt, c.hwVersion}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   HANDLE filter = video_test::OpenVideoFilter(L"hdvideo1");
   SetPictureControls(filter, c.controls);
@@ -151,8 +154,13 @@ TEST_P(CapturedPicture, EqualsTheLibrarysOutputForTheBoardFrameItShows) {
   CloseHandle(filter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, CapturedPicture, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<PictureCase>& info) { return info.param.name; });
+// Named "<row>_<case>".
+INSTANTIATE_TEST_SUITE_P(Formats, CapturedPicture,
+                         ::testing::Combine(::testing::ValuesIn(test_boards::kRepresentativeBoards),
+                                            ::testing::ValuesIn(kCases)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
 
 // A landscape input turned into the 1080 x 1920 portrait output, checked against where each byte must come from:
 // the input is first scaled to a 1920 x 1080 landscape frame L, whose pixel x of row y is input pixel Pixel(x) of
@@ -166,7 +174,10 @@ struct RotationCase {
   uint32_t (*chroma)(uint32_t m);
 };
 
-TEST(RotatedPicture, EveryOutputByteComesFromTheInputByteTheTurnMapsItTo) {
+// Seconds: on one row per family.
+class RotatedPicture : public ::testing::TestWithParam<BoardRow> {};
+
+TEST_P(RotatedPicture, EveryOutputByteComesFromTheInputByteTheTurnMapsItTo) {
   const RotationCase cases[] = {
       // Pixels and rows doubled.
       {"960x540", 960, 540, [](uint32_t x) { return x / 2; }, [](uint32_t y) { return y / 2; },
@@ -183,7 +194,7 @@ TEST(RotatedPicture, EveryOutputByteComesFromTheInputByteTheTurnMapsItTo) {
   constexpr uint32_t kWidth = 1080, kHeight = 1920, kPitch = 2 * kWidth;
   for (const RotationCase& c : cases) {
     SCOPED_TRACE(c.name);
-    video_test::Family1Rig rig({video_test::RigBoard{kDualBoard, 0, {{true, c.inputWidth, c.inputHeight, false}}}});
+    test_rig::CaptureRig rig({test_rig::RigBoard{GetParam().id, 0, {{true, c.inputWidth, c.inputHeight, false}}}});
     ASSERT_TRUE(rig.WaitForStableInput(0, 0));
     HANDLE filter = video_test::OpenVideoFilter(L"hdvideo1");
     std::optional<size_t> index = video_test::FindRange(filter, kFourccYuy2, 16, kWidth, kHeight);
@@ -217,5 +228,8 @@ TEST(RotatedPicture, EveryOutputByteComesFromTheInputByteTheTurnMapsItTo) {
     CloseHandle(filter);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Boards, RotatedPicture, ::testing::ValuesIn(test_boards::kRepresentativeBoards),
+                         test_boards::RowName{});
 
 }  // namespace

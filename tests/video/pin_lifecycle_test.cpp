@@ -1,5 +1,6 @@
-// A family-1 video pin over its life as an application drives it: stopped and started again at a fixed rate, held up
-// by a processing pass that outlives its Stop, given new formats, and capturing while its input changes size.
+// A video pin over its life as an application drives it, on one board of each family: stopped and started again at
+// a fixed rate, held up by a processing pass that outlives its Stop, given new formats, and capturing while its input
+// changes size.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,21 +12,24 @@
 
 #include "platform/kernel/pool.h"
 #include "sim/pattern/test_picture.h"
+#include "tests/support/board_rows.h"
+#include "tests/support/capture_rig.h"
 #include "tests/user/ks_app.h"
 #include "tests/video/expected_output.h"
-#include "tests/video/family1_rig.h"
 #include "tests/video/video_app.h"
 
 namespace {
 
-using video_test::Family1Rig;
+using test_rig::CaptureRig;
+using test_rig::RigBoard;
+using test_rig::RigInput;
 using video_test::kCapturePin;
 using video_test::OpenVideoFilter;
 using video_test::ReadFrame;
-using video_test::RigBoard;
-using video_test::RigInput;
 
-constexpr test_boards::BoardId kDualBoard = test_boards::kDual.id;
+// Seconds each: on one row per family.
+class PinLifecycle : public ::testing::TestWithParam<test_boards::BoardRow> {};
+
 constexpr size_t kYuy2Vga = 20;  // the capture range YUY2 640x480 at 60
 constexpr DWORD kYuy2VgaBytes = 640 * 480 * 2;
 
@@ -35,10 +39,10 @@ bool SetStates(HANDLE pin, std::initializer_list<KSSTATE> states) {
   return true;
 }
 
-TEST(PinLifecycle, AFixedRatePinStartedAgainFromStopSendsOnlyFramesTheBoardSent) {
+TEST_P(PinLifecycle, AFixedRatePinStartedAgainFromStopSendsOnlyFramesTheBoardSent) {
   // Two pictures a second against a pin paced at 60: after the restart the pin is due many times before its new
   // slot receives a frame, and must not repeat one from before the STOP (those buffers are gone).
-  Family1Rig rig({RigBoard{kDualBoard, 0, {RigInput{true, 640, 480, false, 2}}}});
+  CaptureRig rig({RigBoard{GetParam().id, 0, {RigInput{true, 640, 480, false, 2}}}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   rig.SetSettings(0, 1);  // fixed frame rate
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
@@ -67,11 +71,11 @@ struct DrainTimeoutCase {
   bool acquiredAgain;  // before the close, the pin runs once more on what its Stop kept
 };
 
-TEST(PinLifecycle, WhatAStopKeptForAPassThatDidNotLeaveIsFreedByTheNextAcquireOrTheClose) {
+TEST_P(PinLifecycle, WhatAStopKeptForAPassThatDidNotLeaveIsFreedByTheNextAcquireOrTheClose) {
   const DrainTimeoutCase cases[] = {{"closed after the time-out", false}, {"run again, then closed", true}};
   for (const DrainTimeoutCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Family1Rig rig({RigBoard{kDualBoard, 0, {RigInput{true, 640, 480, false}}}});
+    CaptureRig rig({RigBoard{GetParam().id, 0, {RigInput{true, 640, 480, false}}}});
     ASSERT_TRUE(rig.WaitForStableInput(0, 0));
     HANDLE filter = OpenVideoFilter(L"hdvideo1");
     const size_t poolBefore = rig.PoolBlocks();
@@ -101,8 +105,8 @@ TEST(PinLifecycle, WhatAStopKeptForAPassThatDidNotLeaveIsFreedByTheNextAcquireOr
   }
 }
 
-TEST(PinLifecycle, RepeatedFormatChangesKeepOneFormatCopyAndTheLastOneStreams) {
-  Family1Rig rig({RigBoard{kDualBoard, 0, {RigInput{true, 640, 480, false}}}});
+TEST_P(PinLifecycle, RepeatedFormatChangesKeepOneFormatCopyAndTheLastOneStreams) {
+  CaptureRig rig({RigBoard{GetParam().id, 0, {RigInput{true, 640, 480, false}}}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
   HANDLE pin = video_test::CreateStoppedPin(filter, kCapturePin, video_test::RangeAt(filter, kYuy2Vga));
@@ -155,7 +159,7 @@ struct InputChangeCase {
   RigInput from, to;
 };
 
-TEST(PinLifecycle, FramesAcrossAnInputSizeChangeArePicturesOfOneInputOrMessageFrames) {
+TEST_P(PinLifecycle, FramesAcrossAnInputSizeChangeArePicturesOfOneInputOrMessageFrames) {
   // A fixed-rate pin repeats its last frame while the input settles: that frame keeps its own geometry.
   constexpr uint32_t kRate = 10;
   const InputChangeCase cases[] = {
@@ -169,7 +173,7 @@ TEST(PinLifecycle, FramesAcrossAnInputSizeChangeArePicturesOfOneInputOrMessageFr
   };
   for (const InputChangeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Family1Rig rig({RigBoard{kDualBoard, 0, {c.from}}});
+    CaptureRig rig({RigBoard{GetParam().id, 0, {c.from}}});
     ASSERT_TRUE(rig.WaitForStableInput(0, 0));
     rig.SetSettings(0, 1);
     HANDLE filter = OpenVideoFilter(L"hdvideo1");
@@ -196,5 +200,8 @@ TEST(PinLifecycle, FramesAcrossAnInputSizeChangeArePicturesOfOneInputOrMessageFr
     CloseHandle(filter);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Boards, PinLifecycle, ::testing::ValuesIn(test_boards::kRepresentativeBoards),
+                         test_boards::RowName{});
 
 }  // namespace

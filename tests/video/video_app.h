@@ -1,4 +1,4 @@
-// Family-1 video filters as an application opens and runs them: finding a filter and a range, setting a picture
+// Video filters as an application opens and runs them: finding a filter and a range, setting a picture
 // control, running a pin at a format, reading one frame.
 #pragma once
 

@@ -1,28 +1,36 @@
-// Board family 1's video filters as an application sees them: one per input under both categories, the 111 ranges
-// in the order the settings value asks for, pins that own a client slot from ACQUIRE to STOP, and formats refused.
+// A board's video filters as an application sees them, on each row of the board table: one per input under both
+// categories, the family's ranges in the order the settings value asks for, pins that own a client slot from ACQUIRE
+// to STOP, and formats refused.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "tests/support/board_rows.h"
+#include "tests/support/capture_rig.h"
 #include "tests/user/ks_app.h"
-#include "tests/video/family1_rig.h"
 #include "tests/video/video_app.h"
 
 namespace {
 
-using video_test::Family1Rig;
+using test_boards::BoardRow;
+using test_rig::CaptureRig;
+using test_rig::RigBoard;
+using test_rig::RigInput;
 using video_test::kCapturePin;
 using video_test::kPreviewPin;
 using video_test::OpenVideoFilter;
 using video_test::Ranges;
-using video_test::RigBoard;
-using video_test::RigInput;
 
-// Family-1 device IDs (the product table's): two inputs, and one input.
-constexpr test_boards::BoardId kDualBoard = test_boards::kDual.id;
-constexpr test_boards::BoardId kSingleBoard = test_boards::kSingle.id;
+// Quick: on every row.
+class VideoFilter : public ::testing::TestWithParam<BoardRow> {};
+class VideoPin : public ::testing::TestWithParam<BoardRow> {};
+// Seconds each: on one row per family.
+class SettingsValue : public ::testing::TestWithParam<BoardRow> {};
+// Several clients of one channel: seconds each under ThreadSanitizer, whose copies of the full-size frames of the
+// board's default input are many times slower.
+class VideoPinClients : public ::testing::TestWithParam<BoardRow> {};
 
 std::vector<std::wstring> ReferenceStrings(const GUID& category) {
   std::vector<std::wstring> names;
@@ -44,20 +52,36 @@ bool SameRow(const KS_DATARANGE_VIDEO& a, const KS_DATARANGE_VIDEO& b) { return 
 
 constexpr ULONG kYuy2 = 0x32595559;  // 'YUY2'
 
-TEST(VideoFilter, EachInputIsAFilterNumberedAcrossBoards) {
-  Family1Rig rig({RigBoard{kDualBoard, 0, {}}, RigBoard{kDualBoard, 1, {}}});
-  std::vector<std::wstring> capture = ReferenceStrings(KSCATEGORY_CAPTURE);
-  std::sort(capture.begin(), capture.end());
-  // The capture category also holds each input's audio filter.
-  EXPECT_EQ(capture, (std::vector<std::wstring>{L"hdaudio1", L"hdaudio2", L"hdaudio3", L"hdaudio4", L"hdvideo1",
-                                                L"hdvideo2", L"hdvideo3", L"hdvideo4"}));
-  std::vector<std::wstring> video = ReferenceStrings(KSCATEGORY_VIDEO);
-  std::sort(video.begin(), video.end());
-  EXPECT_EQ(video, (std::vector<std::wstring>{L"hdvideo1", L"hdvideo2", L"hdvideo3", L"hdvideo4"}));
+// "<prefix><n>" for n from `first` to `last`.
+std::vector<std::wstring> Numbered(const wchar_t* prefix, unsigned first, unsigned last) {
+  std::vector<std::wstring> names;
+  for (unsigned n = first; n <= last; ++n) names.push_back(prefix + std::to_wstring(n));
+  return names;
 }
 
-TEST(VideoFilter, BothPinsOfferTheFamilysRangesInTheFixedOrder) {
-  Family1Rig rig({RigBoard{kSingleBoard, 0, {}}});
+std::vector<std::wstring> Joined(std::initializer_list<std::vector<std::wstring>> lists) {
+  std::vector<std::wstring> joined;
+  for (const std::vector<std::wstring>& list : lists) joined.insert(joined.end(), list.begin(), list.end());
+  return joined;
+}
+
+TEST_P(VideoFilter, EachInputIsAFilterNumberedAcrossBoards) {
+  const BoardRow& row = GetParam();
+  CaptureRig rig({RigBoard{row.id, 0, {}}, RigBoard{row.id, 1, {}}});
+  // Two boards of the row, at indexes 0 and 1: the second numbers its inputs on from the first's.
+  const unsigned inputs = 2 * row.videoInputs;
+  std::vector<std::wstring> capture = ReferenceStrings(KSCATEGORY_CAPTURE);
+  std::sort(capture.begin(), capture.end());
+  // The capture category also holds each input's audio filter, and each line-in's.
+  EXPECT_EQ(capture, Joined({Numbered(L"hdaudio", 1, inputs), Numbered(L"hdvideo", 1, inputs),
+                             Numbered(L"linein", 1, 2 * row.lineIns)}));
+  std::vector<std::wstring> video = ReferenceStrings(KSCATEGORY_VIDEO);
+  std::sort(video.begin(), video.end());
+  EXPECT_EQ(video, Numbered(L"hdvideo", 1, inputs));
+}
+
+TEST_P(VideoFilter, BothPinsOfferTheFamilysRangesInTheFixedOrder) {
+  CaptureRig rig({RigBoard{GetParam().id, 0, {}}});
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
   ASSERT_NE(filter, INVALID_HANDLE_VALUE);
   std::vector<KS_DATARANGE_VIDEO> capture = Ranges(filter, kCapturePin);
@@ -93,7 +117,7 @@ struct MatchInputCase {
   size_t fixedIndex;             // where that row sits in the fixed order
 };
 
-TEST(VideoFilter, MatchInputListsTheRangeOfTheCurrentInputFirst) {
+TEST_P(VideoFilter, MatchInputListsTheRangeOfTheCurrentInputFirst) {
   const MatchInputCase cases[] = {
       {"1280x720", RigInput{true, 1280, 720, false}, 1280, 720, 166666, 5},
       {"720x576 has no 60 fps row: the first match", RigInput{true, 720, 576, false}, 720, 576, 200000, 27},
@@ -101,7 +125,7 @@ TEST(VideoFilter, MatchInputListsTheRangeOfTheCurrentInputFirst) {
   };
   for (const MatchInputCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Family1Rig rig({RigBoard{kSingleBoard, 0, {c.input}}});
+    CaptureRig rig({RigBoard{GetParam().id, 0, {c.input}}});
     ASSERT_TRUE(rig.WaitForStableInput(0, 0));
     HANDLE fixed = OpenVideoFilter(L"hdvideo1");
     const std::vector<KS_DATARANGE_VIDEO> order = Ranges(fixed, kCapturePin);
@@ -131,18 +155,18 @@ struct SettingsCase {
   bool matchInput;
 };
 
-TEST(VideoFilter, OnlyAValidFourByteDwordChangesTheSettings) {
+TEST_P(SettingsValue, OnlyAValidFourByteDwordChangesTheSettings) {
   const SettingsCase cases[] = {
-      {"4 as a DWORD", video_test::kRegDword, {4, 0, 0, 0}, true},
-      {"5 as a DWORD", video_test::kRegDword, {5, 0, 0, 0}, true},
-      {"0x0C is invalid as a whole, not reduced to 4", video_test::kRegDword, {0x0C, 0, 0, 0}, false},
-      {"0xFFFFFFFF", video_test::kRegDword, {0xFF, 0xFF, 0xFF, 0xFF}, false},
-      {"4 as REG_BINARY", video_test::kRegBinary, {4, 0, 0, 0}, false},
-      {"4 as REG_QWORD", video_test::kRegQword, {4, 0, 0, 0, 0, 0, 0, 0}, false},
+      {"4 as a DWORD", test_rig::kRegDword, {4, 0, 0, 0}, true},
+      {"5 as a DWORD", test_rig::kRegDword, {5, 0, 0, 0}, true},
+      {"0x0C is invalid as a whole, not reduced to 4", test_rig::kRegDword, {0x0C, 0, 0, 0}, false},
+      {"0xFFFFFFFF", test_rig::kRegDword, {0xFF, 0xFF, 0xFF, 0xFF}, false},
+      {"4 as REG_BINARY", test_rig::kRegBinary, {4, 0, 0, 0}, false},
+      {"4 as REG_QWORD", test_rig::kRegQword, {4, 0, 0, 0, 0, 0, 0, 0}, false},
   };
   for (const SettingsCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Family1Rig rig({RigBoard{kSingleBoard, 0, {RigInput{true, 1280, 720, false}}}});
+    CaptureRig rig({RigBoard{GetParam().id, 0, {RigInput{true, 1280, 720, false}}}});
     ASSERT_TRUE(rig.WaitForStableInput(0, 0));
     rig.SetSettingsValue(0, c.type, c.bytes);
     HANDLE filter = OpenVideoFilter(L"hdvideo1");
@@ -160,8 +184,8 @@ KS_VIDEOINFOHEADER& VideoInfo(std::vector<uint64_t>& format) {
   return *reinterpret_cast<KS_VIDEOINFOHEADER*>(reinterpret_cast<KSDATAFORMAT*>(format.data()) + 1);
 }
 
-TEST(VideoPin, OwnsAClientSlotFromAcquireToStopAndStartsTheChannelWhenPaused) {
-  Family1Rig rig({RigBoard{kSingleBoard, 0, {}}});
+TEST_P(VideoPin, OwnsAClientSlotFromAcquireToStopAndStartsTheChannelWhenPaused) {
+  CaptureRig rig({RigBoard{GetParam().id, 0, {}}});
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
   std::vector<KS_DATARANGE_VIDEO> ranges = Ranges(filter, kCapturePin);
   std::vector<uint64_t> format = FormatFor(filter, ranges[0]);
@@ -187,8 +211,8 @@ TEST(VideoPin, OwnsAClientSlotFromAcquireToStopAndStartsTheChannelWhenPaused) {
   CloseHandle(filter);
 }
 
-TEST(VideoPin, OnePinSteppingDownLeavesTheOtherPinsPacingRunning) {
-  Family1Rig rig({RigBoard{kSingleBoard, 0, {}}});
+TEST_P(VideoPinClients, OnePinSteppingDownLeavesTheOtherPinsPacingRunning) {
+  CaptureRig rig({RigBoard{GetParam().id, 0, {}}});
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
   std::vector<uint64_t> format = FormatFor(filter, Ranges(filter, kCapturePin)[0]);
   HANDLE capture = nullptr;
@@ -215,8 +239,8 @@ TEST(VideoPin, OnePinSteppingDownLeavesTheOtherPinsPacingRunning) {
   CloseHandle(filter);
 }
 
-TEST(VideoPin, TheSeventeenthClientOfAChannelIsRefusedAndTakesNothing) {
-  Family1Rig rig({RigBoard{kSingleBoard, 0, {}}});
+TEST_P(VideoPinClients, TheSeventeenthClientOfAChannelIsRefusedAndTakesNothing) {
+  CaptureRig rig({RigBoard{GetParam().id, 0, {}}});
   std::vector<HANDLE> filters, pins;
   for (int i = 0; i < 17; ++i) {
     HANDLE filter = OpenVideoFilter(L"hdvideo1");
@@ -238,8 +262,8 @@ TEST(VideoPin, TheSeventeenthClientOfAChannelIsRefusedAndTakesNothing) {
   EXPECT_EQ(rig.AllocatedSlots(0, 0), 0u);
 }
 
-TEST(VideoPin, AFailedAcquireGivesBackTheSlotAndItsReference) {
-  Family1Rig rig({RigBoard{kSingleBoard, 0, {}}});
+TEST_P(VideoPin, AFailedAcquireGivesBackTheSlotAndItsReference) {
+  CaptureRig rig({RigBoard{GetParam().id, 0, {}}});
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
   std::vector<uint64_t> format = FormatFor(filter, Ranges(filter, kCapturePin)[20]);
   HANDLE pin = nullptr;
@@ -260,7 +284,7 @@ struct MalformedCase {
   void (*spoil)(KS_VIDEOINFOHEADER&);
 };
 
-TEST(VideoPin, MalformedFormatsAreRefusedBeforeAnythingIsAllocated) {
+TEST_P(VideoPin, MalformedFormatsAreRefusedBeforeAnythingIsAllocated) {
   const MalformedCase cases[] = {
       {"bitmap header shorter than its structure", [](KS_VIDEOINFOHEADER& v) { v.bmiHeader.biSize = 39; }},
       {"image one byte short of the frame", [](KS_VIDEOINFOHEADER& v) { v.bmiHeader.biSizeImage -= 1; }},
@@ -272,7 +296,7 @@ TEST(VideoPin, MalformedFormatsAreRefusedBeforeAnythingIsAllocated) {
       {"image of 2 GiB", [](KS_VIDEOINFOHEADER& v) { v.bmiHeader.biSizeImage = 0x7FFFFFFF; }},
       {"image one byte above the widest pitch", [](KS_VIDEOINFOHEADER& v) { v.bmiHeader.biSizeImage = 2048 * 480 + 1; }},
   };
-  Family1Rig rig({RigBoard{kSingleBoard, 0, {}}});
+  CaptureRig rig({RigBoard{GetParam().id, 0, {}}});
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
   const std::vector<uint64_t> good = FormatFor(filter, Ranges(filter, kCapturePin)[20]);
   const size_t poolBefore = rig.PoolBlocks();
@@ -297,5 +321,12 @@ TEST(VideoPin, MalformedFormatsAreRefusedBeforeAnythingIsAllocated) {
   CloseHandle(pin);
   CloseHandle(filter);
 }
+
+INSTANTIATE_TEST_SUITE_P(Boards, VideoFilter, ::testing::ValuesIn(test_boards::kEveryBoard), test_boards::RowName{});
+INSTANTIATE_TEST_SUITE_P(Boards, VideoPin, ::testing::ValuesIn(test_boards::kEveryBoard), test_boards::RowName{});
+INSTANTIATE_TEST_SUITE_P(Boards, SettingsValue, ::testing::ValuesIn(test_boards::kRepresentativeBoards),
+                         test_boards::RowName{});
+INSTANTIATE_TEST_SUITE_P(Boards, VideoPinClients, ::testing::ValuesIn(test_boards::kRepresentativeBoards),
+                         test_boards::RowName{});
 
 }  // namespace

@@ -1,11 +1,11 @@
 // The machine's outstanding pool, read from the application side: a refused request must leave the pool as it
-// found it. Plain types only, as reliability_rig.h.
+// found it. Plain types only, as capture_rig.h.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
-namespace reliability {
+namespace test_rig {
 
 struct PoolInUse {
   size_t blocks = 0;
@@ -18,4 +18,4 @@ PoolInUse OutstandingPool();
 // "3 blocks, 1234 bytes", for messages.
 std::string Describe(const PoolInUse& pool);
 
-}  // namespace reliability
+}  // namespace test_rig

@@ -1,9 +1,9 @@
 // The machine's outstanding pool, read from the application side.
-#include "tests/reliability/pool_probe.h"
+#include "tests/support/pool_probe.h"
 
 #include "platform/kernel/pool.h"
 
-namespace reliability {
+namespace test_rig {
 
 PoolInUse OutstandingPool() {
   PoolInUse inUse;
@@ -18,4 +18,4 @@ std::string Describe(const PoolInUse& pool) {
   return std::to_string(pool.blocks) + " blocks, " + std::to_string(pool.bytes) + " bytes";
 }
 
-}  // namespace reliability
+}  // namespace test_rig

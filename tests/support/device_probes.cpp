@@ -1,0 +1,26 @@
+// The capture rig's device probes, one per family whose board is simulated.
+#include <cstdio>
+#include <cstdlib>
+
+#include "driver/dispatch/board_binding.h"
+#include "tests/support/device_probe.h"
+
+namespace test_rig {
+
+extern const DeviceProbe kFamily1Probe;
+
+namespace {
+
+const DeviceProbe* const kProbes[] = {&kFamily1Probe};
+
+}  // namespace
+
+const DeviceProbe& ProbeOf(PKSDEVICE device) {
+  const KSDEVICE_DISPATCH* bound = dispatch::FindBoundFamily(device);
+  for (const DeviceProbe* probe : kProbes)
+    if (probe->dispatch == bound) return *probe;
+  std::fprintf(stderr, "capture rig: no device probe for the family this device is bound to\n");
+  std::abort();
+}
+
+}  // namespace test_rig
