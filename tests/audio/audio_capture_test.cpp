@@ -26,8 +26,6 @@ using test_boards::BoardRow;
 using test_rig::CaptureRig;
 using test_rig::RigBoard;
 
-constexpr unsigned kLineIn = 4;  // the line-in's audio channel
-
 // The stand-in's DPCs are host threads. On a loaded machine the audio DPC can lose the processor for longer than a
 // half's 21 ms: the board's next half then replaces the latched one (the unit that spans the missing half is wrong
 // and the next one continues later: a gap), or under the sanitizers the copy takes a half the board is rewriting
@@ -60,8 +58,13 @@ class AudioCapture : public ::testing::TestWithParam<BoardRow> {
 struct ToneCase {
   const char* name;
   const wchar_t* filter;
-  unsigned channel;  // the board's audio channel, whose tone the filter carries
+  unsigned videoInput;  // the board's audio channel is this video input's, whose tone the filter carries; else
+  bool lineIn;          // the channel of the family's line-in
 };
+
+unsigned ToneChannel(const BoardRow& row, const ToneCase& tone) {
+  return tone.lineIn ? row.family->lineInAudioChannel : tone.videoInput;
+}
 
 class AudioTone : public ::testing::TestWithParam<std::tuple<BoardRow, ToneCase>> {
  protected:
@@ -77,7 +80,7 @@ TEST_P(AudioTone, TheStreamIsTheBoardsToneSampleForSampleWithoutGaps) {
   std::vector<KSSTREAM_HEADER> headers;
   const std::vector<uint8_t> stream = ReadBuffers(pin, 1920, 60, 4, &headers);
   ASSERT_EQ(stream.size(), 60u * 1920);
-  ExpectTone(stream, tone.channel, 61, "most of the stream is audio");
+  ExpectTone(stream, ToneChannel(std::get<0>(GetParam()), tone), 61, "most of the stream is audio");
   for (const KSSTREAM_HEADER& header : headers)
     EXPECT_EQ(header.OptionsFlags & KSSTREAM_HEADER_OPTIONSF_TIMEVALID, 0u) << "no clock: no time";
   ClosePin(pin);
@@ -87,8 +90,8 @@ TEST_P(AudioTone, TheStreamIsTheBoardsToneSampleForSampleWithoutGaps) {
 // Named "<row>_<input>".
 INSTANTIATE_TEST_SUITE_P(Inputs, AudioTone,
                          ::testing::Combine(::testing::ValuesIn(Boards()),
-                                            ::testing::Values(ToneCase{"SecondInput", L"hdaudio2", 1},
-                                                              ToneCase{"LineIn", L"linein1", kLineIn})),
+                                            ::testing::Values(ToneCase{"SecondInput", L"hdaudio2", 1, false},
+                                                              ToneCase{"LineIn", L"linein1", 0, true})),
                          [](const auto& info) {
                            return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
@@ -212,16 +215,18 @@ TEST_P(AudioCapture, AStartDuringAnotherFiltersStopOfTheChannelStillCaptures) {
   EXPECT_FALSE(rig_.AudioChannelRunning(0, 0));
 }
 
-TEST_P(AudioCapture, SixteenClientsShareAChannelAndASeventeenthFindsNoSlot) {
+TEST_P(AudioCapture, AsManyClientsAsSlotsShareAChannelAndOneMoreFindsNoSlot) {
+  const unsigned clients = GetParam().family->clientsPerChannel;
+  const unsigned lineIn = GetParam().family->lineInAudioChannel;
   std::vector<HANDLE> filters;
   std::vector<HANDLE> pins;
-  for (int i = 0; i < 16; ++i) {
+  for (unsigned i = 0; i < clients; ++i) {
     filters.push_back(OpenAudioFilter(L"linein1"));
     ASSERT_NE(filters.back(), INVALID_HANDLE_VALUE);
     pins.push_back(AudioPin(filters.back(), KSSTATE_RUN));
     ASSERT_NE(pins.back(), nullptr) << "client " << i;
   }
-  EXPECT_EQ(rig_.AllocatedAudioSlots(0, kLineIn), 16u);
+  EXPECT_EQ(rig_.AllocatedAudioSlots(0, lineIn), clients);
   HANDLE extra = OpenAudioFilter(L"linein1");
   const KSDATAFORMAT_WAVEFORMATEX format = audio_test::WaveFormat(2, 48000, 16);
   HANDLE extraPin = nullptr;
@@ -231,11 +236,11 @@ TEST_P(AudioCapture, SixteenClientsShareAChannelAndASeventeenthFindsNoSlot) {
   CloseHandle(extraPin);
   CloseHandle(extra);
 
-  for (HANDLE pin : {pins.front(), pins.back()}) ExpectTone(ReadBuffers(pin, 1920, 10), kLineIn, 1, "a client of 16");
+  for (HANDLE pin : {pins.front(), pins.back()}) ExpectTone(ReadBuffers(pin, 1920, 10), lineIn, 1, "a client of a full channel");
   for (HANDLE pin : pins) ClosePin(pin);
   for (HANDLE filter : filters) CloseHandle(filter);
-  EXPECT_EQ(rig_.AllocatedAudioSlots(0, kLineIn), 0u);
-  EXPECT_FALSE(rig_.AudioChannelRunning(0, kLineIn));
+  EXPECT_EQ(rig_.AllocatedAudioSlots(0, lineIn), 0u);
+  EXPECT_FALSE(rig_.AudioChannelRunning(0, lineIn));
 }
 
 // Capture stopped and started again while the 10 ms timer ticks and buffers are being read: every stop returns,

@@ -198,12 +198,11 @@ class ChannelClients {
   std::vector<HANDLE> pins_;
 };
 
-constexpr size_t kClientSlots = 16;  // per channel, for video and for audio
-
-// Sixteen clients of a channel get its client slots; the seventeenth is refused until one of them closes. Clients
+// As many clients of a channel as it has client slots get them; one more is refused until one of them closes. Clients
 // whose ACQUIRE failed, or that went back to STOP without streaming, first take and give back the slots many times:
 // none may stay taken.
-TEST_P(RequestStatus, TheSeventeenthClientOfAChannelIsRefusedUntilOneCloses) {
+TEST_P(RequestStatus, OneClientMoreThanAChannelHasSlotsIsRefusedUntilOneCloses) {
+  const size_t clientSlots = GetParam().family->clientsPerChannel;  // per channel, for video and for audio
   struct Channel {
     const char* name;
     const GUID* category;
@@ -217,7 +216,7 @@ TEST_P(RequestStatus, TheSeventeenthClientOfAChannelIsRefusedUntilOneCloses) {
     {
       // A client that takes its slot and gives it back without streaming, many times over.
       ChannelClients cycling(rig_.DevInst(board_), *channel.category, channel.reference, Format(channel.target), {0}, 1);
-      for (size_t cycle = 0; cycle <= kClientSlots; ++cycle) {
+      for (size_t cycle = 0; cycle <= clientSlots; ++cycle) {
         ASSERT_EQ(cycling.Acquire(0), static_cast<DWORD>(ERROR_SUCCESS)) << "cycle " << cycle;
         ASSERT_TRUE(ks_app::SetState(cycling.Pin(0), KSSTATE_STOP));
       }
@@ -228,24 +227,24 @@ TEST_P(RequestStatus, TheSeventeenthClientOfAChannelIsRefusedUntilOneCloses) {
       request.Bitmap().biBitCount = 8;
       HANDLE failing = nullptr;
       ASSERT_EQ(CreateFrom(video_, request, &failing), static_cast<DWORD>(ERROR_SUCCESS));
-      for (size_t attempt = 0; attempt <= kClientSlots; ++attempt)
+      for (size_t attempt = 0; attempt <= clientSlots; ++attempt)
         ASSERT_FALSE(ks_app::SetState(failing, KSSTATE_ACQUIRE)) << "attempt " << attempt;
       CloseHandle(failing);
     }
-    const size_t filters = (kClientSlots + channel.pinIds.size()) / channel.pinIds.size();
+    const size_t filters = (clientSlots + channel.pinIds.size()) / channel.pinIds.size();
     ChannelClients clients(rig_.DevInst(board_), *channel.category, channel.reference, Format(channel.target),
                            channel.pinIds, static_cast<int>(filters));
-    ASSERT_GT(clients.Pins(), kClientSlots);
-    for (size_t i = 0; i < kClientSlots; ++i) {
+    ASSERT_GT(clients.Pins(), clientSlots);
+    for (size_t i = 0; i < clientSlots; ++i) {
       ASSERT_NE(clients.Pin(i), nullptr) << "client " << i;
       EXPECT_EQ(clients.Acquire(i), static_cast<DWORD>(ERROR_SUCCESS)) << "client " << i;
     }
     const PoolInUse before = OutstandingPool();
-    EXPECT_EQ(clients.Acquire(kClientSlots), static_cast<DWORD>(ERROR_NO_SYSTEM_RESOURCES));
-    EXPECT_EQ(ks_app::GetState(clients.Pin(kClientSlots)), KSSTATE_STOP);
+    EXPECT_EQ(clients.Acquire(clientSlots), static_cast<DWORD>(ERROR_NO_SYSTEM_RESOURCES));
+    EXPECT_EQ(ks_app::GetState(clients.Pin(clientSlots)), KSSTATE_STOP);
     EXPECT_EQ(OutstandingPool(), before) << Describe(OutstandingPool()) << " against " << Describe(before);
     clients.Close(3);
-    EXPECT_EQ(clients.Acquire(kClientSlots), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(clients.Acquire(clientSlots), static_cast<DWORD>(ERROR_SUCCESS));
   }
 }
 

@@ -16,21 +16,32 @@ struct BoardId {
   uint16_t deviceId;
 };
 
+// What the application side sees of a board family that its rows share.
+struct FamilyFacts {
+  unsigned videoRanges;         // data ranges each video pin offers
+  unsigned clientsPerChannel;   // client slots of a video or audio channel
+  unsigned lineInAudioChannel;  // the board's audio channel that carries the line-in
+  char pinBufferTag[5];         // pool tag of a video pin's format copy and message-frame buffer
+};
+
 struct BoardRow {
   const char* name;  // for test names: letters and digits only
   BoardId id;
   unsigned videoInputs;
   unsigned lineIns;
+  const FamilyFacts* family;
 };
 
 constexpr uint16_t kVendorCurrent = 0x1E7B;
 
+inline constexpr FamilyFacts kFamily1{111, 16, 4, "Zqvh"};
+
 // Family 1: one, two and four inputs, with and without a line-in.
-inline constexpr BoardRow kSingle{"F1Single", {kVendorCurrent, 0x1106}, 1, 0};
-inline constexpr BoardRow kDual{"F1Dual", {kVendorCurrent, 0x1101}, 2, 0};
-inline constexpr BoardRow kSingleLineIn{"F1SingleLineIn", {kVendorCurrent, 0x1107}, 1, 1};
-inline constexpr BoardRow kDualLineIn{"F1DualLineIn", {kVendorCurrent, 0x1108}, 2, 1};
-inline constexpr BoardRow kQuadLineIn{"F1QuadLineIn", {kVendorCurrent, 0x1103}, 4, 1};
+inline constexpr BoardRow kSingle{"F1Single", {kVendorCurrent, 0x1106}, 1, 0, &kFamily1};
+inline constexpr BoardRow kDual{"F1Dual", {kVendorCurrent, 0x1101}, 2, 0, &kFamily1};
+inline constexpr BoardRow kSingleLineIn{"F1SingleLineIn", {kVendorCurrent, 0x1107}, 1, 1, &kFamily1};
+inline constexpr BoardRow kDualLineIn{"F1DualLineIn", {kVendorCurrent, 0x1108}, 2, 1, &kFamily1};
+inline constexpr BoardRow kQuadLineIn{"F1QuadLineIn", {kVendorCurrent, 0x1103}, 4, 1, &kFamily1};
 
 // Every row, for suites about what each board offers and quick tests.
 inline constexpr BoardRow kEveryBoard[] = {kSingle, kDual, kSingleLineIn, kDualLineIn, kQuadLineIn};

@@ -111,7 +111,8 @@ TEST_P(PinLifecycle, RepeatedFormatChangesKeepOneFormatCopyAndTheLastOneStreams)
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
   HANDLE pin = video_test::CreateStoppedPin(filter, kCapturePin, video_test::RangeAt(filter, kYuy2Vga));
   ASSERT_NE(pin, nullptr);
-  const size_t copies = rig.PoolBlocksTagged("Zqvh");
+  const auto& formatCopyTag = GetParam().family->pinBufferTag;
+  const size_t copies = rig.PoolBlocksTagged(formatCopyTag);
   const size_t pool = rig.PoolBlocks();
   // YUY2 800x600 and 640x480 in turn, ending at 800x600.
   const std::optional<size_t> svga = video_test::FindRange(filter, 0x32595559, 16, 800, 600);
@@ -124,7 +125,7 @@ TEST_P(PinLifecycle, RepeatedFormatChangesKeepOneFormatCopyAndTheLastOneStreams)
                                  format.data(), reinterpret_cast<KSDATAFORMAT*>(format.data())->FormatSize, &returned))
         << "change " << change;
   }
-  EXPECT_EQ(rig.PoolBlocksTagged("Zqvh"), copies) << "a superseded format copy stayed in the pin's bag";
+  EXPECT_EQ(rig.PoolBlocksTagged(formatCopyTag), copies) << "a superseded format copy stayed in the pin's bag";
   EXPECT_EQ(rig.PoolBlocks(), pool);
   ASSERT_TRUE(SetStates(pin, {KSSTATE_ACQUIRE, KSSTATE_PAUSE, KSSTATE_RUN}));
   ks_app::Frame frame(800 * 600 * 2);

@@ -86,8 +86,8 @@ TEST_P(VideoFilter, BothPinsOfferTheFamilysRangesInTheFixedOrder) {
   ASSERT_NE(filter, INVALID_HANDLE_VALUE);
   std::vector<KS_DATARANGE_VIDEO> capture = Ranges(filter, kCapturePin);
   std::vector<KS_DATARANGE_VIDEO> preview = Ranges(filter, kPreviewPin);
-  ASSERT_EQ(capture.size(), 111u);
-  ASSERT_EQ(preview.size(), 111u);
+  ASSERT_EQ(capture.size(), GetParam().family->videoRanges);
+  ASSERT_EQ(preview.size(), GetParam().family->videoRanges);
   EXPECT_TRUE(SameRow(capture[60], preview[60]));
 
   const KS_DATARANGE_VIDEO& row0 = capture[0];
@@ -132,7 +132,7 @@ TEST_P(VideoFilter, MatchInputListsTheRangeOfTheCurrentInputFirst) {
     rig.SetSettings(0, 4);
     HANDLE matched = OpenVideoFilter(L"hdvideo1");
     const std::vector<KS_DATARANGE_VIDEO> promoted = Ranges(matched, kCapturePin);
-    ASSERT_EQ(promoted.size(), 111u);
+    ASSERT_EQ(promoted.size(), GetParam().family->videoRanges);
     const RowSummary first = Summary(promoted[0]);
     EXPECT_EQ(first.width, c.width);
     EXPECT_EQ(first.height, c.height);
@@ -268,7 +268,7 @@ TEST_P(VideoPin, AFailedAcquireGivesBackTheSlotAndItsReference) {
   std::vector<uint64_t> format = FormatFor(filter, Ranges(filter, kCapturePin)[20]);
   HANDLE pin = nullptr;
   ASSERT_EQ(ks_app::CreatePin(filter, kCapturePin, reinterpret_cast<KSDATAFORMAT*>(format.data()), &pin), 0u);
-  rig.FailNextPoolAllocation("Zqvh");  // the message-frame work buffer, after the slot was reserved
+  rig.FailNextPoolAllocation(GetParam().family->pinBufferTag);  // the message-frame work buffer, after the slot was reserved
   EXPECT_FALSE(ks_app::SetState(pin, KSSTATE_ACQUIRE));
   EXPECT_EQ(rig.AllocatedSlots(0, 0), 0u) << "the slot is given back";
   // Nothing stays held: a second try acquires normally and owns exactly one slot.
