@@ -67,6 +67,15 @@ std::optional<DmaJob> CaptureEngine::TakeDueJob(int64_t now, EngineRegisters& re
   return std::nullopt;
 }
 
+bool CaptureEngine::StillCurrent(const DmaJob& job) const {
+  if (job.kind == DmaJob::Kind::kVideoPart) {
+    const VideoStream& stream = video_[job.channel];
+    return stream.Active() && stream.Epoch() == job.epoch;
+  }
+  const AudioStream& stream = AudioOf(job.channel);
+  return stream.Active() && stream.Epoch() == job.epoch;
+}
+
 bool CaptureEngine::Complete(const DmaJob& job, bool landed, bool report, EngineRegisters& registers) {
   if (job.kind == DmaJob::Kind::kVideoPart) {
     VideoStream& stream = video_[job.channel];

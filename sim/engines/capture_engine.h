@@ -29,6 +29,9 @@ class CaptureEngine {
   // The earliest job due by `now`, if any (video channels first, then audio, each in channel order, on a tie).
   // `faults` is empty while fault injection is off.
   std::optional<DmaJob> TakeDueJob(int64_t now, EngineRegisters& registers, FaultKnobs* faults);
+  // True while the stream the job was taken from still runs the run it was taken in: a transfer that has not
+  // begun is not started once its stream stopped.
+  bool StillCurrent(const DmaJob& job) const;
   // Accounts for a job once its data landed (or failed to); when `report` and the job's stream still runs the
   // same run, has the board report it. True when that made a status bit newly pending.
   bool Complete(const DmaJob& job, bool landed, bool report, EngineRegisters& registers);

@@ -6,19 +6,21 @@
 
 namespace sim {
 
-bool JobWriter::Write(const DmaJob& job, platform::BusServices& bus) {
-  if (job.bytes == 0) return true;  // an empty part (a frame of no pixels, or torn shorter than its split)
-  const uint8_t* data;
+const uint8_t* JobWriter::Render(const DmaJob& job) {
+  if (job.bytes == 0) return nullptr;
   if (job.kind == DmaJob::Kind::kVideoPart) {
     const FrameContent& frame = job.frame;
     pattern::PatternRenderer& renderer = renderers_[job.channel];
     renderer.Configure(job.channel, frame.layout, frame.width, frame.lines, frame.frameBytes);
-    data = (frame.black ? renderer.RenderBlack() : renderer.Render(frame.frameNumber)) + job.sourceOffset;
-  } else {
-    audio_.resize(job.bytes);
-    pattern::FillAudio(job.channel, job.firstSample, audio_.data(), job.bytes / pattern::kAudioBytesPerFrame);
-    data = audio_.data();
+    return (frame.black ? renderer.RenderBlack() : renderer.Render(frame.frameNumber)) + job.sourceOffset;
   }
+  audio_.resize(job.bytes);
+  pattern::FillAudio(job.channel, job.firstSample, audio_.data(), job.bytes / pattern::kAudioBytesPerFrame);
+  return audio_.data();
+}
+
+bool JobWriter::Write(const DmaJob& job, const uint8_t* data, platform::BusServices& bus) {
+  if (job.bytes == 0) return true;  // an empty part (a frame of no pixels, or torn shorter than its split)
   return DmaWriteDevice(bus, job.windows, job.deviceAddress, data, job.bytes);
 }
 

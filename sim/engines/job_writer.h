@@ -15,8 +15,10 @@ class JobWriter {
  public:
   explicit JobWriter(unsigned videoChannels) : renderers_(videoChannels) {}
 
-  // True when all of the job's data landed.
-  bool Write(const DmaJob& job, platform::BusServices& bus);
+  // The picture part or audio half the job moves, rendered ahead of the move; valid until the next call.
+  const uint8_t* Render(const DmaJob& job);
+  // Moves `data` (from Render) over the bus: true when all of it landed.
+  static bool Write(const DmaJob& job, const uint8_t* data, platform::BusServices& bus);
 
  private:
   std::vector<pattern::PatternRenderer> renderers_;  // by video channel

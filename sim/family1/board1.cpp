@@ -178,18 +178,24 @@ BoardCounters Board1::Counters() const {
 int64_t Board1::RunDueWork(int64_t now) {
   for (;;) {
     DmaJob job;
-    platform::BusServices* bus = nullptr;
     {
       std::lock_guard lock(mutex_);
       std::optional<DmaJob> due = engine_.TakeDueJob(now, model_, ActiveFaultsLocked());
       if (!due) return engine_.NextDue();
       job = std::move(*due);
-      if (job.write) bus = LeaseBusLocked();
+    }
+    // A board's picture is ready before its engine moves it: rendering is not part of the transfer, so the busy
+    // bit an idle request waits on covers the move alone.
+    const uint8_t* data = job.write ? writer_.Render(job) : nullptr;
+    platform::BusServices* bus = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      if (job.write && engine_.StillCurrent(job)) bus = LeaseBusLocked();
       if (bus != nullptr) model_.BeginTransfer();
     }
     // The data moves without the lock, as a real engine's transfer runs beside register accesses; the busy bit
     // stays set until it has landed.
-    const bool landed = bus != nullptr && writer_.Write(job, *bus);
+    const bool landed = bus != nullptr && JobWriter::Write(job, data, *bus);
     {
       std::lock_guard lock(mutex_);
       if (bus != nullptr) {
