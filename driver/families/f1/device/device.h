@@ -4,10 +4,13 @@
 #include "driver/common/kernel.h"
 #include "driver/families/f1/device/description.h"
 #include "driver/forms/device/audio_half_delivery.h"
+#include "driver/forms/device/board_access.h"
+#include "driver/forms/device/capture_engine_control.h"
 #include "driver/forms/device/channel_format.h"
 #include "driver/forms/device/channel_work.h"
 #include "driver/forms/device/client_slots.h"
 #include "driver/forms/device/device_power.h"
+#include "driver/forms/device/dma_blocks.h"
 #include "driver/forms/device/filter_factories.h"
 #include "driver/forms/device/frame_split.h"
 #include "driver/forms/device/input_monitor.h"
@@ -17,19 +20,19 @@ namespace family1 {
 
 constexpr ULONG kMaxVideoChannels = Description::kMaxVideoChannels;
 constexpr ULONG kAudioChannels = Description::kAudioChannels;
-constexpr ULONG kLineInIndex = 4;
+constexpr ULONG kLineInIndex = Description::kLineInIndex;
 constexpr ULONG kSlotsPerChannel = Description::kSlotsPerChannel;
 constexpr ULONG kNoSlot = kSlotsPerChannel;
 constexpr ULONG kCaptureBuffersPerSlot = Description::kCaptureBuffersPerSlot;
 constexpr ULONG kAudioBuffersPerSlot = Description::kAudioBuffersPerSlot;
-constexpr ULONG kDmaBlocks = 4;
-constexpr ULONG kDmaBlockSize = 0x500000;
-constexpr ULONG kAudioAreaSize = 0xA000;   // the last bytes of each block
-constexpr ULONG kLineInAreaSize = 0x5000;  // the last bytes of block 0
+constexpr ULONG kDmaBlocks = Description::kDmaBlocks;
+constexpr ULONG kDmaBlockSize = Description::kDmaBlockSize;
+constexpr ULONG kAudioAreaSize = Description::kAudioAreaSize;
+constexpr ULONG kLineInAreaSize = Description::kLineInAreaSize;
 constexpr ULONG kAudioChunkSize = 4096;    // one half of an audio area
 constexpr ULONG kCaptureBufferSize = Description::kCaptureBufferSize;
 constexpr ULONG kFrameSentinel = forms::kFrameSentinel;
-constexpr ULONG kFormatCodeYuy2 = 2;
+constexpr ULONG kFormatCodeYuy2 = forms::kFormatCodeYuy2;
 constexpr ULONG kPowerD0 = forms::kPowerD0;
 
 using ChannelFormat = forms::ChannelFormat;
@@ -49,21 +52,24 @@ struct ChannelWorkContext {
 };
 
 // The shared forms over family 1's description hold the client slots, the frame-part and audio-half delivery, the
-// channels' run state and interrupt hand-over, the polling loop, the filter factories and the power state; the members below are family 1's own, with the hooks the
-// forms call.
+// channels' run state and interrupt hand-over, the polling loop, the filter factories, the power state, the guarded
+// register access, the DMA blocks and the capture engine's control; the members below are family 1's own, with the
+// hooks the forms call.
 struct Device : forms::ClientSlots<Description>,
                 forms::TwoPartDelivery<Description, Device>,
                 forms::AudioHalfDelivery<Description, Device>,
                 forms::InputMonitor<Description, Device>,
                 forms::FilterFactories<Description, Device>,
                 forms::ChannelWork<Description, Device>,
-                forms::DevicePower<Device> {
+                forms::DevicePower<Device>,
+                forms::BoardAccess<Device>,
+                forms::DmaBlocks<Description, Device>,
+                forms::CaptureEngineControl<Description, Device> {
   ULONG m_bReferenceNv12;
   USHORT m_wDeviceId;
   USHORT m_wVendorId;
   ULONG m_nLinkWidth;
   ULONG m_nLinkSpeed;
-  volatile LONG m_bDeviceLost;
   volatile LONG m_bStopping;
   UCHAR m_bStopComplete;
   UCHAR m_bRundownWaited;
@@ -79,28 +85,16 @@ struct Device : forms::ClientSlots<Description>,
   PKINTERRUPT m_pInterrupt;
   KDPC m_VideoDpc[kMaxVideoChannels];
   KDPC m_AudioDpc[kAudioChannels];
-  PHYSICAL_ADDRESS m_DmaBlockPhys[kDmaBlocks];
-  PHYSICAL_ADDRESS m_AudioPhys[kAudioChannels];
   ULONG m_nRegistersLength;
-  ULONG m_dwVideoBuffer[kDmaBlocks];
-  ULONG m_dwVideoHighBuffer[kDmaBlocks];
-  ULONG m_dwAudioBuffer[kAudioChannels];
-  ULONG m_dwAudioHighBuffer[kAudioChannels];
   PUCHAR m_pRegisters;
-  PUCHAR m_pbyVideoBuffer[kDmaBlocks];
-  PUCHAR m_pbyAudioBuffer[kAudioChannels];
   ULONG m_bInterruptShared;
   ULONG m_bRegistersMapped;
-  ULONG m_bDmaAllocated;
-  ULONG m_nDmaBlocks;
   ULONG m_nVideoChannels;
   ULONG m_nLineIn;
-  volatile LONG m_bHardwareInitialized;
   ULONG HW_VER;
   ULONG m_bExtendedStatus;
   UCHAR m_nHwMinor;
   ULONG m_nTransport;
-  ULONG m_nDmaBlockSize;
   ULONG m_bHwProcAmp;
   ULONG m_nBoardIndex;
   volatile LONG m_nContrast[kMaxVideoChannels];
@@ -109,25 +103,7 @@ struct Device : forms::ClientSlots<Description>,
   volatile LONG m_nHue[kMaxVideoChannels];
   volatile LONG m_nSharpness[kMaxVideoChannels];
   LONGLONG m_llFrameRateValue[kMaxVideoChannels];
-  // Serialises the read-modify-write of REG_VIDEO_ENABLE and REG_AUDIO_ENABLE between channel starts and stops of
-  // different filters, the power path and teardown.
-  KSPIN_LOCK m_EnableLock;
-  // Per audio channel, a lock held (at PASSIVE_LEVEL) from an audio filter's decision to stop the channel to the end
-  // of the stop, and around a filter's start of it: a start that ran inside another filter's stop would find the
-  // channel still running, return, and be switched off by that stop. A synchronization event, signalled when free.
-  KEVENT m_AudioChannelGate[kAudioChannels];
   PKSDEVICE m_pKsDevice;
-
-  // Register access and timing.
-  ULONG ReadRegister(ULONG offset);
-  void WriteRegister(ULONG offset, ULONG value);
-  // Sets or clears `bits` of an enable register under m_EnableLock; returns the value it read.
-  ULONG UpdateEnableBits(ULONG offset, ULONG bits, bool set);
-  void MarkDeviceLost();
-  bool IsLost() const;
-  void BusyWaitUs(ULONG microseconds);
-  ULONG ReadPciIdDword();
-  USHORT ReadPciDeviceId();
 
   // Identification.
   LONG GetHardWare();
@@ -139,18 +115,14 @@ struct Device : forms::ClientSlots<Description>,
   NTSTATUS TakeResources(PCM_RESOURCE_LIST translated);
   NTSTATUS StartKSThread();
 
-  // DMA memory and the capture engine.
-  NTSTATUS AllocDmaBuffers();
-  void FreeDmaBuffers();
-  void ProgramDmaAddresses();
-  void InitHardware(bool forced);
-  void EnsureHardwareRunning();
-  void StartVideoChannel(ULONG ch);
-  void StopVideoChannel(ULONG ch);
-  void StartAudioChannel(ULONG a);
-  void StopAudioChannel(ULONG a);
-  void EnterAudioChannelGate(ULONG a);
-  void LeaveAudioChannelGate(ULONG a);
+  // The DMA blocks' and the capture engine's view of family 1 (the forms' hooks): block i holds channel i's frame
+  // parts, the interrupt sources of the board's channels, what the engine's reset makes void, and the rundown
+  // reference around a channel start or stop.
+  ULONG PartLengthOfBlock(ULONG i);
+  ULONG InterruptEnableMask();
+  void OnEngineReset();
+  bool BeginBoardAccess();
+  void EndBoardAccess();
 
   // The delivery's view of the board (the frame-part forms' hooks): where channel ch's parts land, whether the
   // board still reports the input geometry, the last part it reports landed, and the first-part length.

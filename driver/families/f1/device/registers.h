@@ -1,26 +1,37 @@
-// Board family 1's register map (BAR 0, 32-bit registers by byte offset) and the values the driver writes.
+// Board family 1's register map (BAR 0, 32-bit registers by byte offset) and the values the driver writes; the
+// registers every family has at the same offsets come from the shared map.
 #pragma once
 
 #include "driver/common/kernel.h"
+#include "driver/forms/device/board_registers.h"
 
 namespace family1::reg {
 
-constexpr ULONG kIntEnable = 0x134;
+// The registers and values the shared device forms use, under the names family 1's code knows them by.
+using forms::reg::AudioDmaAddr;
+using forms::reg::kAllOnes;
+using forms::reg::kAudioEnable;
+using forms::reg::kControl;
+using forms::reg::kControlResetAssert;
+using forms::reg::kControlResetRelease;
+using forms::reg::kControlRun;
+using forms::reg::kControlRunning;
+using forms::reg::kControlStop;
+using forms::reg::kIntEnable;
+using forms::reg::kLineInDmaAddr;
+using forms::reg::kVideoEnable;
+using forms::reg::PartLength;
+using forms::reg::PhyAddrHigh;
+using forms::reg::PhyAddrLow;
+using forms::reg::VideoDmaAddr;
+
 constexpr ULONG kLinkStatus = 0x144;
-constexpr ULONG PhyAddrHigh(ULONG window) { return 0x208 + 8 * window; }
-constexpr ULONG PhyAddrLow(ULONG window) { return 0x20C + 8 * window; }
-constexpr ULONG kControl = 0x4000;
 constexpr ULONG kIntStatus = 0x4004;
-constexpr ULONG kVideoEnable = 0x4008;
-constexpr ULONG kAudioEnable = 0x400C;
 constexpr ULONG kVersionV = 0x4010;
 constexpr ULONG kInputStatus = 0x4014;
 constexpr ULONG kLinkConfig = 0x4018;
 constexpr ULONG kHdcpStatus = 0x4020;
 constexpr ULONG kFrameCapacity = 0x4024;
-constexpr ULONG VideoDmaAddr(ULONG block) { return 0x4040 + 4 * block; }
-constexpr ULONG AudioDmaAddr(ULONG channel) { return 0x4060 + 4 * channel; }
-constexpr ULONG kLineInDmaAddr = 0x4070;
 constexpr ULONG VideoPartStatus(ULONG channel) { return 0x4080 + 4 * channel; }
 // REG_VIDEO_PART_STATUS: bit 0 set for a first part, bits 1-16 the frame's sequence number.
 constexpr ULONG kPartFirst = 1u << 0;
@@ -29,7 +40,6 @@ constexpr ULONG kPartSequenceMask = 0xFFFF;
 constexpr ULONG kPartStatusMask = kPartSequenceMask << kPartSequenceShift | kPartFirst;
 // Audio channels 0 to 3 at 0x40A0 + 4a; the line-in (audio index 4) lands on 0x40B0.
 constexpr ULONG AudioHalfStatus(ULONG channel) { return 0x40A0 + 4 * channel; }
-constexpr ULONG PartLength(ULONG channel) { return 0x40C8 + 4 * channel; }
 constexpr ULONG kHwVersion = 0x4160;
 constexpr ULONG InputSize(ULONG channel) { return 0x4168 + 8 * channel; }
 constexpr ULONG Procamp(ULONG channel) { return 0x416C + 8 * channel; }
@@ -38,12 +48,7 @@ constexpr ULONG OutputSize(ULONG channel) { return 0x41E0 + 4 * channel; }
 constexpr ULONG OutputRate(ULONG channel) { return 0x4208 + 4 * channel; }
 
 // REG_CONTROL values and bits.
-constexpr ULONG kControlStop = 0;
 constexpr ULONG kControlIdleRequest = 0x10;
-constexpr ULONG kControlResetAssert = 0x80000000;
-constexpr ULONG kControlResetRelease = 0x80FFFFFF;
-constexpr ULONG kControlRun = 0x13;
-constexpr ULONG kControlRunning = 1u << 0;
 constexpr ULONG kControlInterruptPending = 1u << 2;
 constexpr ULONG kControlDmaBusy = 1u << 3;
 
@@ -61,7 +66,6 @@ constexpr ULONG InterruptEnableMask(ULONG videoChannels, ULONG lineIn) {
 }
 constexpr ULONG kLinkConfigAutoTransport = 1u << 16;
 constexpr ULONG kLinkConfigSlowLink = 1u << 7;
-constexpr ULONG kAllOnes = 0xFFFFFFFF;
 
 // The largest accepted frame (1920 x 1200 x 2 bytes) in the board's units of 16 bytes.
 constexpr ULONG kFrameCapacityUnits = 4608000 / 16;

@@ -1,0 +1,109 @@
+// Guarded register access with loss detection, the enable bits' read-modify-write, busy waits on the performance
+// counter, and the read of the board's PCI identity.
+#pragma once
+
+#include "driver/common/kernel.h"
+#include "driver/common/performance_counter.h"
+#include "driver/common/shared_word.h"
+#include "driver/forms/device/board_registers.h"
+#include "driver/forms/device/device_power.h"
+
+namespace forms {
+
+// The family's Device derives from this form and from DevicePower<Device>, and gives it m_pRegisters (the mapped
+// register window, null while none is mapped) and m_pKsDevice.
+template <class Device>
+struct BoardAccess {
+  volatile LONG m_bDeviceLost;
+  // Serialises the read-modify-write of REG_VIDEO_ENABLE and REG_AUDIO_ENABLE between channel starts and stops of
+  // different filters, the power path and teardown.
+  KSPIN_LOCK m_EnableLock;
+
+  bool IsLost() const { return LoadShared(m_bDeviceLost) != 0; }
+
+  void MarkDeviceLost() { StoreShared(m_bDeviceLost, 1); }
+
+  ULONG ReadRegister(ULONG offset) {
+    if (IsLost()) return reg::kAllOnes;
+    Device& device = self();
+    // The power state is taken before the read as well as after it: a read that straddles a change between D0 and a
+    // low-power state (the board powers down after the driver learns of it, and up before) may meet an unpowered
+    // board while the state already or still says D0.
+    const bool inD0Before = LoadShared(device.m_dwPowerState) == static_cast<LONG>(kPowerD0);
+    if (device.m_pRegisters != nullptr) {
+      const ULONG value = RawRead(device.m_pRegisters, offset);
+      if (value != reg::kAllOnes) return value;
+      // Some registers can hold all ones (the picture controls at their maximum). REG_CONTROL never reads all ones
+      // on a board that answers, so it alone tells a vanished board from such a value.
+      if (offset != reg::kControl && RawRead(device.m_pRegisters, reg::kControl) != reg::kAllOnes) return value;
+    }
+    // No window, or a board that does not answer: in D0 that is a board that has gone away.
+    if (inD0Before && LoadShared(device.m_dwPowerState) == static_cast<LONG>(kPowerD0)) MarkDeviceLost();
+    return reg::kAllOnes;
+  }
+
+  void WriteRegister(ULONG offset, ULONG value) {
+    PUCHAR registers = self().m_pRegisters;
+    if (IsLost() || registers == nullptr) return;
+    WRITE_REGISTER_ULONG(reinterpret_cast<volatile ULONG*>(registers + offset), value);
+    KeMemoryBarrier();
+  }
+
+  // Sets or clears `bits` of an enable register under m_EnableLock; returns the value it read.
+  ULONG UpdateEnableBits(ULONG offset, ULONG bits, bool set) {
+    KIRQL irql = KeAcquireSpinLockRaiseToDpc(&m_EnableLock);
+    ULONG value = ReadRegister(offset);
+    WriteRegister(offset, set ? (value | bits) : (value & ~bits));
+    KeReleaseSpinLock(&m_EnableLock, irql);
+    return value;
+  }
+
+  static void BusyWaitUs(ULONG microseconds) {
+    LARGE_INTEGER frequency;
+    const LONGLONG startCount = KeQueryPerformanceCounter(&frequency).QuadPart;
+    if (microseconds == 0) return;
+    const LONGLONG start = CounterTo100ns(startCount, frequency.QuadPart);
+    const LONGLONG wait = 10LL * microseconds;
+    while (CounterTo100ns(KeQueryPerformanceCounter(nullptr).QuadPart, frequency.QuadPart) - start < wait) {
+    }
+  }
+
+  // The first dword of the board's PCI configuration space (vendor ID low, device ID high), read through the bus
+  // driver below.
+  ULONG ReadPciIdDword() {
+    ULONG dword = 0;
+    PDEVICE_OBJECT pdo = self().m_pKsDevice->PhysicalDeviceObject;
+    PIRP irp = IoAllocateIrp(pdo->StackSize, FALSE);
+    if (irp == nullptr) return 0;
+    irp->IoStatus.Status = STATUS_NOT_SUPPORTED;
+    KEVENT done;
+    KeInitializeEvent(&done, NotificationEvent, FALSE);
+    PIO_STACK_LOCATION next = IoGetNextIrpStackLocation(irp);
+    next->MajorFunction = IRP_MJ_PNP;
+    next->MinorFunction = IRP_MN_READ_CONFIG;
+    next->Parameters.ReadWriteConfig.WhichSpace = PCI_WHICHSPACE_CONFIG;
+    next->Parameters.ReadWriteConfig.Buffer = &dword;
+    next->Parameters.ReadWriteConfig.Offset = 0;
+    next->Parameters.ReadWriteConfig.Length = sizeof(dword);
+    IoSetCompletionRoutine(irp, ConfigIrpCompletion, &done, TRUE, TRUE, TRUE);
+    if (IoCallDriver(pdo, irp) == STATUS_PENDING) KeWaitForSingleObject(&done, Executive, KernelMode, FALSE, nullptr);
+    IoFreeIrp(irp);
+    return dword;  // the request's status is not looked at: a failed read leaves 0
+  }
+
+  USHORT ReadPciDeviceId() { return static_cast<USHORT>(ReadPciIdDword() >> 16); }
+
+ private:
+  Device& self() { return static_cast<Device&>(*this); }
+
+  static ULONG RawRead(PUCHAR registers, ULONG offset) {
+    return READ_REGISTER_ULONG(reinterpret_cast<volatile ULONG*>(registers + offset));
+  }
+
+  static NTSTATUS ConfigIrpCompletion(PDEVICE_OBJECT, PIRP, PVOID context) {
+    KeSetEvent(static_cast<PKEVENT>(context), IO_NO_INCREMENT, FALSE);
+    return STATUS_MORE_PROCESSING_REQUIRED;
+  }
+};
+
+}  // namespace forms
