@@ -1,5 +1,5 @@
 // The capture engine's reset-and-run sequence, its restart when it is found stopped, and the start and stop of video
-// and audio channels with the stop handshake the interrupt path answers.
+// and audio channels with the stop handshake the channel's work path answers.
 #pragma once
 
 #include "driver/common/kernel.h"
@@ -164,7 +164,7 @@ struct CaptureEngineControl {
 
   Device& self() { return static_cast<Device&>(*this); }
 
-  // Busy-waits until the interrupt path clears the stop acknowledgement, or the polls run out.
+  // Busy-waits until the channel's work path clears the stop acknowledgement, or the polls run out.
   void AwaitStopAck(volatile LONG& stopAck) {
     for (ULONG poll = 0; poll < kStopHandshakePolls; ++poll) {
       self().BusyWaitUs(kStopHandshakePollUs);

@@ -20,7 +20,7 @@ concept DmaBlockPlan =
       ULONG{Desc::kLineInIndex};
       ULONG{Desc::kAudioChannels};
     } && Desc::kDmaBlocks <= Desc::kAudioChannels && Desc::kLineInIndex < Desc::kAudioChannels &&
-    Desc::kAudioAreaSize < Desc::kDmaBlockSize && Desc::kLineInAreaSize <= Desc::kAudioAreaSize;
+    Desc::kAudioAreaSize < Desc::kDmaBlockSize && Desc::kLineInAreaSize < Desc::kDmaBlockSize;
 
 // The family's Device derives from this form and from BoardAccess<Device>, and gives it:
 // - m_pDmaAdapter and m_nLineIn;
