@@ -14,7 +14,7 @@ constexpr ULONG kFormatCodeYuy2 = 2;  // ChannelFormat::FormatCode of a YUY2 fra
 
 // What the family's description gives the engine control beyond the slots: the audio channel of the line-in.
 template <class Desc>
-concept EnginePlan = ClientSlotPlan<Desc> && requires { ULONG{Desc::kLineInIndex}; } &&
+concept EngineControlPlan = ClientSlotPlan<Desc> && requires { ULONG{Desc::kLineInIndex}; } &&
                      Desc::kLineInIndex < Desc::kAudioChannels;
 
 // The family's Device derives from this form and from BoardAccess<Device>, DmaBlocks<Desc, Device>,
@@ -27,7 +27,7 @@ concept EnginePlan = ClientSlotPlan<Desc> && requires { ULONG{Desc::kLineInIndex
 // - bool BeginBoardAccess() and EndBoardAccess(): around the board accesses of a channel start or stop, which run on
 //   applications' threads. A false begin means teardown has begun: a start then does nothing and a stop only
 //   updates the flags.
-template <EnginePlan Desc, class Device>
+template <EngineControlPlan Desc, class Device>
 struct CaptureEngineControl {
   volatile LONG m_bHardwareInitialized;
   // Per audio channel, a lock held (at PASSIVE_LEVEL) from an audio filter's decision to stop the channel to the end
