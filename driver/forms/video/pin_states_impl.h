@@ -22,7 +22,7 @@ NTSTATUS CCapturePinBase<Family>::ReserveClientSlot() {
   using pin_states::PinId;
   Filter* filter = m_pFilterContext;
   if (m_pDevice->IsLost()) {
-    m_pDevice->MarkDeviceLost();
+    Family::ReportDeviceLost(m_pDevice);
     return STATUS_DEVICE_NOT_CONNECTED;
   }
   if (filter->m_nChannel < 0 || filter->m_nChannel >= static_cast<LONG>(Family::kMaxVideoChannels))

@@ -7,7 +7,6 @@
 #include "driver/common/pool_object.h"
 #include "driver/forms/video/output_geometry.h"
 #include "driver/forms/video/video_filter.h"
-#include "driver/lib/imaging/area_scale.h"
 #include "driver/lib/imaging/picture_adjust.h"
 
 #include <ksmedia.h>
@@ -61,8 +60,10 @@ class CCapturePinBase : public PoolObject {
   void ReleaseClientSlot();
 };
 
+// The family's work frames (`Family::WorkFrames`) are a base, so that its frame fill finds them under their own
+// names.
 template <class Family>
-class CVideoCapturePin : public CCapturePinBase<Family> {
+class CVideoCapturePin : public CCapturePinBase<Family>, public Family::WorkFrames {
  public:
   using Base = CCapturePinBase<Family>;
   using typename Base::Device;
@@ -96,14 +97,13 @@ class CVideoCapturePin : public CCapturePinBase<Family> {
 
   PKS_VIDEOINFOHEADER CaptureConnectionFormat();
 
-  imaging::AreaScaleState m_AreaScale{};
+  typename Family::AreaScaleState m_AreaScale{};
   ULONG m_nReadIndex = 0;
   // The capture buffer of the last frame this pin produced since ACQUIRE, or -1: the only buffer a fixed-rate
   // repeat may send again, since it certainly holds a whole frame. ACQUIRE from STOP forgets it: until the run's
   // first frame completes, the slot's buffers hold none of this run (new ones hold fresh pool).
   LONG m_nLastBuffer = -1;
   LONG m_nNoVideoFrames = 0;
-  PUCHAR m_pRotateBuffer = nullptr;
   ULONG m_bHwProcAmp = 0;
   ULONG m_nOutputFormat = 0;  // 0 RGB24 or RGB32, 1 YUY2, 2 NV12
   ULONG m_bRgbBottomUp = 0;
@@ -111,8 +111,6 @@ class CVideoCapturePin : public CCapturePinBase<Family> {
   PUCHAR m_pFrameBuffer = nullptr;
   PKS_VIDEOINFOHEADER m_pVideoInfo = nullptr;
   CFrameCanvas* m_pCanvas = nullptr;
-  PUCHAR m_pScaleBuffer = nullptr;
-  PUCHAR m_pDecodeBuffer = nullptr;
 
  private:
   using Base::AwaitFilterPasses;
