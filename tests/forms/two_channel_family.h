@@ -75,6 +75,7 @@ struct VideoFamily {
   static constexpr PKSDATARANGE* kDataRanges = kRanges;
   using WorkFrames = forms::ReferenceWorkFrames<64 * 16 * 2>;
   using AreaScaleState = imaging::AreaScaleState;
+  using PinStates = forms::ReferencePinStates;
 
   static constexpr ULONG kFilterContextTag = 0x31747354;  // "Tst1"
   static constexpr ULONG kDescriptorEditTag = 0x32747354;

@@ -1,5 +1,6 @@
-// The video pin's state steps as family 1 takes them: pacing from PAUSE, the output format published at RUN, and
-// the drain before a slot is given back. A family's instantiation file includes the state steps its pins take.
+// The video pin's state steps as family 1 takes them (`ReferencePinStates`): pacing from PAUSE, the output format
+// published at RUN, and the drain before a slot is given back. Included only by the instantiation file of a family
+// whose pins take these steps.
 #pragma once
 
 #include "driver/common/shared_word.h"
@@ -17,7 +18,7 @@ constexpr ULONG kOtherPinsDrainPolls = 500;
 }  // namespace pin_states
 
 template <class Family>
-NTSTATUS CVideoCapturePin<Family>::Acquire(KSSTATE from) {
+NTSTATUS CVideoCapturePin<Family>::Acquire(ReferencePinStates, KSSTATE from) {
   Filter* filter = m_pFilterContext;
   if (from == KSSTATE_PAUSE) {
     // Pacing serves every streaming pin of the filter: only the last one to step down stops it.
@@ -48,7 +49,7 @@ NTSTATUS CVideoCapturePin<Family>::Acquire(KSSTATE from) {
 }
 
 template <class Family>
-NTSTATUS CVideoCapturePin<Family>::Pause(KSSTATE from) {
+NTSTATUS CVideoCapturePin<Family>::Pause(ReferencePinStates, KSSTATE from) {
   if (from == KSSTATE_ACQUIRE) {
     m_nNoVideoFrames = 0;
     if (!m_bStreaming) {
@@ -63,7 +64,7 @@ NTSTATUS CVideoCapturePin<Family>::Pause(KSSTATE from) {
 }
 
 template <class Family>
-NTSTATUS CVideoCapturePin<Family>::Run(KSSTATE from) {
+NTSTATUS CVideoCapturePin<Family>::Run(ReferencePinStates, KSSTATE from) {
   if (from != KSSTATE_PAUSE) return STATUS_SUCCESS;
   m_nReadIndex = 0;
   const KS_BITMAPINFOHEADER& bmi = m_pVideoInfo->bmiHeader;
@@ -78,7 +79,7 @@ NTSTATUS CVideoCapturePin<Family>::Run(KSSTATE from) {
 }
 
 template <class Family>
-NTSTATUS CVideoCapturePin<Family>::Stop(KSSTATE from) {
+NTSTATUS CVideoCapturePin<Family>::Stop(ReferencePinStates, KSSTATE from) {
   using pin_states::PinId;
   Filter* filter = m_pFilterContext;
   LONG ref = LoadShared(filter->VideoPinRefCount);

@@ -7,6 +7,7 @@
 #include "driver/common/pool_object.h"
 #include "driver/forms/video/output_geometry.h"
 #include "driver/forms/video/video_filter.h"
+#include "driver/forms/video/video_forms_fwd.h"
 #include "driver/lib/imaging/picture_adjust.h"
 
 #include <ksmedia.h>
@@ -81,10 +82,10 @@ class CVideoCapturePin : public CCapturePinBase<Family>, public Family::WorkFram
 
   CVideoCapturePin(PKSPIN pin, Device* device, Filter* filter);
   ~CVideoCapturePin() override;
-  NTSTATUS Run(KSSTATE from) override;
-  NTSTATUS Pause(KSSTATE from) override;
-  NTSTATUS Acquire(KSSTATE from) override;
-  NTSTATUS Stop(KSSTATE from) override;
+  NTSTATUS Run(KSSTATE from) override { return Run(typename Family::PinStates{}, from); }
+  NTSTATUS Pause(KSSTATE from) override { return Pause(typename Family::PinStates{}, from); }
+  NTSTATUS Acquire(KSSTATE from) override { return Acquire(typename Family::PinStates{}, from); }
+  NTSTATUS Stop(KSSTATE from) override { return Stop(typename Family::PinStates{}, from); }
   NTSTATUS Process(PKSPROCESSPIN processPin, ULONG passCount) override;
 
   static NTSTATUS DispatchCreate(PKSPIN pin, PIRP irp);
@@ -130,6 +131,12 @@ class CVideoCapturePin : public CCapturePinBase<Family>, public Family::WorkFram
   // Time-stamps the buffer's stream header (a capture pin on a clock) or clears its time (the preview pin), and
   // records its size, picture number and drop count.
   void StampStreamHeader(PKSPROCESSPIN processPin);
+
+  // Family 1's state steps.
+  NTSTATUS Run(ReferencePinStates, KSSTATE from);
+  NTSTATUS Pause(ReferencePinStates, KSSTATE from);
+  NTSTATUS Acquire(ReferencePinStates, KSSTATE from);
+  NTSTATUS Stop(ReferencePinStates, KSSTATE from);
 
   // Frees the canvas and the message-frame buffer; no pass may be using them.
   void FreeMessageBuffers();

@@ -33,9 +33,10 @@ struct VideoFamily {
   static constexpr ULONG kVideoPinCount = 2;  // capture pin, preview pin
   static constexpr ULONG kVideoRangeCount = family1::kVideoRangeCount;
   static constexpr PKSDATARANGE* kDataRanges = VideoDataRangeList.Entries;
-  // A pin's decode, scale and rotate frames of 1920 x 1200 x 2 bytes, and its area-scaler tables.
+  // A pin's decode, scale and rotate frames of 1920 x 1200 x 2 bytes, its area-scaler tables and its state steps.
   using WorkFrames = forms::ReferenceWorkFrames<4608000>;
   using AreaScaleState = imaging::AreaScaleState;
+  using PinStates = forms::ReferencePinStates;
 
   static constexpr ULONG kFilterContextTag = PoolTag("KCNw");
   static constexpr ULONG kDescriptorEditTag = PoolTag("Zqvh");  // Match Input's copies of the descriptors
