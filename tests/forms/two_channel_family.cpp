@@ -2,9 +2,10 @@
 #include "tests/forms/two_channel_family.h"
 
 #include "driver/forms/video/fill_result.h"
+#include "driver/forms/video/capture_pin_base_impl.h"
 #include "driver/forms/video/frame_pacing_impl.h"
 #include "driver/forms/video/pin_process_impl.h"
-#include "driver/forms/video/pin_states_impl.h"
+#include "driver/forms/video/reference_pin_states_impl.h"
 #include "driver/forms/video/video_filter_impl.h"
 #include "driver/forms/video/video_pin_impl.h"
 #include "driver/forms/video/video_properties_impl.h"

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "driver/common/kernel.h"
+#include "driver/forms/video/pin_work_frames.h"
 #include "driver/forms/video/video_forms_fwd.h"
+#include "driver/lib/imaging/area_scale.h"
 #include "driver/lib/ks/capture_channel_info.h"
 
 #include <ksmedia.h>
@@ -71,13 +73,16 @@ struct VideoFamily {
   static constexpr ULONG kVideoPinCount = 2;
   static constexpr ULONG kVideoRangeCount = 1;
   static constexpr PKSDATARANGE* kDataRanges = kRanges;
-  static constexpr ULONG kWorkFrameSize = 64 * 16 * 2;
+  using WorkFrames = forms::ReferenceWorkFrames<64 * 16 * 2>;
+  using AreaScaleState = imaging::AreaScaleState;
+  using PinStates = forms::ReferencePinStates;
 
   static constexpr ULONG kFilterContextTag = 0x31747354;  // "Tst1"
   static constexpr ULONG kDescriptorEditTag = 0x32747354;
   static constexpr ULONG kPinTag = 0x33747354;
   static constexpr ULONG kPinDescriptorTag = 0x34747354;
-  static constexpr ULONG kPinBufferTag = 0x35747354;
+  static constexpr ULONG kPinFormatTag = 0x35747354;
+  static constexpr ULONG kPinBufferTag = 0x36747354;
 
   static constexpr char kLogAcquired[] = "acquired [%d] %u %ld %d %d\n";
   static constexpr char kLogAcquireFailed[] = "acquire failed %u %ld %d %d\n";
@@ -90,6 +95,7 @@ struct VideoFamily {
 
   static constexpr auto FillVideoFrame = &FillNothingNew;
   static constexpr auto GetInputSignalInfo = &NoInput;
+  static void ReportDeviceLost(Device* device) { device->MarkDeviceLost(); }
 
   static Slots& VideoSlotsOf(Device* device, ULONG ch) { return device->slots[ch]; }
   static Format& ChannelFormatOf(Device* device, ULONG ch) { return device->formats[ch]; }

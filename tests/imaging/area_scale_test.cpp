@@ -234,6 +234,23 @@ TEST(AreaScaleTables, AreKeptForTheSameGeometryAndRebuiltForAnother) {
   EXPECT_TRUE(out == ExactArea(source, 1920, 1080, 1600, 900, 3200, 0));
 }
 
+TEST(AreaScaleTables, ServeOutputsUpToTheirOwnSizeOnly) {
+  // 2200 x 200 to 2000 x 100: no kernel's ratio, an output wider than the 1920 tables.
+  const Bytes source = RandomBytes(2 * 2200 * 200, 12);
+  const Bytes exact = ExactArea(source, 2200, 200, 2000, 100, 4000, 0);
+  auto narrow = NewAreaState();
+  auto wide = std::make_unique<imaging::AreaScaleStateOf<2048>>();
+  for (imaging::AreaScaleTables* state : {static_cast<imaging::AreaScaleTables*>(narrow.get()),
+                                          static_cast<imaging::AreaScaleTables*>(wide.get())}) {
+    Bytes out(2 * 2000 * 100);
+    imaging::VideoDownscalerYUY2(state, source.data(), out.data(), 2200, 200, 2000, 100, 0);
+    EXPECT_TRUE(out == exact) << "tables up to " << state->maxOutput;
+  }
+  EXPECT_EQ(narrow->outputWidth, 0u) << "1920 tables: computed without them";
+  EXPECT_EQ(wide->outputWidth, 2000u) << "2048 tables: built for the frame";
+  EXPECT_EQ(wide->outputHeight, 100u);
+}
+
 TEST(AreaDivider, RoundsLikeIntegerDivisionForEveryDivisorAndSum) {
   std::mt19937 random(11);
   const uint32_t divisors[] = {1, 2, 3, 7, 9, 25, 64, 1000, 1728000, 1920 * 1080, 1920 * 1920, 4096 * 2160, 16843009};

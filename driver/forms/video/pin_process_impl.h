@@ -42,7 +42,7 @@ template <class Family>
 NTSTATUS CVideoCapturePin<Family>::Process(PKSPROCESSPIN processPin, ULONG passCount) {
   Device* device = m_pDevice;
   if (device->IsLost()) {
-    device->MarkDeviceLost();
+    Family::ReportDeviceLost(device);
     processPin->BytesUsed = 0;
     processPin->Terminate = TRUE;
     return STATUS_SUCCESS;

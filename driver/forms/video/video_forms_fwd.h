@@ -1,4 +1,5 @@
-// The names of the video forms, for a family description that names its hooks' types before the forms are known.
+// The names of the video forms, and the kinds of pin state steps, for a family description that names its hooks'
+// types before the forms are known.
 #pragma once
 
 namespace forms {
@@ -7,5 +8,10 @@ template <class Family>
 struct CVideoCaptureFilter;
 template <class Family>
 class CVideoCapturePin;
+
+// The state steps family 1's pins take (reference_pin_states_impl.h). A family names its pins' steps as
+// `Family::PinStates`; each kind of steps is its own overload set of the pin, so families that take different steps
+// never give one function two definitions.
+struct ReferencePinStates {};
 
 }  // namespace forms

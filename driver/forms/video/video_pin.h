@@ -7,7 +7,7 @@
 #include "driver/common/pool_object.h"
 #include "driver/forms/video/output_geometry.h"
 #include "driver/forms/video/video_filter.h"
-#include "driver/lib/imaging/area_scale.h"
+#include "driver/forms/video/video_forms_fwd.h"
 #include "driver/lib/imaging/picture_adjust.h"
 
 #include <ksmedia.h>
@@ -61,8 +61,10 @@ class CCapturePinBase : public PoolObject {
   void ReleaseClientSlot();
 };
 
+// The family's work frames (`Family::WorkFrames`) are a base, so that its frame fill finds them under their own
+// names.
 template <class Family>
-class CVideoCapturePin : public CCapturePinBase<Family> {
+class CVideoCapturePin : public CCapturePinBase<Family>, public Family::WorkFrames {
  public:
   using Base = CCapturePinBase<Family>;
   using typename Base::Device;
@@ -80,10 +82,10 @@ class CVideoCapturePin : public CCapturePinBase<Family> {
 
   CVideoCapturePin(PKSPIN pin, Device* device, Filter* filter);
   ~CVideoCapturePin() override;
-  NTSTATUS Run(KSSTATE from) override;
-  NTSTATUS Pause(KSSTATE from) override;
-  NTSTATUS Acquire(KSSTATE from) override;
-  NTSTATUS Stop(KSSTATE from) override;
+  NTSTATUS Run(KSSTATE from) override { return Run(typename Family::PinStates{}, from); }
+  NTSTATUS Pause(KSSTATE from) override { return Pause(typename Family::PinStates{}, from); }
+  NTSTATUS Acquire(KSSTATE from) override { return Acquire(typename Family::PinStates{}, from); }
+  NTSTATUS Stop(KSSTATE from) override { return Stop(typename Family::PinStates{}, from); }
   NTSTATUS Process(PKSPROCESSPIN processPin, ULONG passCount) override;
 
   static NTSTATUS DispatchCreate(PKSPIN pin, PIRP irp);
@@ -96,14 +98,13 @@ class CVideoCapturePin : public CCapturePinBase<Family> {
 
   PKS_VIDEOINFOHEADER CaptureConnectionFormat();
 
-  imaging::AreaScaleState m_AreaScale{};
+  typename Family::AreaScaleState m_AreaScale{};
   ULONG m_nReadIndex = 0;
   // The capture buffer of the last frame this pin produced since ACQUIRE, or -1: the only buffer a fixed-rate
   // repeat may send again, since it certainly holds a whole frame. ACQUIRE from STOP forgets it: until the run's
   // first frame completes, the slot's buffers hold none of this run (new ones hold fresh pool).
   LONG m_nLastBuffer = -1;
   LONG m_nNoVideoFrames = 0;
-  PUCHAR m_pRotateBuffer = nullptr;
   ULONG m_bHwProcAmp = 0;
   ULONG m_nOutputFormat = 0;  // 0 RGB24 or RGB32, 1 YUY2, 2 NV12
   ULONG m_bRgbBottomUp = 0;
@@ -111,8 +112,6 @@ class CVideoCapturePin : public CCapturePinBase<Family> {
   PUCHAR m_pFrameBuffer = nullptr;
   PKS_VIDEOINFOHEADER m_pVideoInfo = nullptr;
   CFrameCanvas* m_pCanvas = nullptr;
-  PUCHAR m_pScaleBuffer = nullptr;
-  PUCHAR m_pDecodeBuffer = nullptr;
 
  private:
   using Base::AwaitFilterPasses;
@@ -132,6 +131,12 @@ class CVideoCapturePin : public CCapturePinBase<Family> {
   // Time-stamps the buffer's stream header (a capture pin on a clock) or clears its time (the preview pin), and
   // records its size, picture number and drop count.
   void StampStreamHeader(PKSPROCESSPIN processPin);
+
+  // Family 1's state steps.
+  NTSTATUS Run(ReferencePinStates, KSSTATE from);
+  NTSTATUS Pause(ReferencePinStates, KSSTATE from);
+  NTSTATUS Acquire(ReferencePinStates, KSSTATE from);
+  NTSTATUS Stop(ReferencePinStates, KSSTATE from);
 
   // Frees the canvas and the message-frame buffer; no pass may be using them.
   void FreeMessageBuffers();

@@ -61,12 +61,7 @@ CCapturePinBase<Family>::CCapturePinBase(PKSPIN pin, Device* device, Filter* fil
     : m_pKsPin(pin), m_pDevice(device), m_pFilterContext(filter) {}
 
 template <class Family>
-CVideoCapturePin<Family>::CVideoCapturePin(PKSPIN pin, Device* device, Filter* filter) : Base(pin, device, filter) {
-  // A failed allocation leaves the pointer empty; the frame fill treats that as a missing work frame.
-  m_pRotateBuffer = static_cast<PUCHAR>(ExAllocatePool(NonPagedPoolNx, Family::kWorkFrameSize));
-  m_pScaleBuffer = static_cast<PUCHAR>(ExAllocatePool(NonPagedPoolNx, Family::kWorkFrameSize));
-  m_pDecodeBuffer = static_cast<PUCHAR>(ExAllocatePool(NonPagedPoolNx, Family::kWorkFrameSize));
-}
+CVideoCapturePin<Family>::CVideoCapturePin(PKSPIN pin, Device* device, Filter* filter) : Base(pin, device, filter) {}
 
 template <class Family>
 CVideoCapturePin<Family>::~CVideoCapturePin() {
@@ -75,9 +70,7 @@ CVideoCapturePin<Family>::~CVideoCapturePin() {
     AwaitFilterPasses();
     ExFreePoolWithTag(m_pFrameBuffer, Family::kPinBufferTag);
   }
-  const PUCHAR frames[] = {m_pRotateBuffer, m_pScaleBuffer, m_pDecodeBuffer};
-  for (PUCHAR frame : frames)
-    if (frame != nullptr) ExFreePool(frame);
+  // The work frames go with their base.
 }
 
 template <class Family>
@@ -124,10 +117,10 @@ PKS_VIDEOINFOHEADER CVideoCapturePin<Family>::CaptureConnectionFormat() {
   const auto* format = reinterpret_cast<const UCHAR*>(m_pKsPin->ConnectionFormat);
   const auto* source = reinterpret_cast<const KS_VIDEOINFOHEADER*>(format + sizeof(KSDATAFORMAT));
   const ULONG bytes = source->bmiHeader.biSize + pin_format::kVideoInfoFixedBytes;
-  auto* copy = static_cast<PKS_VIDEOINFOHEADER>(ExAllocatePoolWithTag(NonPagedPoolNx, bytes, Family::kPinBufferTag));
+  auto* copy = static_cast<PKS_VIDEOINFOHEADER>(ExAllocatePoolWithTag(NonPagedPoolNx, bytes, Family::kPinFormatTag));
   if (copy == nullptr) return nullptr;
   if (!NT_SUCCESS(KsAddItemToObjectBag(m_pKsPin->Bag, copy, nullptr))) {
-    ExFreePoolWithTag(copy, Family::kPinBufferTag);
+    ExFreePoolWithTag(copy, Family::kPinFormatTag);
     return nullptr;
   }
   RtlCopyMemory(copy, source, bytes);

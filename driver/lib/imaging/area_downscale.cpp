@@ -20,7 +20,7 @@ bool Is4KTo1080(int32_t W, int32_t H, int32_t w, int32_t h) {
 
 }  // namespace
 
-void VideoDownscalerYUY2(AreaScaleState* state, const uint8_t* source, uint8_t* destination, int32_t inputWidth,
+void VideoDownscalerYUY2(AreaScaleTables* state, const uint8_t* source, uint8_t* destination, int32_t inputWidth,
                          int32_t inputHeight, int32_t outputWidth, int32_t outputHeight, int32_t pitch) {
   if (source == nullptr || destination == nullptr) return;
   if (inputWidth <= 0 || inputHeight <= 0 || outputWidth <= 0 || outputHeight <= 0) return;
@@ -54,10 +54,10 @@ void VideoDownscalerYUY2(AreaScaleState* state, const uint8_t* source, uint8_t* 
   auto fastAverage = [&] {
     return !ImagingReferenceRowsForced() && AreaAverageFrame_SSE2(source, destination, pitch, W, H, w, h);
   };
-  // The tables hold outputs up to 1920 x 1920; beyond that, or while another frame of the pin holds them, the same
-  // average is computed without them.
-  const bool tablesFit = w <= kAreaTableMaxOutput && h <= kAreaTableMaxOutput;
-  if (state != nullptr && tablesFit && InterlockedCompareExchange(&state->lock, 1, 0) == 0) {
+  // Beyond the outputs the tables hold, or while another frame of the pin holds them, the same average is computed
+  // without them.
+  const bool tablesFit = state != nullptr && w <= state->maxOutput && h <= state->maxOutput;
+  if (tablesFit && InterlockedCompareExchange(&state->lock, 1, 0) == 0) {
     UpdateAreaScaleTables(state, W, H, w, h);
     if (!fastAverage()) {
       AreaScaleTable(source, destination, sourceRowBytes, pitch, W, H, w, h, state->columnSteps, state->rowSteps,

@@ -51,7 +51,7 @@ AreaStep UnpackAreaStep(uint64_t step) {
           static_cast<uint32_t>((step >> 32) & 0xFFFF), static_cast<uint32_t>((step >> 48) & 0xFFFF)};
 }
 
-void UpdateAreaScaleTables(AreaScaleState* state, int32_t inputWidth, int32_t inputHeight, int32_t outputWidth,
+void UpdateAreaScaleTables(AreaScaleTables* state, int32_t inputWidth, int32_t inputHeight, int32_t outputWidth,
                            int32_t outputHeight) {
   const uint32_t W = static_cast<uint32_t>(inputWidth), H = static_cast<uint32_t>(inputHeight);
   const uint32_t w = static_cast<uint32_t>(outputWidth), h = static_cast<uint32_t>(outputHeight);

@@ -5,12 +5,12 @@
 
 namespace imaging {
 
-struct AreaScaleState;
+struct AreaScaleTables;
 
 // Sends the request to the area downscaler (reductions within 1920 x 1920 with even widths), a fixed-geometry
 // routine or the nearest-neighbour scaler. Pitch 0 or less means tight (2 x output width); a pitch below that is
 // refused. `areaScale` holds the pin's downscaler tables; without it the downscaler computes them on the fly.
-void VideoScalerYUY2(AreaScaleState* areaScale, const uint8_t* source, uint8_t* destination, int32_t inputWidth,
+void VideoScalerYUY2(AreaScaleTables* areaScale, const uint8_t* source, uint8_t* destination, int32_t inputWidth,
                      int32_t inputHeight, int32_t outputWidth, int32_t outputHeight, int32_t pitch);
 
 // Nearest neighbour per macropixel with 16.16 steps accumulated by addition: output row i takes source row

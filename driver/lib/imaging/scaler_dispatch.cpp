@@ -53,7 +53,7 @@ bool ScaleFixed(const uint8_t* source, uint8_t* destination, Size in, Size out) 
 
 }  // namespace
 
-void VideoScalerYUY2(AreaScaleState* areaScale, const uint8_t* source, uint8_t* destination, int32_t inputWidth,
+void VideoScalerYUY2(AreaScaleTables* areaScale, const uint8_t* source, uint8_t* destination, int32_t inputWidth,
                      int32_t inputHeight, int32_t outputWidth, int32_t outputHeight, int32_t pitch) {
   if (source == nullptr || destination == nullptr) return;
   if (inputWidth <= 0 || inputHeight <= 0 || outputWidth <= 0 || outputHeight <= 0) return;

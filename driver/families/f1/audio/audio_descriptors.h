@@ -4,11 +4,12 @@
 
 #include "driver/common/kernel.h"
 #include "driver/families/f1/audio/audio_family.h"
+#include "driver/forms/audio/audio_descriptors.h"
 #include "driver/lib/ks/descriptor_set.h"
 
 namespace family1 {
 
-constexpr ULONG kAudioPinCount = 2;  // capture pin, bridge pin
+constexpr ULONG kAudioPinCount = forms::kAudioPinCount;  // capture pin, bridge pin
 constexpr ULONG kAudioCapturePinId = AudioFamily::kAudioCapturePinId;
 // Filters are numbered across up to four boards: a set holds four entries per video channel of the board.
 constexpr ULONG kNumberedBoards = 4;

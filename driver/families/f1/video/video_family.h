@@ -1,12 +1,14 @@
-// Board family 1's description for the video forms: its device and counts, its range list, pool tags and log texts,
-// how the forms read its device, and its own frame fill and input read.
+// Board family 1's description for the video forms: its device and counts, its range list, a pin's work frames,
+// pool tags and log texts, how the forms read its device, and its own frame fill, input read and lost-board report.
 #pragma once
 
 #include "driver/common/kernel.h"
 #include "driver/common/pool_tag.h"
 #include "driver/families/f1/device/device.h"
 #include "driver/families/f1/video/family1_ranges.h"
+#include "driver/forms/video/pin_work_frames.h"
 #include "driver/forms/video/video_forms_fwd.h"
+#include "driver/lib/imaging/area_scale.h"
 #include "driver/lib/ks/capture_channel_info.h"
 
 #include <ksmedia.h>
@@ -31,13 +33,17 @@ struct VideoFamily {
   static constexpr ULONG kVideoPinCount = 2;  // capture pin, preview pin
   static constexpr ULONG kVideoRangeCount = family1::kVideoRangeCount;
   static constexpr PKSDATARANGE* kDataRanges = VideoDataRangeList.Entries;
-  static constexpr ULONG kWorkFrameSize = 4608000;  // a pin's decode, scale and rotate frames: 1920 x 1200 x 2
+  // A pin's decode, scale and rotate frames of 1920 x 1200 x 2 bytes, its area-scaler tables and its state steps.
+  using WorkFrames = forms::ReferenceWorkFrames<4608000>;
+  using AreaScaleState = imaging::AreaScaleState;
+  using PinStates = forms::ReferencePinStates;
 
   static constexpr ULONG kFilterContextTag = PoolTag("KCNw");
   static constexpr ULONG kDescriptorEditTag = PoolTag("Zqvh");  // Match Input's copies of the descriptors
   static constexpr ULONG kPinTag = PoolTag("KCNw");
   static constexpr ULONG kPinDescriptorTag = PoolTag("ShCa");    // a pin's copy of its descriptor and framing
-  static constexpr ULONG kPinBufferTag = PoolTag("Zqvh");        // a pin's format copy and message-frame buffer
+  static constexpr ULONG kPinFormatTag = PoolTag("Zqvh");        // a pin's format copy
+  static constexpr ULONG kPinBufferTag = PoolTag("Zqvh");        // a pin's message-frame buffer
 
   static constexpr char kLogAcquired[] = "[ZR]ACQUIRE [%d] Id=%u ref=%ld VideoInfoIndex=%d Active=%d";
   static constexpr char kLogAcquireFailed[] = "[ZR]ACQUIRE alloc failed pinId=%u ref=%ld idx=%d ret=%d";
@@ -49,9 +55,10 @@ struct VideoFamily {
   static constexpr char kLogReleaseEnd[] = "[ZR][LIFE] RleaseVideoBuffer end pinId=%u videoIndex=%d\n";
   static constexpr char kLogFilterDrainTimeout[] = "[ZR][LIFE][WARN] Filter destructor drain timeout inProcess=%ld";
 
-  // Family 1's own frame fill and input read.
+  // Family 1's own frame fill and input read, and what a pin does on finding the board gone.
   static constexpr auto FillVideoFrame = &family1::FillVideoFrame;
   static constexpr auto GetInputSignalInfo = &family1::GetInputSignalInfo;
+  static void ReportDeviceLost(Device* device) { device->MarkDeviceLost(); }
 
   // What the forms read and claim of the device: the channel's client slots, its format, no-signal flag and picture
   // controls, and the link facts a message frame shows.

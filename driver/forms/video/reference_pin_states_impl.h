@@ -1,8 +1,10 @@
-// The video pin's state machine: client-slot ownership from ACQUIRE to STOP, pacing from PAUSE, the output format
-// published at RUN, and the drain before a slot is given back. Included only by a family's instantiation file.
+// The video pin's state steps as family 1 takes them (`ReferencePinStates`): pacing from PAUSE, the output format
+// published at RUN, and the drain before a slot is given back. Included only by the instantiation file of a family
+// whose pins take these steps.
 #pragma once
 
 #include "driver/common/shared_word.h"
+#include "driver/forms/video/capture_pin_base_impl.h"
 #include "driver/forms/video/pin_canvas_impl.h"
 #include "driver/forms/video/poll_sleep.h"
 #include "driver/forms/video/video_pin.h"
@@ -13,124 +15,10 @@ namespace pin_states {
 constexpr ULONG kLastPinDrainPolls = 2000;   // of 1 ms
 constexpr ULONG kOtherPinsDrainPolls = 500;
 
-inline ULONG PinId(PKSPIN pin) { return pin != nullptr ? pin->Id : static_cast<ULONG>(-1); }
-
 }  // namespace pin_states
 
 template <class Family>
-NTSTATUS CCapturePinBase<Family>::ReserveClientSlot() {
-  using pin_states::PinId;
-  Filter* filter = m_pFilterContext;
-  if (m_pDevice->IsLost()) {
-    m_pDevice->MarkDeviceLost();
-    return STATUS_DEVICE_NOT_CONNECTED;
-  }
-  if (filter->m_nChannel < 0 || filter->m_nChannel >= static_cast<LONG>(Family::kMaxVideoChannels))
-    return STATUS_INSUFFICIENT_RESOURCES;
-  const ULONG ch = static_cast<ULONG>(filter->m_nChannel);
-  LONG ref = LoadShared(filter->VideoPinRefCount);
-  bool countedNow = false;
-  if (!counted) {
-    ref = InterlockedIncrement(&filter->VideoPinRefCount);
-    counted = 1;
-    decDone = 0;
-    countedNow = true;
-  }
-  if (VideoInfoIndex == static_cast<LONG>(Family::kNoSlot)) {
-    const ULONG slot = filter->FindFreeVideoSlot();
-    const LONG result = slot == Family::kNoSlot ? -1 : m_pDevice->AllocVideoBuffer(ch, slot);
-    if (slot == Family::kNoSlot || result != 0) {
-      if (countedNow) {
-        ref = InterlockedDecrement(&filter->VideoPinRefCount);
-        counted = 0;
-        decDone = 1;
-      }
-      DbgPrint(Family::kLogAcquireFailed, PinId(m_pKsPin), ref, static_cast<LONG>(slot), result);
-      VideoInfoIndex = Family::kNoSlot;
-      return STATUS_INSUFFICIENT_RESOURCES;
-    }
-    VideoInfoIndex = static_cast<LONG>(slot);
-  }
-  if (ref == 1 || LoadShared(filter->Active) == static_cast<LONG>(Family::kNoSlot))
-    StoreShared(filter->Active, VideoInfoIndex);
-  filter->AttachVideoSlot(m_pKsPin->Id, static_cast<ULONG>(VideoInfoIndex));
-  DbgPrint(Family::kLogAcquired, filter->m_nChannel, PinId(m_pKsPin), ref, VideoInfoIndex, LoadShared(filter->Active));
-  KsPinGetReferenceClockInterface(m_pKsPin, &m_pClock);
-  return STATUS_SUCCESS;
-}
-
-// Undoes what the ACQUIRE from STOP took, for an ACQUIRE that failed after the slot was reserved.
-template <class Family>
-void CCapturePinBase<Family>::ReleaseClientSlot() {
-  Filter* filter = m_pFilterContext;
-  if (m_pClock != nullptr) {
-    m_pClock->Release();
-    m_pClock = nullptr;
-  }
-  if (VideoInfoIndex != static_cast<LONG>(Family::kNoSlot)) {
-    filter->DetachVideoSlot(m_pKsPin->Id);
-    m_pDevice->RleaseVideoBuffer(static_cast<ULONG>(filter->m_nChannel), static_cast<ULONG>(VideoInfoIndex));
-    VideoInfoIndex = Family::kNoSlot;
-  }
-  if (counted && !decDone) {
-    InterlockedDecrement(&filter->VideoPinRefCount);
-    counted = 0;
-    decDone = 1;
-  }
-  filter->SelectActiveVideoSlot();
-}
-
-template <class Family>
-CCapturePinBase<Family>::~CCapturePinBase() {
-  if (VideoInfoIndex == static_cast<LONG>(Family::kNoSlot)) return;
-  AwaitFilterPasses();
-  ReleaseClientSlot();
-  // As at Stop: the channel's last client is gone.
-  if (!m_pFilterContext->ChannelHasClient())
-    m_pDevice->StopVideoChannel(static_cast<ULONG>(m_pFilterContext->m_nChannel));
-}
-
-template <class Family>
-void CCapturePinBase<Family>::AwaitFilterPasses() {
-  while (LoadShared(m_pFilterContext->inProcess) != 0) SleepOneMillisecond();
-}
-
-template <class Family>
-NTSTATUS CCapturePinBase<Family>::SetDeviceState(KSSTATE to, KSSTATE from) {
-  NTSTATUS status = STATUS_SUCCESS;
-  switch (to) {
-    case KSSTATE_STOP:
-      m_nDropCount = 0;
-      m_nPictureNumber = 0;
-      if (m_pClock != nullptr) {
-        m_pClock->Release();
-        m_pClock = nullptr;
-      }
-      status = Stop(from);
-      break;
-    case KSSTATE_ACQUIRE:
-      if (from == KSSTATE_STOP) {
-        status = ReserveClientSlot();
-        if (!NT_SUCCESS(status)) break;
-        status = Acquire(from);
-        if (!NT_SUCCESS(status)) ReleaseClientSlot();
-      } else {
-        status = Acquire(from);
-      }
-      break;
-    case KSSTATE_PAUSE:
-      status = Pause(from);
-      break;
-    case KSSTATE_RUN:
-      status = Run(from);
-      break;
-  }
-  if (NT_SUCCESS(status)) m_nState = to;
-  return status;
-}
-
-template <class Family>
-NTSTATUS CVideoCapturePin<Family>::Acquire(KSSTATE from) {
+NTSTATUS CVideoCapturePin<Family>::Acquire(ReferencePinStates, KSSTATE from) {
   Filter* filter = m_pFilterContext;
   if (from == KSSTATE_PAUSE) {
     // Pacing serves every streaming pin of the filter: only the last one to step down stops it.
@@ -161,7 +49,7 @@ NTSTATUS CVideoCapturePin<Family>::Acquire(KSSTATE from) {
 }
 
 template <class Family>
-NTSTATUS CVideoCapturePin<Family>::Pause(KSSTATE from) {
+NTSTATUS CVideoCapturePin<Family>::Pause(ReferencePinStates, KSSTATE from) {
   if (from == KSSTATE_ACQUIRE) {
     m_nNoVideoFrames = 0;
     if (!m_bStreaming) {
@@ -176,7 +64,7 @@ NTSTATUS CVideoCapturePin<Family>::Pause(KSSTATE from) {
 }
 
 template <class Family>
-NTSTATUS CVideoCapturePin<Family>::Run(KSSTATE from) {
+NTSTATUS CVideoCapturePin<Family>::Run(ReferencePinStates, KSSTATE from) {
   if (from != KSSTATE_PAUSE) return STATUS_SUCCESS;
   m_nReadIndex = 0;
   const KS_BITMAPINFOHEADER& bmi = m_pVideoInfo->bmiHeader;
@@ -191,7 +79,7 @@ NTSTATUS CVideoCapturePin<Family>::Run(KSSTATE from) {
 }
 
 template <class Family>
-NTSTATUS CVideoCapturePin<Family>::Stop(KSSTATE from) {
+NTSTATUS CVideoCapturePin<Family>::Stop(ReferencePinStates, KSSTATE from) {
   using pin_states::PinId;
   Filter* filter = m_pFilterContext;
   LONG ref = LoadShared(filter->VideoPinRefCount);
