@@ -8,6 +8,7 @@
 #include "driver/forms/device/channel_work.h"
 #include "driver/forms/device/client_slots.h"
 #include "driver/forms/device/device_power.h"
+#include "driver/forms/device/device_resources.h"
 #include "driver/forms/device/filter_factories.h"
 #include "driver/forms/device/frame_split.h"
 #include "driver/forms/device/input_monitor.h"
@@ -48,16 +49,20 @@ struct ChannelWorkContext {
   ULONG Channel;
 };
 
+// The board's interrupt routine, which the start resources connect.
+BOOLEAN InterruptService(PKINTERRUPT interrupt, PVOID context);
+
 // The shared forms over family 1's description hold the client slots, the frame-part and audio-half delivery, the
-// channels' run state and interrupt hand-over, the polling loop, the filter factories and the power state; the members below are family 1's own, with the hooks the
-// forms call.
+// channels' run state and interrupt hand-over, the polling loop and input checks, the filter factories, the power
+// state and the start resources; the members below are family 1's own, with the hooks the forms call.
 struct Device : forms::ClientSlots<Description>,
                 forms::TwoPartDelivery<Description, Device>,
                 forms::AudioHalfDelivery<Description, Device>,
                 forms::InputMonitor<Description, Device>,
                 forms::FilterFactories<Description, Device>,
                 forms::ChannelWork<Description, Device>,
-                forms::DevicePower<Device> {
+                forms::DevicePower<Device>,
+                forms::DeviceResources<Device, InterruptService> {
   ULONG m_bReferenceNv12;
   USHORT m_wDeviceId;
   USHORT m_wVendorId;
@@ -74,23 +79,16 @@ struct Device : forms::ClientSlots<Description>,
   WORK_QUEUE_ITEM m_WorkItem[kMaxVideoChannels];
   volatile LONG m_bWorkQueued[kMaxVideoChannels];
   volatile LONG m_bWorkBusy[kMaxVideoChannels];
-  PDMA_ADAPTER m_pDmaAdapter;
-  ULONG m_nMapRegisters;
-  PKINTERRUPT m_pInterrupt;
   KDPC m_VideoDpc[kMaxVideoChannels];
   KDPC m_AudioDpc[kAudioChannels];
   PHYSICAL_ADDRESS m_DmaBlockPhys[kDmaBlocks];
   PHYSICAL_ADDRESS m_AudioPhys[kAudioChannels];
-  ULONG m_nRegistersLength;
   ULONG m_dwVideoBuffer[kDmaBlocks];
   ULONG m_dwVideoHighBuffer[kDmaBlocks];
   ULONG m_dwAudioBuffer[kAudioChannels];
   ULONG m_dwAudioHighBuffer[kAudioChannels];
-  PUCHAR m_pRegisters;
   PUCHAR m_pbyVideoBuffer[kDmaBlocks];
   PUCHAR m_pbyAudioBuffer[kAudioChannels];
-  ULONG m_bInterruptShared;
-  ULONG m_bRegistersMapped;
   ULONG m_bDmaAllocated;
   ULONG m_nDmaBlocks;
   ULONG m_nVideoChannels;
@@ -136,7 +134,6 @@ struct Device : forms::ClientSlots<Description>,
 
   // Start-up.
   NTSTATUS StartDevice(PIRP irp);
-  NTSTATUS TakeResources(PCM_RESOURCE_LIST translated);
   NTSTATUS StartKSThread();
 
   // DMA memory and the capture engine.
@@ -160,9 +157,8 @@ struct Device : forms::ClientSlots<Description>,
   ULONG LatestPartSequence(ULONG ch);
   void ProgramPartLength(ULONG ch, ULONG firstLength);
 
-  // Input monitor.
-  LONG CheckInputSignal(ULONG ch);
-  void RefreshInputFormat(ULONG ch);
+  // Input monitor: the input rule.
+  bool AcceptsInput(ULONG width, ULONG height, ULONG interlaced);
 
   // Teardown and power.
   void PnpStop();
@@ -176,7 +172,6 @@ struct Device : forms::ClientSlots<Description>,
 
 // Thread, interrupt, DPC and work-item routines.
 void KSThread(PVOID context);
-BOOLEAN InterruptService(PKINTERRUPT interrupt, PVOID context);
 void VideoDpc(PKDPC dpc, PVOID context, PVOID channel, PVOID device);
 void AudioDpc(PKDPC dpc, PVOID context, PVOID channel, PVOID device);
 void VideoWorkItem(PVOID context);

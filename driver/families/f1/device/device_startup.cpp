@@ -88,64 +88,6 @@ NTSTATUS PnpStart(PKSDEVICE ksDevice, PIRP irp, PCM_RESOURCE_LIST translated, PC
   return status;
 }
 
-NTSTATUS Device::TakeResources(PCM_RESOURCE_LIST translated) {
-  if (translated == nullptr || translated->Count == 0 || translated->List[0].PartialResourceList.Count == 0)
-    return STATUS_DEVICE_CONFIGURATION_ERROR;
-  const CM_PARTIAL_RESOURCE_LIST& list = translated->List[0].PartialResourceList;
-
-  // The register window is mapped before the interrupt is connected, so the interrupt routine never runs against
-  // a missing window, whatever order the resources come in.
-  const CM_PARTIAL_RESOURCE_DESCRIPTOR* memory = nullptr;
-  const CM_PARTIAL_RESOURCE_DESCRIPTOR* interrupt = nullptr;
-  for (ULONG i = 0; i < list.Count; ++i) {
-    const CM_PARTIAL_RESOURCE_DESCRIPTOR& d = list.PartialDescriptors[i];
-    if (d.Type == CmResourceTypeMemory && memory == nullptr) memory = &d;
-    if (d.Type == CmResourceTypeInterrupt && interrupt == nullptr) interrupt = &d;
-  }
-  if (memory != nullptr) {
-    m_pRegisters = static_cast<PUCHAR>(MmMapIoSpace(memory->u.Memory.Start, memory->u.Memory.Length, MmNonCached));
-    m_nRegistersLength = memory->u.Memory.Length;
-    m_bRegistersMapped = m_pRegisters != nullptr ? 1 : 0;
-  }
-  if (interrupt != nullptr && m_pRegisters != nullptr) {
-    const KIRQL irql = static_cast<KIRQL>(interrupt->u.Interrupt.Level);
-    const KINTERRUPT_MODE mode = interrupt->Flags == CM_RESOURCE_INTERRUPT_LATCHED ? Latched : LevelSensitive;
-    m_bInterruptShared = interrupt->ShareDisposition == CmResourceShareShared ? 1 : 0;
-
-    DEVICE_DESCRIPTION description;
-    RtlZeroMemory(&description, sizeof description);
-    description.Version = DEVICE_DESCRIPTION_VERSION;
-    description.Master = TRUE;
-    description.ScatterGather = FALSE;
-    description.Dma32BitAddresses = TRUE;
-    description.Dma64BitAddresses = TRUE;
-    description.DmaChannel = 0xFFFFFFFF;
-    description.InterfaceType = PCIBus;
-    description.DmaWidth = Width64Bits;
-    description.MaximumLength = 0xFFFFFFFF;
-    ULONG mapRegisters = 0;
-    m_pDmaAdapter = IoGetDmaAdapter(m_pKsDevice->PhysicalDeviceObject, &description, &mapRegisters);
-    if (m_pDmaAdapter == nullptr || mapRegisters == 0) {
-      DbgPrint("[ZR]IoGetDmaAdapter Fail\n");
-      return STATUS_DEVICE_CONFIGURATION_ERROR;
-    }
-    m_nMapRegisters = mapRegisters;
-
-    PKINTERRUPT connected = nullptr;
-    NTSTATUS status = IoConnectInterrupt(&connected, InterruptService, this, nullptr, interrupt->u.Interrupt.Vector,
-                                         irql, irql, mode, m_bInterruptShared != 0, interrupt->u.Interrupt.Affinity,
-                                         FALSE);
-    if (!NT_SUCCESS(status)) {
-      DbgPrint("[ZR]Didn't IoConnectInterrupt\n");
-      return STATUS_DEVICE_CONFIGURATION_ERROR;
-    }
-    m_pInterrupt = connected;
-  }
-  if (memory != nullptr && m_pRegisters == nullptr) return STATUS_INSUFFICIENT_RESOURCES;
-  if (m_pInterrupt == nullptr || memory == nullptr) return STATUS_DEVICE_CONFIGURATION_ERROR;
-  return STATUS_SUCCESS;
-}
-
 NTSTATUS Device::StartDevice(PIRP irp) {
   DbgPrint("[VYX]Version:6.2\n");
   m_bRegistersMapped = 0;
