@@ -216,7 +216,9 @@ TEST_F(DeviceForms, InputChecksTakeWhatTheFamilysRuleAcceptsAndNothingElse) {
     const forms::ChannelFormat& stored = device_->m_ChannelFormat[ch][0];
     EXPECT_EQ(stored.InputWidth, c.accepted ? c.width : kWidth);
     EXPECT_EQ(stored.InputHeight, c.accepted ? c.height : kHeight);
-    if (c.accepted) EXPECT_EQ(device_->m_ChannelFormat[ch][2].InputWidth, c.width);
+    if (c.accepted) {
+      EXPECT_EQ(device_->m_ChannelFormat[ch][2].InputWidth, c.width);
+    }
     EXPECT_EQ(device_->m_bNoSignal[ch], c.accepted ? 1 : 0) << "the settling poll shows no signal";
     EXPECT_EQ(device_->CheckInputSignal(ch), c.accepted ? 0 : 1) << "the next poll";
   }

@@ -25,6 +25,19 @@ struct InputMonitor {
   HANDLE m_hThread;
   KEVENT m_ThreadExitEvent;
 
+  // Starts `routine` as the board's polling thread, with the Device as its parameter: the exit event is set up unset
+  // and the stop request cleared first. A failed start leaves no handle behind; the stop request is the caller's.
+  NTSTATUS CreateKSThread(PKSTART_ROUTINE routine) {
+    KeInitializeEvent(&m_ThreadExitEvent, SynchronizationEvent, FALSE);
+    StoreShared(m_bThreadStopRequest, 0);
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, nullptr, OBJ_KERNEL_HANDLE, nullptr, nullptr);
+    const NTSTATUS status =
+        PsCreateSystemThread(&m_hThread, THREAD_ALL_ACCESS, &attributes, nullptr, nullptr, routine, &self());
+    if (!NT_SUCCESS(status)) m_hThread = nullptr;
+    return status;
+  }
+
   // The thread's loop, until a stop is requested: each pass polls every input once per video channel.
   void RunPollingLoop() {
     Device& device = self();

@@ -12,6 +12,7 @@
 #include "driver/forms/device/filter_factories.h"
 #include "driver/forms/device/frame_split.h"
 #include "driver/forms/device/input_monitor.h"
+#include "driver/forms/device/pcie_link.h"
 #include "driver/forms/device/two_part_delivery.h"
 
 namespace family1 {
@@ -54,7 +55,7 @@ BOOLEAN InterruptService(PKINTERRUPT interrupt, PVOID context);
 
 // The shared forms over family 1's description hold the client slots, the frame-part and audio-half delivery, the
 // channels' run state and interrupt hand-over, the polling loop and input checks, the filter factories, the power
-// state and the start resources; the members below are family 1's own, with the hooks the forms call.
+// state, the start resources and the link report; the members below are family 1's own, with the hooks the forms call.
 struct Device : forms::ClientSlots<Description>,
                 forms::TwoPartDelivery<Description, Device>,
                 forms::AudioHalfDelivery<Description, Device>,
@@ -62,12 +63,11 @@ struct Device : forms::ClientSlots<Description>,
                 forms::FilterFactories<Description, Device>,
                 forms::ChannelWork<Description, Device>,
                 forms::DevicePower<Device>,
-                forms::DeviceResources<Device, InterruptService> {
+                forms::DeviceResources<Device, InterruptService>,
+                forms::PcieLink<Device> {
   ULONG m_bReferenceNv12;
   USHORT m_wDeviceId;
   USHORT m_wVendorId;
-  ULONG m_nLinkWidth;
-  ULONG m_nLinkSpeed;
   volatile LONG m_bDeviceLost;
   volatile LONG m_bStopping;
   UCHAR m_bStopComplete;
@@ -130,7 +130,6 @@ struct Device : forms::ClientSlots<Description>,
   // Identification.
   LONG GetHardWare();
   void SetChannelCounts();
-  void ReportPcieLink();
 
   // Start-up.
   NTSTATUS StartDevice(PIRP irp);

@@ -114,17 +114,12 @@ NTSTATUS Device::StartDevice(PIRP irp) {
   return STATUS_SUCCESS;
 }
 
+// Not while a thread runs, nor on a board being stopped or gone. A thread that could not be created leaves the board
+// as without one, so a later start tries again.
 NTSTATUS Device::StartKSThread() {
   if (LoadShared(m_bThreadStopRequest) == 0 || LoadShared(m_bStopping) || IsLost()) return STATUS_UNSUCCESSFUL;
-  KeInitializeEvent(&m_ThreadExitEvent, SynchronizationEvent, FALSE);
-  StoreShared(m_bThreadStopRequest, 0);
-  OBJECT_ATTRIBUTES attributes;
-  InitializeObjectAttributes(&attributes, nullptr, OBJ_KERNEL_HANDLE, nullptr, nullptr);
-  NTSTATUS status = PsCreateSystemThread(&m_hThread, THREAD_ALL_ACCESS, &attributes, nullptr, nullptr, KSThread, this);
-  if (!NT_SUCCESS(status)) {
-    m_hThread = nullptr;
-    StoreShared(m_bThreadStopRequest, 1);
-  }
+  const NTSTATUS status = CreateKSThread(KSThread);
+  if (!NT_SUCCESS(status)) StoreShared(m_bThreadStopRequest, 1);
   return status;
 }
 
