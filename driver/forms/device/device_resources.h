@@ -1,13 +1,17 @@
-// The resources a board is started with (its register window, a DMA adapter, its interrupt) and the release of each,
-// which a family's teardown calls in its own order.
+// Taking a board into service: the resources it is started with (its register window, a DMA adapter, its interrupt),
+// the start sequence from them to a running polling thread, and the release of each resource, which a family's
+// teardown calls in its own order.
 #pragma once
 
 #include "driver/common/kernel.h"
+#include "driver/common/shared_word.h"
 
 namespace forms {
 
-// The family's Device derives from this form and gives it m_pKsDevice. `InterruptService` is the family's interrupt
-// routine; it is called with the Device as its context.
+// The family's Device derives from this form and gives it m_pKsDevice and ReadRegister, and for the start sequence
+// its own steps: GetHardWare(), AllocDmaBuffers(), m_bHardwareInitialized with InitHardware(forced),
+// CreateFilterFactories(), FreeFilterFactories(), StartKSThread() and m_bThreadStarted. `InterruptService` is the
+// family's interrupt routine; it is called with the Device as its context.
 template <class Device, PKSERVICE_ROUTINE InterruptService>
 struct DeviceResources {
   PDMA_ADAPTER m_pDmaAdapter;
@@ -17,6 +21,35 @@ struct DeviceResources {
   PUCHAR m_pRegisters;
   ULONG m_bInterruptShared;
   ULONG m_bRegistersMapped;
+
+  // The body of Start. A failure leaves what was taken so far in the Device, for the family's teardown to release.
+  NTSTATUS StartDevice(PIRP irp) {
+    DbgPrint("[VYX]Version:6.2\n");
+    m_bRegistersMapped = 0;
+    NTSTATUS status =
+        TakeResources(IoGetCurrentIrpStackLocation(irp)->Parameters.StartDevice.AllocatedResourcesTranslated);
+    if (!NT_SUCCESS(status)) return status;
+    Device& device = self();
+    if (device.ReadRegister(kControlRegister) == kAllOnes) return STATUS_DEVICE_CONFIGURATION_ERROR;
+    device.GetHardWare();
+    if (!NT_SUCCESS(device.AllocDmaBuffers())) return STATUS_UNSUCCESSFUL;
+    if (!LoadShared(device.m_bHardwareInitialized)) device.InitHardware(false);
+    if (device.m_pKsDevice->Started) return STATUS_SUCCESS;  // the factories and the thread of the earlier start remain
+    status = device.CreateFilterFactories();
+    if (!NT_SUCCESS(status)) {
+      device.FreeFilterFactories();
+      return status;
+    }
+    if (!device.m_bThreadStarted) {
+      status = device.StartKSThread();
+      if (!NT_SUCCESS(status)) {
+        DbgPrint("StartKSThread fail");
+        return status;
+      }
+      device.m_bThreadStarted = 1;
+    }
+    return STATUS_SUCCESS;
+  }
 
   // Maps the first memory resource of the start request's translated list as the register window, gets the DMA
   // adapter and connects the first interrupt resource. A failure leaves what was taken so far in place for the
@@ -73,6 +106,10 @@ struct DeviceResources {
   }
 
  private:
+  // REG_CONTROL reads all ones from a board that does not answer (the same register on every family's board).
+  static constexpr ULONG kControlRegister = 0x4000;
+  static constexpr ULONG kAllOnes = 0xFFFFFFFF;
+
   // A bus-master adapter with 64-bit addressing and no scatter/gather (the board is given contiguous blocks), then
   // the interrupt with the Device as its context, synchronised at its own level.
   NTSTATUS TakeAdapterAndInterrupt(const CM_PARTIAL_RESOURCE_DESCRIPTOR& interrupt) {

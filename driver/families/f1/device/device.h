@@ -132,7 +132,6 @@ struct Device : forms::ClientSlots<Description>,
   void SetChannelCounts();
 
   // Start-up.
-  NTSTATUS StartDevice(PIRP irp);
   NTSTATUS StartKSThread();
 
   // DMA memory and the capture engine.

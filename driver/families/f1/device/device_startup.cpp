@@ -1,9 +1,9 @@
-// Board family 1's Add and Start: the Device context, its resources, identification, DMA, engine and polling thread.
+// Board family 1's Add and Start: the Device context and its defaults, what a start resets or refuses before the
+// shared start sequence runs, and when the polling thread may start.
 #include "driver/common/pool_tag.h"
 #include "driver/common/shared_word.h"
 #include "driver/families/f1/device/device.h"
 #include "driver/families/f1/device/pnp_callbacks.h"
-#include "driver/families/f1/device/registers.h"
 
 namespace family1 {
 namespace {
@@ -86,32 +86,6 @@ NTSTATUS PnpStart(PKSDEVICE ksDevice, PIRP irp, PCM_RESOURCE_LIST translated, PC
   NTSTATUS status = device->StartDevice(irp);
   DbgPrint("[VYXVP HOTPLUG] id=%I64u start status=%08lx\n", device->m_qwHotplugId, status);
   return status;
-}
-
-NTSTATUS Device::StartDevice(PIRP irp) {
-  DbgPrint("[VYX]Version:6.2\n");
-  m_bRegistersMapped = 0;
-  NTSTATUS status = TakeResources(IoGetCurrentIrpStackLocation(irp)->Parameters.StartDevice.AllocatedResourcesTranslated);
-  if (!NT_SUCCESS(status)) return status;
-  if (ReadRegister(reg::kControl) == reg::kAllOnes) return STATUS_DEVICE_CONFIGURATION_ERROR;
-  GetHardWare();
-  if (!NT_SUCCESS(AllocDmaBuffers())) return STATUS_UNSUCCESSFUL;
-  if (!LoadShared(m_bHardwareInitialized)) InitHardware(false);
-  if (m_pKsDevice->Started) return STATUS_SUCCESS;  // the factories and the thread of the earlier start remain
-  status = CreateFilterFactories();
-  if (!NT_SUCCESS(status)) {
-    FreeFilterFactories();
-    return status;
-  }
-  if (!m_bThreadStarted) {
-    status = StartKSThread();
-    if (!NT_SUCCESS(status)) {
-      DbgPrint("StartKSThread fail");
-      return status;
-    }
-    m_bThreadStarted = 1;
-  }
-  return STATUS_SUCCESS;
 }
 
 // Not while a thread runs, nor on a board being stopped or gone. A thread that could not be created leaves the board
