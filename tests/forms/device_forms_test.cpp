@@ -1,9 +1,10 @@
 // The device-side forms over a test family with eight channels, three slots of two capture buffers, four audio
-// buffers a slot and 8-bit frame numbers: every size and range comes from the family's description, none from
-// family 1's.
+// buffers a slot, 8-bit frame numbers and an input rule of its own: every size, range and accepted input comes from
+// the family, none from family 1.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -30,7 +31,13 @@ constexpr ULONG kWidth = 128;
 constexpr ULONG kHeight = 64;
 constexpr ULONG kChunk = 256;
 
-// A device of the test family whose board is a DMA block per channel and a few answers the test sets.
+// The test family's input rule, unlike family 1's: progressive only, sides in whole 16-pixel steps, up to 4096 x 2160.
+bool TestFamilyAccepts(ULONG width, ULONG height, ULONG interlaced) {
+  return interlaced == 0 && width % 16 == 0 && height % 16 == 0 && width <= 4096 && height <= 2160;
+}
+
+// A device of the test family whose board is a DMA block per channel, a register file and a few answers the test
+// sets.
 struct TestDevice : forms::ClientSlots<TestFamily>,
                     forms::TwoPartDelivery<TestFamily, TestDevice>,
                     forms::AudioHalfDelivery<TestFamily, TestDevice>,
@@ -41,11 +48,20 @@ struct TestDevice : forms::ClientSlots<TestFamily>,
   volatile LONG m_bVideoRunning[TestFamily::kMaxVideoChannels];
   volatile LONG m_bAudioArmed[TestFamily::kAudioChannels];
   PUCHAR m_pbyAudioBuffer[TestFamily::kAudioChannels];
+  ULONG m_bExtendedStatus;
+  ULONG m_bHwProcAmp;
+  volatile LONG m_nBrightness[TestFamily::kMaxVideoChannels];
+  volatile LONG m_nContrast[TestFamily::kMaxVideoChannels];
+  volatile LONG m_nHue[TestFamily::kMaxVideoChannels];
+  volatile LONG m_nSaturation[TestFamily::kMaxVideoChannels];
 
   std::vector<UCHAR> blocks[TestFamily::kMaxVideoChannels];
   ULONG latestSequence;  // the last part the board reports: the second part of this frame
   ULONG programmedLength[TestFamily::kMaxVideoChannels];
-  LONG inputMissing[TestFamily::kMaxVideoChannels];
+  std::map<ULONG, ULONG> registers;
+  struct Geometry {
+    ULONG width, height, interlaced;
+  } asked{};  // what the input rule was last asked
 
   PUCHAR FrameBlock(ULONG ch) { return blocks[ch].data(); }
   bool BoardReportsGeometry(ULONG, ULONG, ULONG, ULONG) { return true; }
@@ -53,7 +69,21 @@ struct TestDevice : forms::ClientSlots<TestFamily>,
   ULONG LatestPartSequence(ULONG) { return latestSequence; }
   void ProgramPartLength(ULONG ch, ULONG firstLength) { programmedLength[ch] = firstLength; }
   bool IsLost() const { return false; }
-  LONG CheckInputSignal(ULONG ch) { return inputMissing[ch]; }
+  ULONG ReadRegister(ULONG offset) { return registers[offset]; }
+  void WriteRegister(ULONG offset, ULONG value) { registers[offset] = value; }
+  bool AcceptsInput(ULONG width, ULONG height, ULONG interlaced) {
+    asked = {width, height, interlaced};
+    return TestFamilyAccepts(width, height, interlaced);
+  }
+
+  // The board reports a signal of this geometry on channel ch.
+  void SetInput(ULONG ch, ULONG width, ULONG height, ULONG interlaced) {
+    ULONG& status = registers[forms::reg::kInputStatus];
+    status |= forms::reg::InputPresentBit(ch);
+    status = interlaced ? status | forms::reg::InputInterlacedBit(ch) : status & ~forms::reg::InputInterlacedBit(ch);
+    registers[forms::reg::InputSize(ch)] = width | height << 16;
+  }
+  void RemoveInput(ULONG ch) { registers[forms::reg::kInputStatus] &= ~forms::reg::InputPresentBit(ch); }
 };
 
 class DeviceForms : public ::testing::Test {
@@ -69,6 +99,7 @@ class DeviceForms : public ::testing::Test {
       format.InputWidth = kWidth;
       format.InputHeight = kHeight;
       device_->SetFrameSplit(ch, kWidth, kHeight);
+      device_->SetInput(ch, kWidth, kHeight, 0);
     }
   }
   void TearDown() override {
@@ -151,8 +182,8 @@ TEST_F(DeviceForms, NewSplitWaitCountsFrameNumbersInTheFamilysRange) {
 // Only the clients of a running channel without input are woken, on every 11th poll.
 TEST_F(DeviceForms, PollingWakesTheClientsOfARunningChannelWithoutInput) {
   constexpr ULONG ch = 6;
-  device_->inputMissing[ch] = 1;
-  device_->inputMissing[2] = 1;  // not running: its clients are not woken
+  device_->RemoveInput(ch);
+  device_->RemoveInput(2);  // not running: its clients are not woken
   device_->m_bVideoRunning[ch] = 1;
   ASSERT_EQ(device_->AllocVideoBuffer(ch, 1), 0);
   ASSERT_EQ(device_->AllocVideoBuffer(2, 1), 0);
@@ -164,6 +195,49 @@ TEST_F(DeviceForms, PollingWakesTheClientsOfARunningChannelWithoutInput) {
   EXPECT_TRUE(EventSet(device_->m_VideoSlots[ch].Events[1]));
   EXPECT_FALSE(EventSet(device_->m_VideoSlots[ch].Events[0])) << "a slot without buffers has no client";
   EXPECT_FALSE(EventSet(device_->m_VideoSlots[2].Events[1]));
+}
+
+// The family's own rule decides which inputs count. On channel 7 (status bits 7 and 15), inputs family 1 would take
+// are refused and leave the stored geometry alone; a 4K input family 1 refuses is taken after the settling poll.
+TEST_F(DeviceForms, InputChecksTakeWhatTheFamilysRuleAcceptsAndNothingElse) {
+  constexpr ULONG ch = 7;
+  struct Case {
+    ULONG width, height, interlaced;
+    bool accepted;
+  } const cases[] = {{1920, 540, 1, false}, {1000, 1000, 0, false}, {3840, 2160, 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << (c.interlaced ? "i" : "p"));
+    device_->SetInput(ch, c.width, c.height, c.interlaced);
+    device_->m_bNoSignal[ch] = 0;
+    EXPECT_EQ(device_->CheckInputSignal(ch), 1);
+    EXPECT_EQ(device_->asked.width, c.width);
+    EXPECT_EQ(device_->asked.height, c.height);
+    EXPECT_EQ(device_->asked.interlaced, c.interlaced);
+    const forms::ChannelFormat& stored = device_->m_ChannelFormat[ch][0];
+    EXPECT_EQ(stored.InputWidth, c.accepted ? c.width : kWidth);
+    EXPECT_EQ(stored.InputHeight, c.accepted ? c.height : kHeight);
+    if (c.accepted) {
+      EXPECT_EQ(device_->m_ChannelFormat[ch][2].InputWidth, c.width);
+    }
+    EXPECT_EQ(device_->m_bNoSignal[ch], c.accepted ? 1 : 0) << "the settling poll shows no signal";
+    EXPECT_EQ(device_->CheckInputSignal(ch), c.accepted ? 0 : 1) << "the next poll";
+  }
+  EXPECT_EQ(device_->programmedLength[ch], device_->m_FrameSplit[ch].FirstLength);
+}
+
+// At channel start an input the family's rule accepts is taken at once, whatever the presence bit says; one it
+// refuses is not.
+TEST_F(DeviceForms, ChannelStartTakesAnInputTheFamilysRuleAcceptsWithoutSettling) {
+  constexpr ULONG ch = 4;
+  device_->SetInput(ch, 720, 240, 1);
+  device_->RefreshInputFormat(ch);
+  EXPECT_EQ(device_->m_ChannelFormat[ch][0].InputWidth, kWidth);
+  device_->SetInput(ch, 2560, 1440, 0);
+  device_->RemoveInput(ch);
+  device_->RefreshInputFormat(ch);
+  EXPECT_EQ(device_->m_ChannelFormat[ch][0].InputWidth, 2560u);
+  EXPECT_EQ(device_->m_ChannelFormat[ch][1].InputHeight, 1440u);
+  EXPECT_EQ(device_->m_bNoSignal[ch], 0) << "the no-signal flag is the polling thread's";
 }
 
 // Audio halves fill a slot's four buffers in turn and never overwrite one its client has not read.

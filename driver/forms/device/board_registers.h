@@ -6,6 +6,8 @@
 
 namespace forms::reg {
 
+// Bit 0: 5 GT/s (else 2.5); bits 1-2: the lane count's code, x1, x2, x4 or x8.
+constexpr ULONG kLinkStatus = 0x144;
 constexpr ULONG kIntEnable = 0x134;
 // Address window k: the high 32 bits of its bus base, and the low 32 bits masked to the window alignment.
 constexpr ULONG PhyAddrHigh(ULONG window) { return 0x208 + 8 * window; }
@@ -17,6 +19,23 @@ constexpr ULONG VideoDmaAddr(ULONG block) { return 0x4040 + 4 * block; }
 constexpr ULONG AudioDmaAddr(ULONG channel) { return 0x4060 + 4 * channel; }
 constexpr ULONG kLineInDmaAddr = 0x4070;
 constexpr ULONG PartLength(ULONG block) { return 0x40C8 + 4 * block; }  // in units of 16 bytes
+
+// A board's inputs and the output format its scaler makes.
+
+// Bit ch: channel ch has a signal; bit 8 + ch: its input is interlaced.
+constexpr ULONG kInputStatus = 0x4014;
+constexpr ULONG InputPresentBit(ULONG channel) { return 1u << channel; }
+constexpr ULONG InputInterlacedBit(ULONG channel) { return 1u << (8 + channel); }
+// Bit ch: channel ch's input is HDCP-protected.
+constexpr ULONG kHdcpStatus = 0x4020;
+// Width in bits 0-15, height in bits 16-31 (lines per field for an interlaced input).
+constexpr ULONG InputSize(ULONG channel) { return 0x4168 + 8 * channel; }
+// Brightness, contrast, hue and saturation, one byte each from bit 0 up.
+constexpr ULONG Procamp(ULONG channel) { return 0x416C + 8 * channel; }
+constexpr ULONG InputRate(ULONG channel) { return 0x41B8 + 4 * channel; }
+// The running pin's output size (width | height << 16) and its frames per second.
+constexpr ULONG OutputSize(ULONG channel) { return 0x41E0 + 4 * channel; }
+constexpr ULONG OutputRate(ULONG channel) { return 0x4208 + 4 * channel; }
 
 // REG_CONTROL values and bits.
 constexpr ULONG kControlStop = 0;

@@ -1,16 +1,20 @@
-// The polling thread's work: every 50 ms one pass per video channel over every input, the no-signal flags, the wake-
-// ups of the clients of a channel without signal, and the settling delay before a changed input is taken.
+// The polling thread's work: every 50 ms one pass per video channel over every input, the input checks with the
+// output-format and picture-control registers kept in step, the no-signal flags, the wake-ups of the clients of a
+// channel without signal, and the settling delay before a changed input is taken.
 #pragma once
 
 #include "driver/common/kernel.h"
 #include "driver/common/shared_word.h"
 #include "driver/forms/device/client_slots.h"
+#include "driver/forms/device/board_registers.h"
 
 namespace forms {
 
 // The family's Device derives from this form and from ClientSlots<Desc>, and gives it:
-// - m_bHardwareInitialized, m_nVideoChannels, m_bVideoRunning[ch] and IsLost();
-// - LONG CheckInputSignal(ch): 1 while the channel has no usable input, 0 when it has; the family's input rule;
+// - m_bHardwareInitialized, m_nVideoChannels, m_bVideoRunning[ch], IsLost(), ReadRegister and WriteRegister;
+// - m_bExtendedStatus (the board reports input rate and HDCP state and takes the output format), m_bHwProcAmp (it
+//   applies the picture controls) and the controls m_nBrightness, m_nContrast, m_nHue and m_nSaturation[ch];
+// - bool AcceptsInput(width, height, interlaced): the family's input rule; an input it refuses counts as no signal;
 // - SetInputFormat(ch, width, height, interlaced): takes a changed input geometry.
 template <ClientSlotPlan Desc, class Device>
 struct InputMonitor {
@@ -20,6 +24,19 @@ struct InputMonitor {
   volatile LONG m_bThreadStopRequest;  // 1 from Add until the thread is started, and again to stop it
   HANDLE m_hThread;
   KEVENT m_ThreadExitEvent;
+
+  // Starts `routine` as the board's polling thread, with the Device as its parameter: the exit event is set up unset
+  // and the stop request cleared first. A failed start leaves no handle behind; the stop request is the caller's.
+  NTSTATUS CreateKSThread(PKSTART_ROUTINE routine) {
+    KeInitializeEvent(&m_ThreadExitEvent, SynchronizationEvent, FALSE);
+    StoreShared(m_bThreadStopRequest, 0);
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, nullptr, OBJ_KERNEL_HANDLE, nullptr, nullptr);
+    const NTSTATUS status =
+        PsCreateSystemThread(&m_hThread, THREAD_ALL_ACCESS, &attributes, nullptr, nullptr, routine, &self());
+    if (!NT_SUCCESS(status)) m_hThread = nullptr;
+    return status;
+  }
 
   // The thread's loop, until a stop is requested: each pass polls every input once per video channel.
   void RunPollingLoop() {
@@ -46,6 +63,56 @@ struct InputMonitor {
     }
   }
 
+  // 1 while channel ch has no usable input or its input just changed, 0 while it is valid and unchanged. With
+  // extended status the board's output format and picture controls are brought in step with the channel's.
+  LONG CheckInputSignal(ULONG ch) {
+    Device& device = self();
+    const ULONG status = device.ReadRegister(reg::kInputStatus);
+    if (device.IsLost()) {
+      StoreShared(m_bNoSignal[ch], 1);
+      return 1;
+    }
+    const ULONG interlaced = (status & reg::InputInterlacedBit(ch)) != 0 ? 1 : 0;
+    if ((status & reg::InputPresentBit(ch)) == 0) return 1;
+
+    ChannelFormat& current = device.m_ChannelFormat[ch][0];
+    if (device.m_bExtendedStatus) {
+      StoreShared(current.InputRate, device.ReadRegister(reg::InputRate(ch)));
+      KeepOutputFormatInStep(ch, current);
+      if (device.m_bHwProcAmp) KeepPictureControlsInStep(ch);
+      StoreShared(current.Hdcp, (device.ReadRegister(reg::kHdcpStatus) >> ch) & 1);
+    } else {
+      StoreShared(current.Hdcp, 0);
+    }
+
+    ULONG width = 0;
+    ULONG height = 0;
+    if (!ReadAcceptedInput(ch, interlaced, width, height)) return 1;
+    if (IsCurrentGeometry(current, width, height, interlaced)) return 0;
+    return SettleAndSetInputFormat(ch, width, height, interlaced);
+  }
+
+  // At channel start: takes the input's current geometry when it is accepted and differs from the stored one, with
+  // no settling delay and the no-signal flag untouched. The presence bit is not looked at.
+  void RefreshInputFormat(ULONG ch) {
+    Device& device = self();
+    const ULONG status = device.ReadRegister(reg::kInputStatus);
+    if (device.IsLost()) return;
+    const ULONG interlaced = (status & reg::InputInterlacedBit(ch)) != 0 ? 1 : 0;
+    ULONG width = 0;
+    ULONG height = 0;
+    if (!ReadAcceptedInput(ch, interlaced, width, height)) return;
+    if (IsCurrentGeometry(device.m_ChannelFormat[ch][0], width, height, interlaced)) return;
+    device.SetInputFormat(ch, width, height, interlaced);
+  }
+
+ private:
+  static constexpr LONGLONG kPollInterval = -500000;  // 50 ms, relative, in 100 ns units
+  static constexpr LONGLONG kSettleDelay = -1000000;  // 100 ms for a changed input to settle
+  static constexpr ULONG kNoSignalWakeEvery = 11;     // polls of a channel without signal between client wake-ups
+
+  Device& self() { return static_cast<Device&>(*this); }
+
   // A changed input: the channel shows no signal while the input settles, then takes the new geometry. Returns 1,
   // the no-signal result of this poll.
   LONG SettleAndSetInputFormat(ULONG ch, ULONG width, ULONG height, ULONG interlaced) {
@@ -55,12 +122,42 @@ struct InputMonitor {
     return 1;
   }
 
- private:
-  static constexpr LONGLONG kPollInterval = -500000;  // 50 ms, relative, in 100 ns units
-  static constexpr LONGLONG kSettleDelay = -1000000;  // 100 ms for a changed input to settle
-  static constexpr ULONG kNoSignalWakeEvery = 11;     // polls of a channel without signal between client wake-ups
+  // The input size of channel ch, and whether the family's rule accepts it.
+  bool ReadAcceptedInput(ULONG ch, ULONG interlaced, ULONG& width, ULONG& height) {
+    Device& device = self();
+    const ULONG size = device.ReadRegister(reg::InputSize(ch));
+    width = size & 0xFFFF;
+    height = size >> 16;
+    return device.AcceptsInput(width, height, interlaced);
+  }
 
-  Device& self() { return static_cast<Device&>(*this); }
+  static bool IsCurrentGeometry(const ChannelFormat& current, ULONG width, ULONG height, ULONG interlaced) {
+    return width == LoadShared(current.InputWidth) && height == LoadShared(current.InputHeight) &&
+           interlaced == LoadShared(current.Interlaced);
+  }
+
+  // The board scales to the running pin's output size and rate; each register is written only when it differs.
+  void KeepOutputFormatInStep(ULONG ch, const ChannelFormat& current) {
+    Device& device = self();
+    const ULONG outputWidth = LoadShared(current.OutputWidth);
+    const ULONG outputHeight = LoadShared(current.OutputHeight);
+    const ULONG outputRate = LoadShared(current.OutputRate);
+    const ULONG outputSize = device.ReadRegister(reg::OutputSize(ch));
+    if ((outputSize & 0xFFFF) != outputWidth || (outputSize >> 16) != outputHeight)
+      device.WriteRegister(reg::OutputSize(ch), outputWidth | outputHeight << 16);
+    if (device.ReadRegister(reg::OutputRate(ch)) != outputRate) device.WriteRegister(reg::OutputRate(ch), outputRate);
+  }
+
+  // Each control is one byte of the register; the stored values stay as they were set.
+  void KeepPictureControlsInStep(ULONG ch) {
+    Device& device = self();
+    const ULONG brightness = static_cast<ULONG>(LoadShared(device.m_nBrightness[ch])) & 0xFF;
+    const ULONG contrast = static_cast<ULONG>(LoadShared(device.m_nContrast[ch])) & 0xFF;
+    const ULONG hue = static_cast<ULONG>(LoadShared(device.m_nHue[ch])) & 0xFF;
+    const ULONG saturation = static_cast<ULONG>(LoadShared(device.m_nSaturation[ch])) & 0xFF;
+    const ULONG wanted = saturation << 24 | hue << 16 | contrast << 8 | brightness;
+    if (device.ReadRegister(reg::Procamp(ch)) != wanted) device.WriteRegister(reg::Procamp(ch), wanted);
+  }
 
   static void Sleep100ns(LONGLONG relative) {
     LARGE_INTEGER interval;

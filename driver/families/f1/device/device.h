@@ -10,10 +10,12 @@
 #include "driver/forms/device/channel_work.h"
 #include "driver/forms/device/client_slots.h"
 #include "driver/forms/device/device_power.h"
+#include "driver/forms/device/device_resources.h"
 #include "driver/forms/device/dma_blocks.h"
 #include "driver/forms/device/filter_factories.h"
 #include "driver/forms/device/frame_split.h"
 #include "driver/forms/device/input_monitor.h"
+#include "driver/forms/device/pcie_link.h"
 #include "driver/forms/device/two_part_delivery.h"
 
 namespace family1 {
@@ -51,10 +53,13 @@ struct ChannelWorkContext {
   ULONG Channel;
 };
 
+// The board's interrupt routine, which the start resources connect.
+BOOLEAN InterruptService(PKINTERRUPT interrupt, PVOID context);
+
 // The shared forms over family 1's description hold the client slots, the frame-part and audio-half delivery, the
-// channels' run state and interrupt hand-over, the polling loop, the filter factories, the power state, the guarded
-// register access, the DMA blocks and the capture engine's control; the members below are family 1's own, with the
-// hooks the forms call.
+// channels' run state and interrupt hand-over, the polling loop and input checks, the filter factories, the power
+// state, the guarded register access, the start resources and the link report, the DMA blocks and the capture
+// engine's control; the members below are family 1's own, with the hooks the forms call.
 struct Device : forms::ClientSlots<Description>,
                 forms::TwoPartDelivery<Description, Device>,
                 forms::AudioHalfDelivery<Description, Device>,
@@ -63,13 +68,13 @@ struct Device : forms::ClientSlots<Description>,
                 forms::ChannelWork<Description, Device>,
                 forms::DevicePower<Device>,
                 forms::BoardAccess<Device>,
+                forms::DeviceResources<Device, InterruptService>,
+                forms::PcieLink<Device>,
                 forms::DmaBlocks<Description, Device>,
                 forms::CaptureEngineControl<Description, Device> {
   ULONG m_bReferenceNv12;
   USHORT m_wDeviceId;
   USHORT m_wVendorId;
-  ULONG m_nLinkWidth;
-  ULONG m_nLinkSpeed;
   volatile LONG m_bStopping;
   UCHAR m_bStopComplete;
   UCHAR m_bRundownWaited;
@@ -80,15 +85,8 @@ struct Device : forms::ClientSlots<Description>,
   WORK_QUEUE_ITEM m_WorkItem[kMaxVideoChannels];
   volatile LONG m_bWorkQueued[kMaxVideoChannels];
   volatile LONG m_bWorkBusy[kMaxVideoChannels];
-  PDMA_ADAPTER m_pDmaAdapter;
-  ULONG m_nMapRegisters;
-  PKINTERRUPT m_pInterrupt;
   KDPC m_VideoDpc[kMaxVideoChannels];
   KDPC m_AudioDpc[kAudioChannels];
-  ULONG m_nRegistersLength;
-  PUCHAR m_pRegisters;
-  ULONG m_bInterruptShared;
-  ULONG m_bRegistersMapped;
   ULONG m_nVideoChannels;
   ULONG m_nLineIn;
   ULONG HW_VER;
@@ -108,11 +106,8 @@ struct Device : forms::ClientSlots<Description>,
   // Identification.
   LONG GetHardWare();
   void SetChannelCounts();
-  void ReportPcieLink();
 
   // Start-up.
-  NTSTATUS StartDevice(PIRP irp);
-  NTSTATUS TakeResources(PCM_RESOURCE_LIST translated);
   NTSTATUS StartKSThread();
 
   // The DMA blocks' and the capture engine's view of family 1 (the forms' hooks): block i holds channel i's frame
@@ -132,9 +127,8 @@ struct Device : forms::ClientSlots<Description>,
   ULONG LatestPartSequence(ULONG ch);
   void ProgramPartLength(ULONG ch, ULONG firstLength);
 
-  // Input monitor.
-  LONG CheckInputSignal(ULONG ch);
-  void RefreshInputFormat(ULONG ch);
+  // Input monitor: the input rule.
+  bool AcceptsInput(ULONG width, ULONG height, ULONG interlaced);
 
   // Teardown and power.
   void PnpStop();
@@ -148,7 +142,6 @@ struct Device : forms::ClientSlots<Description>,
 
 // Thread, interrupt, DPC and work-item routines.
 void KSThread(PVOID context);
-BOOLEAN InterruptService(PKINTERRUPT interrupt, PVOID context);
 void VideoDpc(PKDPC dpc, PVOID context, PVOID channel, PVOID device);
 void AudioDpc(PKDPC dpc, PVOID context, PVOID channel, PVOID device);
 void VideoWorkItem(PVOID context);

@@ -1,9 +1,9 @@
-// Board family 1's Add and Start: the Device context, its resources, identification, DMA, engine and polling thread.
+// Board family 1's Add and Start: the Device context and its defaults, what a start resets or refuses before the
+// shared start sequence runs, and when the polling thread may start.
 #include "driver/common/pool_tag.h"
 #include "driver/common/shared_word.h"
 #include "driver/families/f1/device/device.h"
 #include "driver/families/f1/device/pnp_callbacks.h"
-#include "driver/families/f1/device/registers.h"
 
 namespace family1 {
 namespace {
@@ -88,101 +88,12 @@ NTSTATUS PnpStart(PKSDEVICE ksDevice, PIRP irp, PCM_RESOURCE_LIST translated, PC
   return status;
 }
 
-NTSTATUS Device::TakeResources(PCM_RESOURCE_LIST translated) {
-  if (translated == nullptr || translated->Count == 0 || translated->List[0].PartialResourceList.Count == 0)
-    return STATUS_DEVICE_CONFIGURATION_ERROR;
-  const CM_PARTIAL_RESOURCE_LIST& list = translated->List[0].PartialResourceList;
-
-  // The register window is mapped before the interrupt is connected, so the interrupt routine never runs against
-  // a missing window, whatever order the resources come in.
-  const CM_PARTIAL_RESOURCE_DESCRIPTOR* memory = nullptr;
-  const CM_PARTIAL_RESOURCE_DESCRIPTOR* interrupt = nullptr;
-  for (ULONG i = 0; i < list.Count; ++i) {
-    const CM_PARTIAL_RESOURCE_DESCRIPTOR& d = list.PartialDescriptors[i];
-    if (d.Type == CmResourceTypeMemory && memory == nullptr) memory = &d;
-    if (d.Type == CmResourceTypeInterrupt && interrupt == nullptr) interrupt = &d;
-  }
-  if (memory != nullptr) {
-    m_pRegisters = static_cast<PUCHAR>(MmMapIoSpace(memory->u.Memory.Start, memory->u.Memory.Length, MmNonCached));
-    m_nRegistersLength = memory->u.Memory.Length;
-    m_bRegistersMapped = m_pRegisters != nullptr ? 1 : 0;
-  }
-  if (interrupt != nullptr && m_pRegisters != nullptr) {
-    const KIRQL irql = static_cast<KIRQL>(interrupt->u.Interrupt.Level);
-    const KINTERRUPT_MODE mode = interrupt->Flags == CM_RESOURCE_INTERRUPT_LATCHED ? Latched : LevelSensitive;
-    m_bInterruptShared = interrupt->ShareDisposition == CmResourceShareShared ? 1 : 0;
-
-    DEVICE_DESCRIPTION description;
-    RtlZeroMemory(&description, sizeof description);
-    description.Version = DEVICE_DESCRIPTION_VERSION;
-    description.Master = TRUE;
-    description.ScatterGather = FALSE;
-    description.Dma32BitAddresses = TRUE;
-    description.Dma64BitAddresses = TRUE;
-    description.DmaChannel = 0xFFFFFFFF;
-    description.InterfaceType = PCIBus;
-    description.DmaWidth = Width64Bits;
-    description.MaximumLength = 0xFFFFFFFF;
-    ULONG mapRegisters = 0;
-    m_pDmaAdapter = IoGetDmaAdapter(m_pKsDevice->PhysicalDeviceObject, &description, &mapRegisters);
-    if (m_pDmaAdapter == nullptr || mapRegisters == 0) {
-      DbgPrint("[ZR]IoGetDmaAdapter Fail\n");
-      return STATUS_DEVICE_CONFIGURATION_ERROR;
-    }
-    m_nMapRegisters = mapRegisters;
-
-    PKINTERRUPT connected = nullptr;
-    NTSTATUS status = IoConnectInterrupt(&connected, InterruptService, this, nullptr, interrupt->u.Interrupt.Vector,
-                                         irql, irql, mode, m_bInterruptShared != 0, interrupt->u.Interrupt.Affinity,
-                                         FALSE);
-    if (!NT_SUCCESS(status)) {
-      DbgPrint("[ZR]Didn't IoConnectInterrupt\n");
-      return STATUS_DEVICE_CONFIGURATION_ERROR;
-    }
-    m_pInterrupt = connected;
-  }
-  if (memory != nullptr && m_pRegisters == nullptr) return STATUS_INSUFFICIENT_RESOURCES;
-  if (m_pInterrupt == nullptr || memory == nullptr) return STATUS_DEVICE_CONFIGURATION_ERROR;
-  return STATUS_SUCCESS;
-}
-
-NTSTATUS Device::StartDevice(PIRP irp) {
-  DbgPrint("[VYX]Version:6.2\n");
-  m_bRegistersMapped = 0;
-  NTSTATUS status = TakeResources(IoGetCurrentIrpStackLocation(irp)->Parameters.StartDevice.AllocatedResourcesTranslated);
-  if (!NT_SUCCESS(status)) return status;
-  if (ReadRegister(reg::kControl) == reg::kAllOnes) return STATUS_DEVICE_CONFIGURATION_ERROR;
-  GetHardWare();
-  if (!NT_SUCCESS(AllocDmaBuffers())) return STATUS_UNSUCCESSFUL;
-  if (!LoadShared(m_bHardwareInitialized)) InitHardware(false);
-  if (m_pKsDevice->Started) return STATUS_SUCCESS;  // the factories and the thread of the earlier start remain
-  status = CreateFilterFactories();
-  if (!NT_SUCCESS(status)) {
-    FreeFilterFactories();
-    return status;
-  }
-  if (!m_bThreadStarted) {
-    status = StartKSThread();
-    if (!NT_SUCCESS(status)) {
-      DbgPrint("StartKSThread fail");
-      return status;
-    }
-    m_bThreadStarted = 1;
-  }
-  return STATUS_SUCCESS;
-}
-
+// Not while a thread runs, nor on a board being stopped or gone. A thread that could not be created leaves the board
+// as without one, so a later start tries again.
 NTSTATUS Device::StartKSThread() {
   if (LoadShared(m_bThreadStopRequest) == 0 || LoadShared(m_bStopping) || IsLost()) return STATUS_UNSUCCESSFUL;
-  KeInitializeEvent(&m_ThreadExitEvent, SynchronizationEvent, FALSE);
-  StoreShared(m_bThreadStopRequest, 0);
-  OBJECT_ATTRIBUTES attributes;
-  InitializeObjectAttributes(&attributes, nullptr, OBJ_KERNEL_HANDLE, nullptr, nullptr);
-  NTSTATUS status = PsCreateSystemThread(&m_hThread, THREAD_ALL_ACCESS, &attributes, nullptr, nullptr, KSThread, this);
-  if (!NT_SUCCESS(status)) {
-    m_hThread = nullptr;
-    StoreShared(m_bThreadStopRequest, 1);
-  }
+  const NTSTATUS status = CreateKSThread(KSThread);
+  if (!NT_SUCCESS(status)) StoreShared(m_bThreadStopRequest, 1);
   return status;
 }
 

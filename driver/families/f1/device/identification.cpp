@@ -84,11 +84,4 @@ void Device::SetChannelCounts() {
   }
 }
 
-void Device::ReportPcieLink() {
-  ULONG status = ReadRegister(reg::kLinkStatus);
-  m_nLinkSpeed = (status & 1) != 0 ? 5 : 2;
-  m_nLinkWidth = 1u << ((status >> 1) & 3);
-  DbgPrint("[ZR]1 CTL PCIE-X%d(%dGbs)\n", m_nLinkWidth, m_nLinkSpeed);
-}
-
 }  // namespace family1

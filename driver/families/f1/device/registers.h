@@ -9,6 +9,7 @@ namespace family1::reg {
 
 // The registers and values the shared device forms use, under the names family 1's code knows them by.
 using forms::reg::AudioDmaAddr;
+using forms::reg::InputSize;
 using forms::reg::kAllOnes;
 using forms::reg::kAudioEnable;
 using forms::reg::kControl;
@@ -17,20 +18,20 @@ using forms::reg::kControlResetRelease;
 using forms::reg::kControlRun;
 using forms::reg::kControlRunning;
 using forms::reg::kControlStop;
+using forms::reg::kHdcpStatus;
+using forms::reg::kInputStatus;
 using forms::reg::kIntEnable;
 using forms::reg::kLineInDmaAddr;
+using forms::reg::kLinkStatus;
 using forms::reg::kVideoEnable;
 using forms::reg::PartLength;
 using forms::reg::PhyAddrHigh;
 using forms::reg::PhyAddrLow;
 using forms::reg::VideoDmaAddr;
 
-constexpr ULONG kLinkStatus = 0x144;
 constexpr ULONG kIntStatus = 0x4004;
 constexpr ULONG kVersionV = 0x4010;
-constexpr ULONG kInputStatus = 0x4014;
 constexpr ULONG kLinkConfig = 0x4018;
-constexpr ULONG kHdcpStatus = 0x4020;
 constexpr ULONG kFrameCapacity = 0x4024;
 constexpr ULONG VideoPartStatus(ULONG channel) { return 0x4080 + 4 * channel; }
 // REG_VIDEO_PART_STATUS: bit 0 set for a first part, bits 1-16 the frame's sequence number.
@@ -41,11 +42,6 @@ constexpr ULONG kPartStatusMask = kPartSequenceMask << kPartSequenceShift | kPar
 // Audio channels 0 to 3 at 0x40A0 + 4a; the line-in (audio index 4) lands on 0x40B0.
 constexpr ULONG AudioHalfStatus(ULONG channel) { return 0x40A0 + 4 * channel; }
 constexpr ULONG kHwVersion = 0x4160;
-constexpr ULONG InputSize(ULONG channel) { return 0x4168 + 8 * channel; }
-constexpr ULONG Procamp(ULONG channel) { return 0x416C + 8 * channel; }
-constexpr ULONG InputRate(ULONG channel) { return 0x41B8 + 4 * channel; }
-constexpr ULONG OutputSize(ULONG channel) { return 0x41E0 + 4 * channel; }
-constexpr ULONG OutputRate(ULONG channel) { return 0x4208 + 4 * channel; }
 
 // REG_CONTROL values and bits.
 constexpr ULONG kControlIdleRequest = 0x10;

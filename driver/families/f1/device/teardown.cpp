@@ -20,10 +20,7 @@ ULONG DmaBlocksPresent(const Device* device) {
 
 // Disconnect, flush and wait: after this no interrupt routine, DPC or work item of the device runs.
 void DetachInterruptPath(Device* device) {
-  if (device->m_pInterrupt != nullptr) {
-    IoDisconnectInterrupt(device->m_pInterrupt);
-    device->m_pInterrupt = nullptr;
-  }
+  device->DisconnectInterrupt();
   KeFlushQueuedDpcs();
   if (!device->m_bRundownWaited) {
     ExWaitForRundownProtectionRelease(&device->m_RundownRef);
@@ -108,16 +105,9 @@ void Device::PnpStop() {
   FreeFilterFactories();
   if (!m_bQuarantine) {
     FreeDmaBuffers();
-    if (m_pDmaAdapter != nullptr) {
-      m_pDmaAdapter->DmaOperations->PutDmaAdapter(m_pDmaAdapter);
-      m_pDmaAdapter = nullptr;
-    }
+    ReleaseDmaAdapter();
   }
-  if (m_pRegisters != nullptr) {
-    MmUnmapIoSpace(m_pRegisters, m_nRegistersLength);
-    m_pRegisters = nullptr;
-  }
-  m_bRegistersMapped = 0;
+  UnmapRegisters();
   m_bStopComplete = 1;
   HotplugLog("stop-after-free");
   WakeAllVideoClients(this);
