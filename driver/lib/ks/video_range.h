@@ -7,7 +7,7 @@
 #include <ksmedia.h>
 
 enum class VideoFormat : UCHAR { Yuy2, Nv12, Rgb32, Rgb24 };
-enum class FrameRate : UCHAR { Fps60, Fps5994, Fps50, Fps30, Fps25 };
+enum class FrameRate : UCHAR { Fps60, Fps5994, Fps50, Fps30, Fps25, Fps120, Fps144, Fps240 };
 
 struct VideoRangeRow {
   VideoFormat format;
@@ -24,6 +24,9 @@ constexpr LONGLONG FrameIntervalOf(FrameRate rate) {
     case FrameRate::Fps50: return 200000;
     case FrameRate::Fps30: return 333333;
     case FrameRate::Fps25: return 400000;
+    case FrameRate::Fps120: return 83333;
+    case FrameRate::Fps144: return 69444;
+    case FrameRate::Fps240: return 41666;
   }
   return 0;
 }
@@ -36,6 +39,9 @@ constexpr ULONGLONG RateHundredthsOf(FrameRate rate) {
     case FrameRate::Fps50: return 5000;
     case FrameRate::Fps30: return 3000;
     case FrameRate::Fps25: return 2500;
+    case FrameRate::Fps120: return 12000;
+    case FrameRate::Fps144: return 14400;
+    case FrameRate::Fps240: return 24000;
   }
   return 0;
 }

@@ -1,22 +1,13 @@
 // Board family 1's video formats: YUY2 rows 0-36, NV12 37-60, RGB32 61-85, RGB24 86-110.
 #include "driver/families/f1/video/family1_ranges.h"
 
+#include "driver/lib/ks/common_rgb_rows.h"
+
 namespace family1 {
 namespace {
 
 using F = VideoFormat;
 using R = FrameRate;
-
-// The 25 sizes and rates that RGB32 and RGB24 share, in their order.
-#define OSTREL_FAMILY1_RGB_ROWS(fmt)                                                                                 \
-  {fmt, 1920, 1080, R::Fps60}, {fmt, 1920, 1080, R::Fps50}, {fmt, 1920, 1080, R::Fps25}, {fmt, 1920, 1080, R::Fps30}, \
-      {fmt, 1280, 720, R::Fps60}, {fmt, 1280, 720, R::Fps50}, {fmt, 640, 480, R::Fps60}, {fmt, 800, 600, R::Fps60},   \
-      {fmt, 1024, 768, R::Fps60}, {fmt, 1440, 900, R::Fps60}, {fmt, 1440, 1050, R::Fps60},                             \
-      {fmt, 1024, 600, R::Fps60}, {fmt, 1280, 800, R::Fps60}, {fmt, 1360, 768, R::Fps60},                              \
-      {fmt, 1680, 1050, R::Fps60}, {fmt, 1280, 1050, R::Fps60}, {fmt, 1600, 1200, R::Fps60},                           \
-      {fmt, 1920, 1200, R::Fps60}, {fmt, 1600, 900, R::Fps60}, {fmt, 1280, 1024, R::Fps60},                            \
-      {fmt, 1280, 960, R::Fps60}, {fmt, 1280, 768, R::Fps60}, {fmt, 720, 576, R::Fps25}, {fmt, 720, 480, R::Fps30},    \
-      {fmt, 720, 400, R::Fps60}
 
 constexpr VideoRangeRow kRows[kVideoRangeCount] = {
     // YUY2
@@ -43,11 +34,9 @@ constexpr VideoRangeRow kRows[kVideoRangeCount] = {
     {F::Nv12, 1600, 1200, R::Fps60}, {F::Nv12, 1920, 1200, R::Fps60}, {F::Nv12, 1600, 900, R::Fps60},
     {F::Nv12, 1280, 1024, R::Fps60}, {F::Nv12, 1280, 960, R::Fps60}, {F::Nv12, 1280, 768, R::Fps60},
     {F::Nv12, 720, 576, R::Fps25}, {F::Nv12, 720, 480, R::Fps30}, {F::Nv12, 720, 400, R::Fps60},
-    OSTREL_FAMILY1_RGB_ROWS(F::Rgb32),
-    OSTREL_FAMILY1_RGB_ROWS(F::Rgb24),
+    OSTREL_COMMON_RGB_ROWS(F::Rgb32),
+    OSTREL_COMMON_RGB_ROWS(F::Rgb24),
 };
-
-#undef OSTREL_FAMILY1_RGB_ROWS
 
 }  // namespace
 
