@@ -13,6 +13,11 @@ constexpr ULONG kIntEnable = 0x134;
 constexpr ULONG PhyAddrHigh(ULONG window) { return 0x208 + 8 * window; }
 constexpr ULONG PhyAddrLow(ULONG window) { return 0x20C + 8 * window; }
 constexpr ULONG kControl = 0x4000;
+constexpr ULONG kIntStatus = 0x4004;    // write 1 to acknowledge
+constexpr ULONG kIntStatusAckMask = 0xFFFFFF;
+constexpr ULONG kVersionV = 0x4010;
+constexpr ULONG kFrameCapacity = 0x4024;  // the largest frame or segment the board writes, in units of 16 bytes
+constexpr ULONG kHwVersion = 0x4160;
 constexpr ULONG kVideoEnable = 0x4008;  // bit ch enables video channel ch
 constexpr ULONG kAudioEnable = 0x400C;  // bit a enables audio channel a
 constexpr ULONG VideoDmaAddr(ULONG block) { return 0x4040 + 4 * block; }
@@ -43,6 +48,9 @@ constexpr ULONG kControlResetAssert = 0x80000000;
 constexpr ULONG kControlResetRelease = 0x80FFFFFF;
 constexpr ULONG kControlRun = 0x13;
 constexpr ULONG kControlRunning = 1u << 0;
+constexpr ULONG kControlInterruptPending = 1u << 2;
+constexpr ULONG kControlDmaBusy = 1u << 3;
+constexpr ULONG kControlIdleRequest = 0x10;
 
 // What every read of a board that no longer answers returns.
 constexpr ULONG kAllOnes = 0xFFFFFFFF;

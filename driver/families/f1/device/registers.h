@@ -13,26 +13,31 @@ using forms::reg::InputSize;
 using forms::reg::kAllOnes;
 using forms::reg::kAudioEnable;
 using forms::reg::kControl;
+using forms::reg::kControlDmaBusy;
+using forms::reg::kControlIdleRequest;
+using forms::reg::kControlInterruptPending;
 using forms::reg::kControlResetAssert;
 using forms::reg::kControlResetRelease;
 using forms::reg::kControlRun;
 using forms::reg::kControlRunning;
 using forms::reg::kControlStop;
+using forms::reg::kFrameCapacity;
 using forms::reg::kHdcpStatus;
+using forms::reg::kHwVersion;
 using forms::reg::kInputStatus;
 using forms::reg::kIntEnable;
+using forms::reg::kIntStatus;
+using forms::reg::kIntStatusAckMask;
 using forms::reg::kLineInDmaAddr;
 using forms::reg::kLinkStatus;
+using forms::reg::kVersionV;
 using forms::reg::kVideoEnable;
 using forms::reg::PartLength;
 using forms::reg::PhyAddrHigh;
 using forms::reg::PhyAddrLow;
 using forms::reg::VideoDmaAddr;
 
-constexpr ULONG kIntStatus = 0x4004;
-constexpr ULONG kVersionV = 0x4010;
 constexpr ULONG kLinkConfig = 0x4018;
-constexpr ULONG kFrameCapacity = 0x4024;
 constexpr ULONG VideoPartStatus(ULONG channel) { return 0x4080 + 4 * channel; }
 // REG_VIDEO_PART_STATUS: bit 0 set for a first part, bits 1-16 the frame's sequence number.
 constexpr ULONG kPartFirst = 1u << 0;
@@ -41,14 +46,7 @@ constexpr ULONG kPartSequenceMask = 0xFFFF;
 constexpr ULONG kPartStatusMask = kPartSequenceMask << kPartSequenceShift | kPartFirst;
 // Audio channels 0 to 3 at 0x40A0 + 4a; the line-in (audio index 4) lands on 0x40B0.
 constexpr ULONG AudioHalfStatus(ULONG channel) { return 0x40A0 + 4 * channel; }
-constexpr ULONG kHwVersion = 0x4160;
 
-// REG_CONTROL values and bits.
-constexpr ULONG kControlIdleRequest = 0x10;
-constexpr ULONG kControlInterruptPending = 1u << 2;
-constexpr ULONG kControlDmaBusy = 1u << 3;
-
-constexpr ULONG kIntStatusAckMask = 0xFFFFFF;
 constexpr ULONG kLineInStatusBit = 1u << 12;
 
 // REG_INT_ENABLE for a board with `videoChannels` inputs (channel 0 always) and `lineIn` line inputs: a frame part of

@@ -8,10 +8,6 @@
 
 namespace family2::reg {
 
-constexpr ULONG kIntStatus = 0x4004;
-constexpr ULONG kFrameCapacity = 0x4024;
-constexpr ULONG kHwVersion = 0x4160;
-
 // REG_HW_VERSION: bits 8-15 the hardware version, 16-23 its minor number, 24-27 the board index (0 to 15), 28-31 the
 // transport.
 constexpr ULONG HwVersionOf(ULONG word) { return (word >> 8) & 0xFF; }
@@ -29,7 +25,6 @@ constexpr ULONG kFrameCapacityUnits = 0x50000;
 constexpr ULONG kVideoStatusBit = 1u << 0;
 constexpr ULONG kAudioStatusBit = 1u << 8;
 constexpr ULONG kLineInStatusBit = 1u << 12;
-constexpr ULONG kIntStatusAckMask = 0xFFFFFF;
 // REG_INT_ENABLE: only the bits the board raises, the line-in's only on the model that has one; on a level-sensitive
 // line a status bit nobody takes would hold the line asserted.
 constexpr ULONG InterruptEnableMask(ULONG lineIn) {
