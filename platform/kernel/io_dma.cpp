@@ -20,8 +20,33 @@
 #include "platform/kernel/pnp_manager.h"
 #include "platform/kernel/pool.h"
 
+// ThreadSanitizer would record every byte a board moves and report the driver's later reads and writes of the same
+// memory as races: on hardware only the delivery protocol (part status, sequence numbers, the sentinel word) orders
+// the two. Each such report is also matched against suppressions on the spot, which under load held a single
+// transfer for seconds and so the board's busy bit past the driver's idle handshake. The moves are left out of its
+// tracking instead.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void AnnotateIgnoreReadsBegin(const char* file, int line);
+extern "C" void AnnotateIgnoreReadsEnd(const char* file, int line);
+extern "C" void AnnotateIgnoreWritesBegin(const char* file, int line);
+extern "C" void AnnotateIgnoreWritesEnd(const char* file, int line);
+#endif
+
 namespace platform {
 namespace {
+
+// A board's own copy into or out of DMA memory.
+void BusMasterCopy(void* to, const void* from, size_t bytes) {
+#if defined(__SANITIZE_THREAD__)
+  AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
+  AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
+#endif
+  std::memcpy(to, from, bytes);
+#if defined(__SANITIZE_THREAD__)
+  AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
+  AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
+#endif
+}
 
 constexpr uint64_t kWindowBytes = 0x20000000;  // 512 MiB: the granule of a board's DMA address windows
 constexpr uint64_t k4GiB = 0x100000000;
@@ -206,7 +231,7 @@ bool BusMasterWrite(const void* node, uint64_t busAddress, const void* data, siz
     ReportStray(dma, "write", busAddress, bytes);
     return false;
   }
-  std::memcpy(static_cast<uint8_t*>(target->host) + offset, data, bytes);
+  BusMasterCopy(static_cast<uint8_t*>(target->host) + offset, data, bytes);
   return true;
 }
 
@@ -219,7 +244,7 @@ bool BusMasterRead(const void* node, uint64_t busAddress, void* data, size_t byt
     ReportStray(dma, "read", busAddress, bytes);
     return false;
   }
-  std::memcpy(data, static_cast<const uint8_t*>(source->host) + offset, bytes);
+  BusMasterCopy(data, static_cast<const uint8_t*>(source->host) + offset, bytes);
   return true;
 }
 
