@@ -49,7 +49,8 @@ class CommonRegisters : public EngineRegisters {
   const InputState& Input(unsigned ch) const override { return inputs_[ch]; }
   void SetInput(unsigned ch, const InputState& state) override { inputs_[ch] = state; }
   pattern::Layout Layout() const override;
-  uint32_t VideoDmaAddress(unsigned ch) const override { return videoDmaAddr_[ch]; }
+  // REG_VIDEO_DMA_ADDR i as written.
+  uint32_t VideoDmaAddress(unsigned i) const { return videoDmaAddr_[i]; }
   uint32_t AudioDmaAddress(unsigned a) const override { return audioDmaAddr_[a]; }
   // REG_AUDIO_HALF_STATUS a, then the channel's REG_INT_STATUS bit.
   bool ReportHalf(unsigned a, bool secondHalf) override;

@@ -14,12 +14,14 @@ namespace {
 
 static_assert(reg::kAudioHalfBytes == reg::kAudioFramesPerHalf * pattern::kAudioBytesPerFrame);
 
-// The family-1 engine: a video channel per input, each frame in two parts split at REG_PART_LENGTH and timed at the
-// input's rate (at most 1000, or 60 when the input reports none); each input's embedded audio at its own index and
-// the line-in at index 4, in halves of 1024 sample frames 0x1000 bytes apart.
+// The family-1 engine: a video channel per input, each frame in two parts split at REG_PART_LENGTH, both reported,
+// the frame cut at the capacity and timed at the input's rate (at most 1000, or 60 when the input reports none);
+// each input's embedded audio at its own index and the line-in at index 4, in halves of 1024 sample frames 0x1000
+// bytes apart.
 EnginePlan PlanOf(ChannelCounts counts) {
   EnginePlan plan;
-  plan.video = VideoPlan{.channels = counts.video, .partsPerFrame = 2, .rateWithoutReport = 60, .fastestRate = 1000};
+  plan.video = VideoPlan{
+      .channels = counts.video, .partsPerFrame = 2, .reportedParts = 0b11, .rateWithoutReport = 60, .fastestRate = 1000};
   for (unsigned a = 0; a < counts.video; ++a) plan.audio.channels.push_back(a);
   if (counts.lineIn > 0) plan.audio.channels.push_back(reg::kLineIn);
   plan.audio.framesPerHalf = reg::kAudioFramesPerHalf;

@@ -19,6 +19,10 @@ class RegisterModel final : public CommonRegisters {
   uint64_t PartLengthBytes(unsigned ch, unsigned /*part*/) const override {
     return static_cast<uint64_t>(PartLengthRegister(ch)) * reg::kLengthUnit;
   }
+  // A channel's frame at its REG_VIDEO_DMA_ADDR, each part at its place in the frame.
+  uint64_t VideoPartAddress(unsigned ch, unsigned /*part*/, uint64_t frameOffset) const override {
+    return VideoDmaAddress(ch) + frameOffset;
+  }
   // REG_VIDEO_PART_STATUS ch (first-part bit and the frame's sequence number), then the channel's REG_INT_STATUS bit.
   bool ReportPart(unsigned ch, unsigned part, uint32_t sequence) override;
 
