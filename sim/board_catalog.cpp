@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "sim/family1/make_board1.h"
+#include "sim/family2/make_board2.h"
 #include "sim/product_line.h"
 
 namespace sim {
@@ -17,6 +18,7 @@ struct SimulatedFamily {
 
 constexpr SimulatedFamily kSimulatedFamilies[] = {
     {1, family1::MakeBoard1, family1::ShapeOfBoard1},
+    {2, family2::MakeBoard2, family2::ShapeOfBoard2},
 };
 
 const ProductModel* FindModel(HardwareId id) {

@@ -9,15 +9,18 @@
 
 namespace sim {
 
-// Faults of one video channel's frame parts. The counts apply to the next parts the channel produces and run down;
-// "second parts" are the parts after a frame's first (a two-part frame has one).
+// Faults of one video channel's frame parts. The counts apply to the next parts the channel produces and run down.
+// They count by unit: the parts of a frame up to and including a part the board reports. "First parts" are a frame's
+// first unit, "second parts" the units after it (a two-part frame reporting both parts has one part in each; a
+// four-segment frame reporting after segments 1 and 3 has segments 0-1 and 2-3).
 struct VideoFaults {
   uint32_t staleFirstParts = 0;    // first parts signalled (status latched, interrupt raised) but not written
   uint32_t staleSecondParts = 0;   // second parts signalled but not written
   uint32_t missingFirstParts = 0;  // first parts neither written nor signalled: the second part comes alone
   uint32_t missingSecondParts = 0;
-  uint32_t mismatchedSequences = 0;  // frames whose last part latches the next frame's sequence number
-  // The input changes to this right after the next first part: that frame's second part already has the new
+  // Frames whose last part latches the next frame's sequence number (nothing on a board that latches none).
+  uint32_t mismatchedSequences = 0;
+  // The input changes to this right after the next first unit: that frame's later parts already have the new
   // geometry (a frame torn by a mid-frame change); the split stays the one the frame began with.
   std::optional<InputState> changeAfterFirstPart;
 };

@@ -13,10 +13,15 @@ struct VideoPlan {
   // the board is programmed with when the frame begins (EngineRegisters::PartLengthBytes); the last part is the rest
   // of the frame.
   unsigned partsPerFrame = 0;
+  // Bit j set: the board reports part j once it landed; the parts after a reported one up to the next reported one
+  // form a unit the fault knobs count by. The last part is always reported.
+  uint32_t reportedParts = 0;
   // A channel is timed at its input's rate (frames per second), at most `fastestRate`, or at `rateWithoutReport`
   // when the input reports none.
   uint32_t rateWithoutReport = 0;
   uint32_t fastestRate = 0;
+  // The capacity (EngineRegisters::FrameCapacityBytes) caps each part on its own rather than the frame as a whole.
+  bool capacityCapsEachPart = false;
 };
 
 struct AudioPlan {

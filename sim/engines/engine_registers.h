@@ -23,9 +23,10 @@ class EngineRegisters {
   virtual const InputState& Input(unsigned channel) const = 0;
   virtual void SetInput(unsigned channel, const InputState& state) = 0;
   virtual pattern::Layout Layout() const = 0;
-  // The most a frame may deliver; a larger input is cut there.
+  // The most a frame (or, with VideoPlan::capacityCapsEachPart, each part) may deliver; more is cut there.
   virtual uint64_t FrameCapacityBytes() const = 0;
-  virtual uint32_t VideoDmaAddress(unsigned channel) const = 0;
+  // Where part `part` of the channel's frames goes, as programmed; `frameOffset` is where the part starts in its frame.
+  virtual uint64_t VideoPartAddress(unsigned channel, unsigned part, uint64_t frameOffset) const = 0;
   // The length in bytes of part `part` (0 to VideoPlan::partsPerFrame - 2) of the channel's frames, as programmed.
   virtual uint64_t PartLengthBytes(unsigned channel, unsigned part) const = 0;
   virtual uint32_t AudioDmaAddress(unsigned index) const = 0;

@@ -2,6 +2,7 @@
 #include "sim/engines/video_stream.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace sim {
 namespace {
@@ -21,6 +22,7 @@ uint32_t TimingRate(const InputState& input, const VideoPlan& plan) {
 
 VideoStream::VideoStream(unsigned channel, const VideoPlan& plan) : channel_(channel), plan_(plan) {
   frame_.partEnds.resize(plan.partsPerFrame - 1);
+  frame_.partAddress.resize(plan.partsPerFrame);
 }
 
 void VideoStream::Start(int64_t now, uint32_t rate) {
@@ -47,10 +49,13 @@ void VideoStream::BeginFrame(int64_t now, const EngineRegisters& registers) {
     nextEvent_ = 0;
   }
   frame_.content.frameNumber = frameNumber_;
-  frame_.deviceAddress = registers.VideoDmaAddress(channel_);
   CaptureGeometry(registers);
+  const uint64_t capacity = registers.FrameCapacityBytes();
+  frame_.partCapacity = plan_.capacityCapsEachPart ? capacity : UINT64_MAX;
   uint64_t end = 0;
-  for (unsigned part = 0; part + 1 < parts; ++part) {
+  for (unsigned part = 0; part < parts; ++part) {
+    frame_.partAddress[part] = registers.VideoPartAddress(channel_, part, end);
+    if (part + 1 == parts) break;
     end = std::min(end + registers.PartLengthBytes(channel_, part), frame_.content.frameBytes);
     frame_.partEnds[part] = end;
   }
@@ -62,8 +67,8 @@ void VideoStream::CaptureGeometry(const EngineRegisters& registers) {
   content.layout = registers.Layout();
   content.width = input.width;
   content.lines = input.height;
-  content.frameBytes =
-      std::min(pattern::FrameBytes(content.layout, input.width, input.height), registers.FrameCapacityBytes());
+  content.frameBytes = pattern::FrameBytes(content.layout, input.width, input.height);
+  if (!plan_.capacityCapsEachPart) content.frameBytes = std::min(content.frameBytes, registers.FrameCapacityBytes());
   content.black = input.hdcp;
   frame_.signal = input.signalPresent;
 }
@@ -92,20 +97,25 @@ DmaJob VideoStream::TakeDuePart(int64_t now, EngineRegisters& registers, FaultKn
   job.frame = frame_.content;
   job.windows = registers.Windows();
   job.sourceOffset = start;
-  job.bytes = std::min(end, frameBytes) - std::min(start, frameBytes);
-  job.deviceAddress = static_cast<uint64_t>(frame_.deviceAddress) + job.sourceOffset;
+  job.bytes = std::min(std::min(end, frameBytes) - std::min(start, frameBytes), frame_.partCapacity);
+  job.deviceAddress = frame_.partAddress[part];
 
-  // The knobs name a frame's first part and the parts after it.
-  const bool missing = TakeOne(knobs ? (first ? &knobs->missingFirstParts : &knobs->missingSecondParts) : nullptr);
-  const bool stale = !missing && frame_.signal &&
-                     TakeOne(knobs ? (first ? &knobs->staleFirstParts : &knobs->staleSecondParts) : nullptr);
-  job.write = !missing && !stale && frame_.signal;
-  job.report = !missing && (frame_.signal || faults == nullptr || !faults->silentWithoutSignal);
+  // The knobs count units: a unit is the parts up to and including a reported part, and its fault is taken at its
+  // first part. The first unit takes the "first parts" knobs, every later one the "second parts" knobs.
+  const bool afterFirst = AfterFirstUnit(part);
+  if (part == 0 || Reported(part - 1)) {
+    unitMissing_ = TakeOne(knobs ? (afterFirst ? &knobs->missingSecondParts : &knobs->missingFirstParts) : nullptr);
+    unitStale_ = !unitMissing_ && frame_.signal &&
+                 TakeOne(knobs ? (afterFirst ? &knobs->staleSecondParts : &knobs->staleFirstParts) : nullptr);
+  }
+  job.write = !unitMissing_ && !unitStale_ && frame_.signal;
+  job.report = Reported(part) && !unitMissing_ &&
+               (frame_.signal || faults == nullptr || !faults->silentWithoutSignal);
 
   job.sequence = frame_.content.frameNumber;
   if (last && job.report && TakeOne(knobs ? &knobs->mismatchedSequences : nullptr)) ++job.sequence;
 
-  if (first && knobs != nullptr && knobs->changeAfterFirstPart) {
+  if (Reported(part) && !afterFirst && knobs != nullptr && knobs->changeAfterFirstPart) {
     registers.SetInput(channel_, *knobs->changeAfterFirstPart);
     knobs->changeAfterFirstPart.reset();
     CaptureGeometry(registers);  // the later parts come from the new geometry; the part ends stay

@@ -17,8 +17,9 @@ namespace sim {
 uint32_t TimingRate(const InputState& input, const VideoPlan& plan);
 
 // Frame k of a run started at S is written in n = partsPerFrame parts: part j at S + (k + (j + 1) / n) T,
-// T = 1 / rate. The first part takes the part lengths and the geometry current at that moment; the last part is the
-// rest of the frame. Every part reports the frame's sequence number (its frame number).
+// T = 1 / rate. The first part takes the part lengths, the parts' addresses, the capacity and the geometry current
+// at that moment; the last part is the rest of the frame. The parts the plan reports report the frame's sequence
+// number (its frame number).
 class VideoStream {
  public:
   VideoStream(unsigned channel, const VideoPlan& plan);
@@ -44,10 +45,15 @@ class VideoStream {
  private:
   struct Frame {
     FrameContent content;
-    uint32_t deviceAddress = 0;
-    std::vector<uint64_t> partEnds;  // where each part but the last ends in the frame, in bytes
+    std::vector<uint64_t> partEnds;      // where each part but the last ends in the frame, in bytes
+    std::vector<uint64_t> partAddress;   // where each part goes
+    uint64_t partCapacity = 0;           // the most one part delivers
     bool signal = false;
   };
+
+  bool Reported(unsigned part) const { return (plan_.reportedParts >> part & 1) != 0; }
+  // Whether a reported part comes before `part` in the frame: the fault knobs' "first parts" are the first unit.
+  bool AfterFirstUnit(unsigned part) const { return (plan_.reportedParts & ((1u << part) - 1)) != 0; }
 
   // At a first part: skips the frames of a long lag, follows a change of rate, and captures the frame.
   void BeginFrame(int64_t now, const EngineRegisters& registers);
@@ -63,6 +69,9 @@ class VideoStream {
   uint32_t frameNumber_ = 0;
   Frame frame_;
   bool partsLanded_ = false;  // every part of the frame so far landed
+  // The fault taken for the unit the current part belongs to, decided at its first part.
+  bool unitMissing_ = false;
+  bool unitStale_ = false;
   VideoCounters counters_;
 };
 

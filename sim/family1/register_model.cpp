@@ -1,224 +1,46 @@
 // The family-1 board's register file.
 #include "sim/family1/register_model.h"
 
-#include "sim/family1/registers.h"
-
 namespace sim::family1 {
 namespace {
 
-enum class Field {
-  kNone, kIntEnable, kLinkStatus, kWindowHigh, kWindowLow, kControl, kIntStatus, kVideoEnable, kAudioEnable,
-  kVersionV, kInputStatus, kLinkConfig, kHdcpStatus, kFrameCapacity, kVideoDmaAddr, kAudioDmaAddr, kPartStatus,
-  kHalfStatus, kPartLength, kHwVersion, kInputSize, kProcAmp, kInputRate, kOutputSize, kOutputRate,
-};
-
-// A run of `count` registers of one kind, `stride` bytes apart.
-struct Bank {
-  uint32_t base, stride;
-  unsigned count;
-  Field field;
-};
-
-constexpr Bank kBanks[] = {
-    {reg::kIntEnable, 4, 1, Field::kIntEnable},
-    {reg::kLinkStatus, 4, 1, Field::kLinkStatus},
-    {reg::WindowHigh(0), 8, 4, Field::kWindowHigh},
-    {reg::WindowLow(0), 8, 4, Field::kWindowLow},
-    {reg::kControl, 4, 1, Field::kControl},
-    {reg::kIntStatus, 4, 1, Field::kIntStatus},
-    {reg::kVideoEnable, 4, 1, Field::kVideoEnable},
-    {reg::kAudioEnable, 4, 1, Field::kAudioEnable},
-    {reg::kVersionV, 4, 1, Field::kVersionV},
-    {reg::kInputStatus, 4, 1, Field::kInputStatus},
-    {reg::kLinkConfig, 4, 1, Field::kLinkConfig},
-    {reg::kHdcpStatus, 4, 1, Field::kHdcpStatus},
-    {reg::kFrameCapacity, 4, 1, Field::kFrameCapacity},
-    {reg::VideoDmaAddr(0), 4, 4, Field::kVideoDmaAddr},
-    {reg::AudioDmaAddr(0), 4, 5, Field::kAudioDmaAddr},
-    {reg::VideoPartStatus(0), 4, 4, Field::kPartStatus},
-    {reg::AudioHalfStatus(0), 4, 5, Field::kHalfStatus},
-    {reg::PartLength(0), 4, 4, Field::kPartLength},
-    {reg::kHwVersion, 4, 1, Field::kHwVersion},
-    {reg::InputSize(0), 8, 4, Field::kInputSize},
-    {reg::ProcAmp(0), 8, 4, Field::kProcAmp},
-    {reg::InputRate(0), 4, 4, Field::kInputRate},
-    {reg::OutputSize(0), 4, 4, Field::kOutputSize},
-    {reg::OutputRate(0), 4, 4, Field::kOutputRate},
-};
-
-struct Decoded {
-  Field field;
-  unsigned index;
-};
-
-Decoded Decode(uint32_t offset) {
-  for (const Bank& bank : kBanks) {
-    if (offset < bank.base || (offset - bank.base) % bank.stride != 0) continue;
-    const uint32_t index = (offset - bank.base) / bank.stride;
-    if (index < bank.count) return {bank.field, index};
-  }
-  return {Field::kNone, 0};
-}
-
-uint32_t LinkWidthCode(unsigned lanes) {
-  if (lanes >= 8) return 3;
-  if (lanes >= 4) return 2;
-  return lanes >= 2 ? 1 : 0;
+RegisterFileSetup SetupOf(const BoardConfig& config, ChannelCounts counts) {
+  return RegisterFileSetup{.videoInputs = counts.video,
+                           .hwVersion = config.hwVersion,
+                           .hwMinor = config.hwMinor,
+                           .boardIndex = config.boardIndex,
+                           .transport = config.transport,
+                           .link5GTs = config.link5GTs,
+                           .linkLanes = config.linkLanes,
+                           .versionV = config.versionV,
+                           .procAmpAtPowerOn = config.procAmpAtPowerOn,
+                           .inputs = config.inputs};
 }
 
 }  // namespace
 
 RegisterModel::RegisterModel(const BoardConfig& config, ChannelCounts counts)
-    : config_(config),
-      counts_(counts),
-      inputs_(config.inputs),
-      linkConfig_(config.linkConfigLowBits & 0x7Fu),
-      transport_(config.transport) {
-  procAmp_.fill(config.procAmpAtPowerOn);
-}
-
-bool RegisterModel::Decodes(uint32_t offset) { return Decode(offset).field != Field::kNone; }
+    : CommonRegisters(SetupOf(config, counts)),
+      choosesTransport_(config.choosesTransport),
+      linkConfig_(config.linkConfigLowBits & 0x7Fu) {}
 
 uint64_t RegisterModel::FrameCapacityBytes() const {
-  return static_cast<uint64_t>(frameCapacity_ != 0 ? frameCapacity_ : reg::kLargestFrameUnits) * reg::kLengthUnit;
-}
-
-pattern::Layout RegisterModel::Layout() const {
-  if (transport_ == 0) return pattern::Layout::kYuy2;
-  return transport_ == 1 ? pattern::Layout::kPacked12 : pattern::Layout::kPacked10Cycles;
-}
-
-uint32_t RegisterModel::Read(uint32_t offset) const {
-  const Decoded at = Decode(offset);
-  const unsigned i = at.index;
-  const bool inputExists = i < counts_.video;
-  switch (at.field) {
-    case Field::kNone: return 0;
-    case Field::kIntEnable: return intEnable_;
-    case Field::kLinkStatus:
-      return (config_.link5GTs ? reg::kLinkFast : 0) | LinkWidthCode(config_.linkLanes) << reg::kLinkWidthShift;
-    case Field::kWindowHigh: return windows_.high[i];
-    case Field::kWindowLow: return windows_.low[i];
-    case Field::kControl:
-      return (running_ ? reg::kControlRunning : 0) | (InterruptPending() ? reg::kControlInterruptPending : 0) |
-             (running_ || drainStuck_ || transfersInFlight_ > 0 ? reg::kControlDmaBusy : 0);
-    case Field::kIntStatus: return intStatus_;
-    case Field::kVideoEnable: return videoEnable_;
-    case Field::kAudioEnable: return audioEnable_;
-    case Field::kVersionV: return config_.versionV;
-    case Field::kInputStatus: {
-      uint32_t bits = 0;
-      for (unsigned ch = 0; ch < counts_.video; ++ch) {
-        if (inputs_[ch].signalPresent) bits |= reg::InputPresentBit(ch);
-        if (inputs_[ch].interlaced) bits |= reg::InputInterlacedBit(ch);
-      }
-      return bits;
-    }
-    case Field::kLinkConfig: return linkConfig_ | (config_.choosesTransport ? reg::kLinkConfigChoosesTransport : 0);
-    case Field::kHdcpStatus: {
-      uint32_t bits = 0;
-      for (unsigned ch = 0; ch < counts_.video; ++ch)
-        if (inputs_[ch].hdcp) bits |= 1u << ch;
-      return bits;
-    }
-    case Field::kFrameCapacity: return frameCapacity_;
-    case Field::kVideoDmaAddr: return videoDmaAddr_[i];
-    case Field::kAudioDmaAddr: return audioDmaAddr_[i];
-    case Field::kPartStatus: return partStatus_[i];
-    case Field::kHalfStatus: return halfStatus_[i];
-    case Field::kPartLength: return partLength_[i];
-    case Field::kHwVersion:
-      return static_cast<uint32_t>(transport_) << reg::kTransportShift |
-             (config_.boardIndex & reg::kBoardIndexMask) << reg::kBoardIndexShift |
-             static_cast<uint32_t>(config_.hwMinor) << reg::kHwMinorShift |
-             static_cast<uint32_t>(config_.hwVersion) << reg::kHwVerShift;
-    case Field::kInputSize: return inputExists ? (inputs_[i].width & 0xFFFF) | inputs_[i].height << 16 : 0;
-    case Field::kProcAmp: return procAmp_[i];
-    case Field::kInputRate: return inputExists ? inputs_[i].rate : 0;
-    case Field::kOutputSize: return outputSize_[i];
-    case Field::kOutputRate: return outputRate_[i];
-  }
-  return 0;
-}
-
-void RegisterModel::Write(uint32_t offset, uint32_t value, const FaultKnobs* faults) {
-  const Decoded at = Decode(offset);
-  const unsigned i = at.index;
-  switch (at.field) {
-    case Field::kIntEnable: intEnable_ = value & reg::kIntEnableBits; break;
-    case Field::kWindowHigh: windows_.high[i] = value; break;
-    case Field::kWindowLow: windows_.low[i] = value; break;
-    case Field::kControl: WriteControl(value, faults); break;
-    case Field::kIntStatus: intStatus_ &= ~value; break;  // write 1 to clear
-    case Field::kVideoEnable: videoEnable_ = value & reg::kVideoEnableBits; break;
-    case Field::kAudioEnable: audioEnable_ = value & reg::kAudioEnableBits; break;
-    case Field::kLinkConfig:
-      linkConfig_ = value & reg::kLinkConfigWritable;
-      if (config_.choosesTransport) transport_ = (value & reg::kLinkConfigSlowLink) != 0 ? 1 : 0;
-      break;
-    case Field::kFrameCapacity: frameCapacity_ = value; break;
-    case Field::kVideoDmaAddr: videoDmaAddr_[i] = value; break;
-    case Field::kAudioDmaAddr: audioDmaAddr_[i] = value; break;
-    case Field::kPartLength: partLength_[i] = value; break;
-    case Field::kProcAmp: procAmp_[i] = value; break;
-    case Field::kOutputSize: outputSize_[i] = value; break;
-    case Field::kOutputRate: outputRate_[i] = value; break;
-    default: break;  // read-only or not decoded
-  }
-}
-
-void RegisterModel::WriteControl(uint32_t value, const FaultKnobs* faults) {
-  if ((value & reg::kControlReset) != 0) {
-    if ((value & reg::kControlResetLowBits) != 0) return;  // the reset's release: the engine waits for run
-    running_ = false;
-    drainStuck_ = false;
-    intStatus_ = 0;
-    partStatus_.fill(0);
-    halfStatus_.fill(0);
-    ++resetCount_;
-    return;
-  }
-  if ((value & reg::kControlRun) != 0) {
-    running_ = true;
-    drainStuck_ = false;
-    return;
-  }
-  // An idle request or a stop: no new transfer starts; one in flight still keeps the busy bit.
-  const bool neverDrains = faults != nullptr && faults->idleNeverCompletes;
-  if (value == reg::kControlIdleRequest && running_ && neverDrains) drainStuck_ = true;
-  running_ = false;
+  const uint32_t units = FrameCapacityRegister();
+  return static_cast<uint64_t>(units != 0 ? units : reg::kLargestFrameUnits) * reg::kLengthUnit;
 }
 
 bool RegisterModel::ReportPart(unsigned ch, unsigned part, uint32_t sequence) {
-  partStatus_[ch] = reg::PartStatus(part == 0, sequence);
+  LatchPartStatus(ch, reg::PartStatus(part == 0, sequence));
   return RaiseStatus(reg::VideoStatusBit(ch));
 }
 
-bool RegisterModel::ReportHalf(unsigned a, bool secondHalf) {
-  halfStatus_[a] = secondHalf ? 0 : reg::kHalfFirst;
-  return RaiseStatus(reg::AudioStatusBit(a));
+uint32_t RegisterModel::ReadLinkConfig() const {
+  return linkConfig_ | (choosesTransport_ ? reg::kLinkConfigChoosesTransport : 0);
 }
 
-bool RegisterModel::RaiseStatus(uint32_t bits) {
-  bits &= reg::kIntStatusBits;
-  const bool newlyPending = (bits & ~intStatus_ & intEnable_) != 0;
-  intStatus_ |= bits;
-  return newlyPending;
-}
-
-void RegisterModel::ForgetEngineState(bool addressesToo) {
-  running_ = false;
-  drainStuck_ = false;
-  intStatus_ = 0;
-  videoEnable_ = 0;
-  audioEnable_ = 0;
-  partStatus_.fill(0);
-  halfStatus_.fill(0);
-  if (!addressesToo) return;
-  windows_ = AddressWindows{};
-  videoDmaAddr_.fill(0);
-  audioDmaAddr_.fill(0);
-  partLength_.fill(0);
+void RegisterModel::WriteLinkConfig(uint32_t value) {
+  linkConfig_ = value & reg::kLinkConfigWritable;
+  if (choosesTransport_) ChooseTransport((value & reg::kLinkConfigSlowLink) != 0 ? 1 : 0);
 }
 
 }  // namespace sim::family1

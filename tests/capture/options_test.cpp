@@ -217,7 +217,7 @@ TEST(CaptureOptions, TheBoardOptionsMustNameABoardOfTheProductLine) {
       {{"--family=1"}, 0x1101, 1, 2, ""},
       {{"--hardware-id=1106"}, 0x1106, 1, 1, ""},
       {{"--hardware-id=1103", "--input4=1280x720p60"}, 0x1103, 1, 4, ""},
-      {{"--family=2"}, 0x1201, 2, 0, ""},
+      {{"--family=2"}, 0x1201, 2, 1, ""},
       {{"--hardware-id=1701"}, 0x1701, 7, 0, ""},
       {{"--hardware-id=1E7B:1701"}, 0, 0, 0, "no board of the product line has device ID 1701 with that vendor ID"},
       {{"--hardware-id=2222"}, 0, 0, 0, "--hardware-id: no board of the product line has device ID 2222"},

@@ -25,16 +25,19 @@ TEST(BoardCatalog, BoardsCarryTheDriversHardwareIdRows) {
 TEST(BoardCatalog, MakesTheBoardOfAHardwareIdWithItsInputs) {
   struct Case {
     uint16_t deviceId;
+    unsigned family;
     unsigned videoInputs;
     unsigned lineIns;
   };
-  const Case cases[] = {{0x1101, 2, 0}, {0x1103, 4, 1}, {0x1106, 1, 0}, {0x1107, 1, 1}, {0x1108, 2, 1}, {0x110F, 4, 0}};
+  const Case cases[] = {{0x1101, 1, 2, 0}, {0x1103, 1, 4, 1}, {0x1106, 1, 1, 0}, {0x1107, 1, 1, 1},
+                        {0x1108, 1, 2, 1}, {0x110F, 1, 4, 0}, {0x1201, 2, 1, 0}, {0x1202, 2, 1, 0},
+                        {0x1203, 2, 1, 0}, {0x1204, 2, 1, 0}, {0x1205, 2, 1, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.deviceId);
     const sim::HardwareId id{sim::kVendorCurrent, c.deviceId};
     const std::optional<sim::BoardShape> shape = sim::SimulatedShape(id);
     ASSERT_TRUE(shape);
-    EXPECT_EQ(shape->family, 1u);
+    EXPECT_EQ(shape->family, c.family);
     EXPECT_EQ(shape->videoInputs, c.videoInputs);
     EXPECT_EQ(shape->lineIns, c.lineIns);
 
@@ -49,6 +52,12 @@ TEST(BoardCatalog, MakesTheBoardOfAHardwareIdWithItsInputs) {
   }
 }
 
+TEST(BoardCatalog, AFamily2BoardMadeWithoutInputsShowsAnUltraHdInputAt60) {
+  const sim::MadeBoard made = sim::MakeBoard({sim::kVendorCurrent, 0x1203});
+  ASSERT_NE(made.board, nullptr) << made.problem;
+  EXPECT_EQ(made.board->Input(0), (sim::InputState{.width = 3840, .height = 2160, .rate = 60}));
+}
+
 TEST(BoardCatalog, IdsWithoutASimulatedBoardGiveNoBoardAndSayWhy) {
   struct Case {
     sim::HardwareId id;
@@ -57,8 +66,8 @@ TEST(BoardCatalog, IdsWithoutASimulatedBoardGiveNoBoardAndSayWhy) {
   const Case cases[] = {
       {{0x0B0E, 0x1234}, "no simulated board: PCI\\VEN_0B0E&DEV_1234 is no board of the product line"},
       {{sim::kVendorLegacy, 0x1101}, "no simulated board: PCI\\VEN_1E7A&DEV_1101 is no board of the product line"},
-      {{sim::kVendorCurrent, 0x1201},
-       "no simulated board: PCI\\VEN_1E7B&DEV_1201 is of board family 2, which is not simulated"},
+      {{sim::kVendorCurrent, 0x1301},
+       "no simulated board: PCI\\VEN_1E7B&DEV_1301 is of board family 3, which is not simulated"},
   };
   for (const Case& c : cases) {
     const sim::MadeBoard made = sim::MakeBoard(c.id);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sim/engines/capture_engine.h"
+#include "sim/fault_knobs.h"
 
 namespace {
 
@@ -36,6 +37,8 @@ class TestBoard final : public sim::EngineRegisters {
   uint32_t audioEnable = 0;
   sim::InputState input{.width = 100, .height = 40, .rate = 50};  // kFrameBytes of YUY2, 50 frames a second
   std::vector<uint64_t> partLengths;
+  uint64_t capacity = 1 << 20;
+  bool blockPerPart = false;  // part j of every frame at the start of block j, rather than in place in its frame
   std::vector<PartReport> parts;
   std::vector<HalfReport> halves;
 
@@ -47,8 +50,10 @@ class TestBoard final : public sim::EngineRegisters {
   const sim::InputState& Input(unsigned) const override { return input; }
   void SetInput(unsigned, const sim::InputState& state) override { input = state; }
   sim::pattern::Layout Layout() const override { return sim::pattern::Layout::kYuy2; }
-  uint64_t FrameCapacityBytes() const override { return 1 << 20; }
-  uint32_t VideoDmaAddress(unsigned ch) const override { return kVideoBase + ch * 0x100000; }
+  uint64_t FrameCapacityBytes() const override { return capacity; }
+  uint64_t VideoPartAddress(unsigned ch, unsigned part, uint64_t frameOffset) const override {
+    return blockPerPart ? kVideoBase + part * 0x100000 : kVideoBase + ch * 0x100000 + frameOffset;
+  }
   uint64_t PartLengthBytes(unsigned, unsigned part) const override { return partLengths.at(part); }
   uint32_t AudioDmaAddress(unsigned a) const override { return kAudioBase + a * 0x10000; }
   bool ReportPart(unsigned ch, unsigned part, uint32_t sequence) override {
@@ -80,7 +85,7 @@ std::vector<Step> RunJobs(sim::CaptureEngine& engine, TestBoard& board, size_t c
       ADD_FAILURE() << "no job due at " << due;
       break;
     }
-    EXPECT_TRUE(engine.Complete(*job, !lost(*job), true, board));
+    EXPECT_EQ(engine.Complete(*job, !lost(*job), true, board), job->report);
     steps.push_back({due, *job});
   }
   return steps;
@@ -88,7 +93,8 @@ std::vector<Step> RunJobs(sim::CaptureEngine& engine, TestBoard& board, size_t c
 
 sim::EnginePlan ThreePartPlan() {
   sim::EnginePlan plan;
-  plan.video = {.channels = 2, .partsPerFrame = 3, .rateWithoutReport = 60, .fastestRate = 1000};
+  plan.video = {
+      .channels = 2, .partsPerFrame = 3, .reportedParts = 0b111, .rateWithoutReport = 60, .fastestRate = 1000};
   return plan;
 }
 
@@ -168,6 +174,106 @@ TEST(CaptureEngine, ANewRateRunsFromTheNextFirstPartInThePartsOfItsPeriod) {
     EXPECT_EQ(after[i].job.part, i % 3) << i;
     EXPECT_EQ(after[i].job.frame.frameNumber, 1 + i / 3) << i;
   }
+}
+
+// Four parts, each in a block of its own, reported after parts 1 and 3, with the capacity capping each part.
+sim::EnginePlan SegmentPlan() {
+  sim::EnginePlan plan;
+  plan.video = {.channels = 1,
+                .partsPerFrame = 4,
+                .reportedParts = 0b1010,
+                .rateWithoutReport = 60,
+                .fastestRate = 1000,
+                .capacityCapsEachPart = true};
+  return plan;
+}
+
+TEST(CaptureEngine, PartsGoToTheirOwnAddressesAndOnlyTheReportedPartsReport) {
+  struct Case {
+    std::vector<uint64_t> lengths;
+    uint64_t capacity;
+    uint64_t bytes[4];
+  } cases[] = {
+      {{2000, 2000, 2000}, 1 << 20, {2000, 2000, 2000, kFrameBytes - 6000}},
+      {{1500, 1500, 1500}, 1 << 20, {1500, 1500, 1500, kFrameBytes - 4500}},  // the last part is the rest
+      {{2000, 2000, 2000}, 1000, {1000, 1000, 1000, 1000}},                    // each part cut at the capacity
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "length " << c.lengths[0] << ", capacity " << c.capacity);
+    TestBoard board;
+    board.partLengths = c.lengths;
+    board.capacity = c.capacity;
+    board.blockPerPart = true;
+    board.videoEnable = 1;
+    sim::CaptureEngine engine(SegmentPlan());
+    engine.Reconcile(0, board, true);
+
+    const std::vector<Step> steps = RunJobs(engine, board, 8);
+    ASSERT_EQ(steps.size(), 8u);
+    for (unsigned i = 0; i < 8; ++i) {
+      const unsigned part = i % 4;
+      const DmaJob& job = steps[i].job;
+      EXPECT_EQ(job.part, part) << i;
+      EXPECT_EQ(job.sourceOffset, part * c.lengths[0]) << i;
+      EXPECT_EQ(job.bytes, c.bytes[part]) << i;
+      EXPECT_EQ(job.deviceAddress, kVideoBase + part * 0x100000) << i;  // block `part` from its start
+      EXPECT_TRUE(job.write) << i;
+      EXPECT_EQ(job.report, part % 2 == 1) << i;
+    }
+    const std::vector<TestBoard::PartReport> reports{{0, 1, 0}, {0, 3, 0}, {0, 1, 1}, {0, 3, 1}};
+    EXPECT_EQ(board.parts, reports);
+    EXPECT_EQ(engine.VideoCountersOf(0).framesWritten, 2u);
+    EXPECT_EQ(engine.VideoCountersOf(0).partsSignalled, 4u);
+  }
+}
+
+TEST(CaptureEngine, FaultKnobsTakeAReportedPartWithThePartsBeforeIt) {
+  TestBoard board;
+  board.partLengths = {2000, 2000, 2000};
+  board.blockPerPart = true;
+  board.videoEnable = 1;
+  sim::FaultKnobs faults;
+  faults.video.resize(1);
+  faults.video[0].missingFirstParts = 1;   // frame 0: segments 0 and 1
+  faults.video[0].staleSecondParts = 1;    // frame 0: segments 2 and 3
+  faults.video[0].staleFirstParts = 1;     // frame 1: segments 0 and 1
+  sim::CaptureEngine engine(SegmentPlan());
+  engine.Reconcile(0, board, true);
+
+  struct Expected {
+    bool write, report;
+  };
+  constexpr Expected kExpected[] = {{false, false}, {false, false}, {false, false}, {false, true},
+                                    {false, false}, {false, true},  {true, false},  {true, true},
+                                    {true, false},  {true, true},   {true, false},  {true, true}};
+  for (unsigned i = 0; i < std::size(kExpected); ++i) {
+    const std::optional<DmaJob> job = engine.TakeDueJob(engine.NextDue(), board, &faults);
+    ASSERT_TRUE(job) << i;
+    EXPECT_EQ(job->write, kExpected[i].write) << i;
+    EXPECT_EQ(job->report, kExpected[i].report) << i;
+    engine.Complete(*job, true, true, board);
+  }
+  EXPECT_EQ(engine.VideoCountersOf(0).framesWritten, 1u);  // frame 2 alone
+}
+
+TEST(CaptureEngine, AGeometryChangeAfterTheFirstUnitReachesTheFramesLaterParts) {
+  TestBoard board;
+  board.partLengths = {2000, 2000, 2000};
+  board.blockPerPart = true;
+  board.videoEnable = 1;
+  sim::FaultKnobs faults;
+  faults.video.resize(1);
+  faults.video[0].changeAfterFirstPart = sim::InputState{.width = 50, .height = 40, .rate = 50};
+  sim::CaptureEngine engine(SegmentPlan());
+  engine.Reconcile(0, board, true);
+
+  std::vector<uint32_t> widths;
+  for (unsigned i = 0; i < 4; ++i) {
+    const std::optional<DmaJob> job = engine.TakeDueJob(engine.NextDue(), board, &faults);
+    ASSERT_TRUE(job) << i;
+    widths.push_back(job->frame.width);
+  }
+  EXPECT_EQ(widths, (std::vector<uint32_t>{100, 100, 50, 50}));
 }
 
 TEST(CaptureEngine, AudioHalvesAlternateAtTheBoardsStrideForItsChannelIndices) {

@@ -1,4 +1,4 @@
-// What a simulated family-1 board has done so far, for tests to check against what the driver saw.
+// What a simulated board has done so far, for tests to check against what the driver saw.
 #pragma once
 
 #include <array>
@@ -6,7 +6,7 @@
 
 #include "sim/engines/engine_counters.h"
 
-namespace sim::family1 {
+namespace sim {
 
 // By register index: channels the board does not have stay at 0.
 struct BoardCounters {
@@ -17,4 +17,4 @@ struct BoardCounters {
   uint64_t undecodedAccesses = 0;        // register accesses at offsets the board does not decode
 };
 
-}  // namespace sim::family1
+}  // namespace sim

@@ -1,0 +1,110 @@
+// The register file every simulated board family shares: the common map's registers and what their writes do to
+// the capture engine, with hooks for what a family decodes its own way.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "sim/dma_engine.h"
+#include "sim/engines/engine_registers.h"
+#include "sim/fault_knobs.h"
+#include "sim/input_state.h"
+#include "sim/pattern/packed_layouts.h"
+
+namespace sim {
+
+// What a board's register file starts with at power-on.
+struct RegisterFileSetup {
+  unsigned videoInputs = 0;  // 1 to 4
+  uint8_t hwVersion = 0;     // REG_HW_VERSION bits 8-15
+  uint8_t hwMinor = 0;       // bits 16-23
+  uint8_t boardIndex = 0;    // from bit 24, as wide as the family's field
+  uint8_t transport = 0;     // bits 28-31: 0 YUY2, 1 12-bit packed, 2 10-bit packed
+  bool link5GTs = true;
+  unsigned linkLanes = 4;    // 1, 2, 4 or 8
+  uint32_t versionV = 0;
+  uint32_t procAmpAtPowerOn = 0;
+  std::array<InputState, 4> inputs{};
+};
+
+// Families implement the engine's per-part view (ReportPart, PartLengthBytes, FrameCapacityBytes) and the hooks
+// below over the registers this class keeps.
+class CommonRegisters : public EngineRegisters {
+ public:
+  explicit CommonRegisters(const RegisterFileSetup& setup);
+  virtual ~CommonRegisters() = default;
+
+  // Whether the board decodes an offset; other offsets read 0 and drop writes.
+  static bool Decodes(uint32_t offset);
+  uint32_t Read(uint32_t offset) const;
+  // `faults` is empty while fault injection is off.
+  void Write(uint32_t offset, uint32_t value, const FaultKnobs* faults);
+
+  // The engine's view.
+  bool Running() const override { return running_; }
+  uint32_t ResetCount() const override { return resetCount_; }
+  bool VideoEnabled(unsigned ch) const override { return (videoEnable_ >> ch & 1) != 0; }
+  bool AudioEnabled(unsigned a) const override { return (audioEnable_ >> a & 1) != 0; }
+  const AddressWindows& Windows() const override { return windows_; }
+  const InputState& Input(unsigned ch) const override { return inputs_[ch]; }
+  void SetInput(unsigned ch, const InputState& state) override { inputs_[ch] = state; }
+  pattern::Layout Layout() const override;
+  // REG_VIDEO_DMA_ADDR i as written.
+  uint32_t VideoDmaAddress(unsigned i) const { return videoDmaAddr_[i]; }
+  uint32_t AudioDmaAddress(unsigned a) const override { return audioDmaAddr_[a]; }
+  // REG_AUDIO_HALF_STATUS a, then the channel's REG_INT_STATUS bit.
+  bool ReportHalf(unsigned a, bool secondHalf) override;
+
+  // DMA in flight keeps the busy bit set.
+  void BeginTransfer() { ++transfersInFlight_; }
+  void EndTransfer() { --transfersInFlight_; }
+
+  // Sets status bits; true when one of them became pending (set and enabled) just now.
+  bool RaiseStatus(uint32_t bits);
+  // REG_VIDEO_PART_STATUS ch as the family latches it.
+  void LatchPartStatus(unsigned ch, uint32_t value) { partStatus_[ch] = value; }
+  bool InterruptPending() const { return (intStatus_ & intEnable_) != 0; }
+
+  // Power lost in D3: the engine's state, and with `addressesToo` its windows, addresses and part lengths.
+  void ForgetEngineState(bool addressesToo);
+
+ protected:
+  // REG_HW_VERSION's board-index field from bit 24, as wide as the family decodes it.
+  virtual uint32_t BoardIndexMask() const = 0;
+  // REG_LINK_CONFIG as the family decodes it.
+  virtual uint32_t ReadLinkConfig() const = 0;
+  virtual void WriteLinkConfig(uint32_t value) = 0;
+
+  // REG_PART_LENGTH i and REG_FRAME_CAPACITY as written, in units of 16 bytes.
+  uint32_t PartLengthRegister(unsigned i) const { return partLength_[i]; }
+  uint32_t FrameCapacityRegister() const { return frameCapacity_; }
+  void ChooseTransport(uint8_t transport) { transport_ = transport; }
+
+ private:
+  void WriteControl(uint32_t value, const FaultKnobs* faults);
+
+  const RegisterFileSetup setup_;
+  std::array<InputState, 4> inputs_;
+
+  bool running_ = false;
+  bool drainStuck_ = false;
+  unsigned transfersInFlight_ = 0;
+  uint32_t resetCount_ = 0;
+  uint32_t intStatus_ = 0;
+  uint32_t intEnable_ = 0;
+  uint32_t videoEnable_ = 0;
+  uint32_t audioEnable_ = 0;
+  uint8_t transport_;
+  uint32_t frameCapacity_ = 0;
+  AddressWindows windows_;
+  std::array<uint32_t, 4> videoDmaAddr_{};
+  std::array<uint32_t, 5> audioDmaAddr_{};
+  std::array<uint32_t, 4> partStatus_{};
+  std::array<uint32_t, 5> halfStatus_{};
+  std::array<uint32_t, 4> partLength_{};
+  std::array<uint32_t, 4> procAmp_{};
+  std::array<uint32_t, 4> outputSize_{};
+  std::array<uint32_t, 4> outputRate_{};
+};
+
+}  // namespace sim

@@ -1,0 +1,36 @@
+// The family-2 board's register file.
+#include "sim/family2/register_model.h"
+
+#include <cstdint>
+
+namespace sim::family2 {
+namespace {
+
+RegisterFileSetup SetupOf(const BoardConfig& config) {
+  return RegisterFileSetup{.videoInputs = 1,
+                           .hwVersion = config.hwVersion,
+                           .hwMinor = config.hwMinor,
+                           .boardIndex = config.boardIndex,
+                           .transport = config.transport,
+                           .link5GTs = config.link5GTs,
+                           .linkLanes = config.linkLanes,
+                           .versionV = config.versionV,
+                           .procAmpAtPowerOn = config.procAmpAtPowerOn,
+                           .inputs = {config.input}};
+}
+
+}  // namespace
+
+RegisterModel::RegisterModel(const BoardConfig& config) : CommonRegisters(SetupOf(config)) {}
+
+uint64_t RegisterModel::FrameCapacityBytes() const {
+  const uint32_t units = FrameCapacityRegister();
+  return units != 0 ? static_cast<uint64_t>(units) * reg::kLengthUnit : UINT64_MAX;
+}
+
+bool RegisterModel::ReportPart(unsigned ch, unsigned part, uint32_t /*sequence*/) {
+  LatchPartStatus(ch, part == reg::kFirstHalfSegment ? reg::kPartFirst : 0);
+  return RaiseStatus(reg::VideoStatusBit(ch));
+}
+
+}  // namespace sim::family2
