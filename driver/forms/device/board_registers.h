@@ -43,6 +43,8 @@ constexpr ULONG kControlResetAssert = 0x80000000;
 constexpr ULONG kControlResetRelease = 0x80FFFFFF;
 constexpr ULONG kControlRun = 0x13;
 constexpr ULONG kControlRunning = 1u << 0;
+constexpr ULONG kControlIdleRequest = 0x10;  // asks the engine to finish its transfers and go idle
+constexpr ULONG kControlDmaBusy = 1u << 3;   // a transfer is still in flight
 
 // What every read of a board that no longer answers returns.
 constexpr ULONG kAllOnes = 0xFFFFFFFF;
