@@ -382,6 +382,8 @@ TEST_F(SecondGeneration, ALostBoardInALowPowerStateIsLeftToStop) {
 // once the thread has ended. Each channel has at most one work item queued and one delivery running at a time.
 TEST_F(SecondGeneration, AnAbnormalExitRacingStopTearsDownOnceAndNeverHangs) {
   std::mt19937 random(17);
+  int threadTeardowns = 0;
+  int deliveries = 0;
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     NewDevice();
@@ -414,12 +416,17 @@ TEST_F(SecondGeneration, AnAbnormalExitRacingStopTearsDownOnceAndNeverHangs) {
     const int normal = static_cast<int>(platform::DebugLogLinesWith("nomal exit ==0").size());
     const int abnormal = static_cast<int>(platform::DebugLogLinesWith(" No nomal exit ==1").size());
     EXPECT_EQ(normal + abnormal, 1);
+    threadTeardowns += abnormal;
+    deliveries += device_->deliveries;
     EXPECT_EQ(platform::DebugLogLinesWith("Stop Card Exit").size(), 1u);
     EXPECT_EQ(platform::DebugLogLinesWith("KSThread Exit").size(), 1u);
     EXPECT_EQ(device_->factoriesFreedUnlocked, 0);
     EXPECT_EQ(device_->m_lWorkOutstanding, 0);
     EXPECT_EQ(device_->m_bWorkQueued[0], 0);
   }
+  EXPECT_GT(threadTeardowns, 0) << "the thread won some races";
+  EXPECT_LT(threadTeardowns, 40) << "Stop won some races";
+  EXPECT_GT(deliveries, 0);
 }
 
 }  // namespace
