@@ -17,6 +17,7 @@
 
 #include "driver/forms/device/input_monitor.h"
 #include "driver/forms/device/second_generation.h"
+#include "driver/forms/device/second_generation_dispatch.h"
 #include "platform/kernel/debug_log.h"
 #include "platform/kernel/fault_knobs.h"
 #include "platform/ks/ks_device.h"
@@ -50,7 +51,7 @@ struct LifeDevice : forms::InputMonitor<LifeFamily, LifeDevice>,
 
   std::mutex lock;  // the register file, and the interrupt against its disconnection
   std::map<ULONG, ULONG> registers;
-  bool stuckBusy;  // the engine never reports idle
+  std::atomic<bool> stuckBusy;  // the engine never reports idle
   std::atomic<bool> vanished;  // the board reads all ones
   int failAt;      // the acquisition that fails, or kResourceCount
   bool held[kResourceCount];
@@ -141,6 +142,7 @@ struct LifeDevice : forms::InputMonitor<LifeFamily, LifeDevice>,
     return 0;
   }
   void WakeVideoClients(ULONG) { ++wakes; }
+  void PnpPowerSet(DEVICE_POWER_STATE to, DEVICE_POWER_STATE) { StoreShared(m_dwPowerState, static_cast<LONG>(to)); }
 
   // An interrupt of video channel ch, unless the interrupt is disconnected.
   void Interrupt(ULONG ch) {
@@ -208,10 +210,10 @@ class SecondGeneration : public ::testing::Test {
 
   // The channels run, as the pins left them.
   void RunChannels() {
-    device_->m_bVideoRunning[0] = 1;
-    device_->m_bVideoRunning[1] = 1;
-    device_->registers[forms::reg::kVideoEnable] = 0x3;
-    device_->registers[forms::reg::kAudioEnable] = 0x7;
+    StoreShared(device_->m_bVideoRunning[0], 1);
+    StoreShared(device_->m_bVideoRunning[1], 1);
+    device_->WriteRegister(forms::reg::kVideoEnable, 0x3);
+    device_->WriteRegister(forms::reg::kAudioEnable, 0x7);
   }
 
   void ExpectEverythingReleasedOnce(const char* when) {
@@ -262,6 +264,32 @@ TEST_F(SecondGeneration, StopOfAnIdleBoardLogsTheHandshakeThenTheNormalExitAndAS
     EXPECT_EQ(device_->m_hThread, nullptr);
     EXPECT_EQ(device_->m_bThreadStarted, 0u);
   }
+}
+
+NTSTATUS AddNothing(PKSDEVICE) { return STATUS_SUCCESS; }
+
+// The table has Add, Start, Stop and SetPower only, so Remove and surprise removal pass the board by; its entries
+// reach the Device the KSDEVICE carries.
+TEST_F(SecondGeneration, TheDeviceCallbacksAreAddStartStopAndSetPowerOnly) {
+  constexpr KSDEVICE_DISPATCH dispatch = forms::SecondGenerationDispatch<LifeDevice, AddNothing>();
+  EXPECT_EQ(dispatch.Add, AddNothing);
+  EXPECT_EQ(dispatch.QueryRemove, nullptr);
+  EXPECT_EQ(dispatch.Remove, nullptr);
+  EXPECT_EQ(dispatch.SurpriseRemoval, nullptr);
+  EXPECT_EQ(dispatch.QueryStop, nullptr);
+  EXPECT_EQ(dispatch.PostStart, nullptr);
+
+  KSDEVICE& ksDevice = ksRecord_.ks.object;
+  ksDevice.Context = device_.get();
+  ASSERT_EQ(dispatch.Start(&ksDevice, nullptr, nullptr, nullptr), STATUS_SUCCESS);
+  EXPECT_NE(device_->m_hThread, nullptr);
+  dispatch.SetPower(&ksDevice, nullptr, PowerDeviceD3, PowerDeviceD0);
+  EXPECT_EQ(device_->m_dwPowerState, PowerDeviceD3);
+  dispatch.SetPower(&ksDevice, nullptr, PowerDeviceD0, PowerDeviceD3);
+  platform::ClearDebugLog();
+  dispatch.Stop(&ksDevice, nullptr);
+  EXPECT_TRUE(platform::DebugLogContains("[ZR]::Stop Card Exit[0]"));
+  EXPECT_FALSE(device_->HoldsAnything());
 }
 
 // An engine that never reports idle: 20000 logged polls, then the channels go off and the stop goes on.
@@ -365,8 +393,8 @@ TEST_F(SecondGeneration, ABoardLostInD0IsTornDownByItsThreadAndALaterStartFails)
 // Outside D0 a pin that finds the board lost leaves it to Stop.
 TEST_F(SecondGeneration, ALostBoardInALowPowerStateIsLeftToStop) {
   ASSERT_EQ(Start(), STATUS_SUCCESS);
-  device_->m_dwPowerState = PowerDeviceD3;
-  device_->m_bDeviceLost = 1;
+  StoreShared(device_->m_dwPowerState, static_cast<LONG>(PowerDeviceD3));
+  StoreShared(device_->m_bDeviceLost, 1);
   device_->MarkAbnormalExit();
   EXPECT_EQ(device_->m_bAbnormalExit, 0);
   platform::ClearDebugLog();
