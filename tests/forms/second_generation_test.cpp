@@ -238,7 +238,7 @@ TEST_F(SecondGeneration, StopOfAnIdleBoardLogsTheHandshakeThenTheNormalExitAndAS
     SCOPED_TRACE("start " + std::to_string(round + 1));
     for (auto& count : device_->released) count = 0;
     ASSERT_EQ(Start(), STATUS_SUCCESS);
-    EXPECT_EQ(device_->m_bHardwareInitialized, 1);
+    EXPECT_EQ(LoadShared(device_->m_bHardwareInitialized), 1);
     const int polls = device_->polls;
     ASSERT_TRUE(WaitFor([&] { return device_->polls >= polls + 2; })) << "one pass per video channel";
     RunChannels();
@@ -284,7 +284,7 @@ TEST_F(SecondGeneration, TheDeviceCallbacksAreAddStartStopAndSetPowerOnly) {
   ASSERT_EQ(dispatch.Start(&ksDevice, nullptr, nullptr, nullptr), STATUS_SUCCESS);
   EXPECT_NE(device_->m_hThread, nullptr);
   dispatch.SetPower(&ksDevice, nullptr, PowerDeviceD3, PowerDeviceD0);
-  EXPECT_EQ(device_->m_dwPowerState, PowerDeviceD3);
+  EXPECT_EQ(LoadShared(device_->m_dwPowerState), PowerDeviceD3);
   dispatch.SetPower(&ksDevice, nullptr, PowerDeviceD0, PowerDeviceD3);
   platform::ClearDebugLog();
   dispatch.Stop(&ksDevice, nullptr);
@@ -325,7 +325,7 @@ TEST_F(SecondGeneration, AFailedThreadCreationLeavesTheBoardStartable) {
   HANDLE running = device_->m_hThread;
   EXPECT_EQ(device_->StartKSThread(), STATUS_UNSUCCESSFUL);
   EXPECT_EQ(device_->m_hThread, running);
-  EXPECT_EQ(device_->m_bThreadStopRequest, 0);
+  EXPECT_EQ(LoadShared(device_->m_bThreadStopRequest), 0);
   device_->PnpStop();
   EXPECT_FALSE(device_->HoldsAnything());
 }
@@ -346,7 +346,7 @@ TEST_F(SecondGeneration, AStartFailingAtEachAcquisitionGivesBackEverythingItTook
       EXPECT_EQ(device_->released[r], r < failAt ? 1 : 0) << kResourceNames[r];
     }
     EXPECT_EQ(device_->dmaFreedTooEarly, 0);
-    EXPECT_EQ(device_->m_bHardwareInitialized, 0);
+    EXPECT_EQ(LoadShared(device_->m_bHardwareInitialized), 0);
 
     device_->failAt = kResourceCount;
     EXPECT_EQ(Start(), STATUS_SUCCESS);
@@ -365,7 +365,7 @@ TEST_F(SecondGeneration, ABoardLostInD0IsTornDownByItsThreadAndALaterStartFails)
   platform::ClearDebugLog();
   device_->vanished = true;
   device_->ReadRegister(forms::reg::kControl);  // a pin's register read meets the vanished board
-  ASSERT_EQ(device_->m_bDeviceLost, 1);
+  ASSERT_EQ(LoadShared(device_->m_bDeviceLost), 1);
   device_->MarkAbnormalExit();
   ASSERT_TRUE(WaitFor([&] { return platform::DebugLogContains("KSThread Exit"); }));
   EXPECT_TRUE(platform::DebugLogContains(" No nomal exit ==1 "));
@@ -386,7 +386,7 @@ TEST_F(SecondGeneration, ABoardLostInD0IsTornDownByItsThreadAndALaterStartFails)
   platform::ClearDebugLog();
   EXPECT_EQ(Start(), STATUS_UNSUCCESSFUL);
   EXPECT_TRUE(platform::DebugLogContains("StartKSThread fail"));
-  EXPECT_EQ(device_->m_bDeviceLost, 0) << "a Start clears the lost flag";
+  EXPECT_EQ(LoadShared(device_->m_bDeviceLost), 0) << "a Start clears the lost flag";
   ExpectEverythingReleasedOnce("after the failed Start");
 }
 
@@ -396,7 +396,7 @@ TEST_F(SecondGeneration, ALostBoardInALowPowerStateIsLeftToStop) {
   StoreShared(device_->m_dwPowerState, static_cast<LONG>(PowerDeviceD3));
   StoreShared(device_->m_bDeviceLost, 1);
   device_->MarkAbnormalExit();
-  EXPECT_EQ(device_->m_bAbnormalExit, 0);
+  EXPECT_EQ(LoadShared(device_->m_bAbnormalExit), 0);
   platform::ClearDebugLog();
   device_->PnpStop();
   EXPECT_FALSE(platform::DebugLogContains(" No nomal exit ==1 "));
@@ -449,8 +449,8 @@ TEST_F(SecondGeneration, AnAbnormalExitRacingStopTearsDownOnceAndNeverHangs) {
     EXPECT_EQ(platform::DebugLogLinesWith("Stop Card Exit").size(), 1u);
     EXPECT_EQ(platform::DebugLogLinesWith("KSThread Exit").size(), 1u);
     EXPECT_EQ(device_->factoriesFreedUnlocked, 0);
-    EXPECT_EQ(device_->m_lWorkOutstanding, 0);
-    EXPECT_EQ(device_->m_bWorkQueued[0], 0);
+    EXPECT_EQ(LoadShared(device_->m_lWorkOutstanding), 0);
+    EXPECT_EQ(LoadShared(device_->m_bWorkQueued[0]), 0);
   }
   EXPECT_GT(threadTeardowns, 0) << "the thread won some races";
   EXPECT_LT(threadTeardowns, 40) << "Stop won some races";
