@@ -37,9 +37,10 @@ struct SecondGenerationLifeCycle {
   volatile LONG m_lTeardownClaim;    // 1 once a teardown of this start's resources has begun
   volatile LONG m_lWorkOutstanding;  // video work items queued or running, counted from the DPC to their last touch
   ULONG m_bThreadExitPending;        // a thread of this start has not been waited for yet; PnP side only
-  ULONG m_bBoardAccessClosed;        // the board-access rundown has been waited for; PnP side and thread teardown
+  ULONG m_bBoardAccessClosed;        // the board-access rundown has been waited for; only the teardown's side
   EX_RUNDOWN_REF m_BoardAccess;      // held around a channel start or stop's register accesses
   KEVENT m_QuiesceGate;              // one idle handshake at a time; signalled when free
+  // The family's interrupt routine queues m_VideoDpc[ch] with the channel and the Device as its two arguments.
   KDPC m_VideoDpc[Desc::kMaxVideoChannels];
   WORK_QUEUE_ITEM m_WorkItem[Desc::kMaxVideoChannels];
   SecondGenerationWork<Device> m_WorkContext[Desc::kMaxVideoChannels];
