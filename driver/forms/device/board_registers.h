@@ -49,8 +49,8 @@ constexpr ULONG kControlResetRelease = 0x80FFFFFF;
 constexpr ULONG kControlRun = 0x13;
 constexpr ULONG kControlRunning = 1u << 0;
 constexpr ULONG kControlInterruptPending = 1u << 2;
-constexpr ULONG kControlDmaBusy = 1u << 3;
-constexpr ULONG kControlIdleRequest = 0x10;
+constexpr ULONG kControlDmaBusy = 1u << 3;     // a transfer is still in flight
+constexpr ULONG kControlIdleRequest = 0x10;    // asks the engine to finish its transfers and go idle
 
 // What every read of a board that no longer answers returns.
 constexpr ULONG kAllOnes = 0xFFFFFFFF;

@@ -1,0 +1,287 @@
+// The second-generation device life cycle: start and stop without a Remove callback, the engine's logged idle
+// handshake, the polling thread that tears a vanished board down itself, and the video DPC and work item that hand a
+// landed frame to the delivery.
+#pragma once
+
+#include "driver/common/kernel.h"
+#include "driver/common/shared_word.h"
+#include "driver/forms/device/board_registers.h"
+#include "driver/forms/device/device_power.h"
+
+namespace forms {
+
+// A video channel's work item parameter: the board and the channel.
+template <class Device>
+struct SecondGenerationWork {
+  Device* Owner;
+  ULONG Channel;
+};
+
+// The family's Device derives from this form and gives it, mostly through the other device forms:
+// - the polling thread's fields and CreateKSThread(routine), PollInputSignals() (InputMonitor);
+// - m_bHardwareInitialized (CaptureEngineControl), m_bVideoRunning[ch], m_bAudioRunning[a] and
+//   ProcessVideoInterrupt(ch) (ChannelWork), m_dwPowerState (DevicePower);
+// - ReadRegister, WriteRegister, UpdateEnableBits, IsLost, BusyWaitUs and m_bDeviceLost (BoardAccess);
+// - StartDevice(irp), m_pInterrupt, DisconnectInterrupt, UnmapRegisters and ReleaseDmaAdapter (DeviceResources),
+//   FreeDmaBuffers (DmaBlocks), FreeFilterFactories (FilterFactories), WakeVideoClients(ch) (ClientSlots);
+// - m_pKsDevice and m_nVideoChannels.
+// The form gives the family StartKSThread and BeginBoardAccess/EndBoardAccess, which the other forms call.
+//
+// Who tears down: PnpStop, unless the polling thread found m_bAbnormalExit set and took the teardown first. One
+// compare-exchange on m_lTeardownClaim decides; the thread sets its exit event on both paths and PnpStop always waits
+// for it, so PnpStop returns only once the thread has ended, whoever tore down.
+template <class Desc, class Device>
+struct SecondGenerationLifeCycle {
+  // Set only by MarkAbnormalExit, cleared by nothing but a new Add: while it is 1 the polling thread owns the teardown.
+  volatile LONG m_bAbnormalExit;
+  volatile LONG m_lTeardownClaim;    // 1 once a teardown of this start's resources has begun
+  volatile LONG m_lWorkOutstanding;  // video work items queued or running, counted from the DPC to their last touch
+  ULONG m_bThreadExitPending;        // a thread of this start has not been waited for yet; PnP side only
+  ULONG m_bBoardAccessClosed;        // the board-access rundown has been waited for; only the teardown's side
+  EX_RUNDOWN_REF m_BoardAccess;      // held around a channel start or stop's register accesses
+  KEVENT m_QuiesceGate;              // one idle handshake at a time; signalled when free
+  // The family's interrupt routine queues m_VideoDpc[ch] with the channel and the Device as its two arguments.
+  KDPC m_VideoDpc[Desc::kMaxVideoChannels];
+  WORK_QUEUE_ITEM m_WorkItem[Desc::kMaxVideoChannels];
+  SecondGenerationWork<Device> m_WorkContext[Desc::kMaxVideoChannels];
+  volatile LONG m_bWorkQueued[Desc::kMaxVideoChannels];  // 1 from the DPC's compare-exchange until the item starts
+  volatile LONG m_bWorkBusy[Desc::kMaxVideoChannels];    // 1 while the item runs the channel's delivery
+
+  // The life cycle's part of Add, on a zeroed Device: no thread runs, the board is in D0.
+  void InitializeLifeCycle() {
+    Device& device = self();
+    StoreShared(m_bAbnormalExit, 0);
+    StoreShared(device.m_dwPowerState, static_cast<LONG>(kPowerD0));
+    StoreShared(device.m_bThreadStopRequest, 1);
+    ExInitializeRundownProtection(&m_BoardAccess);
+    KeInitializeEvent(&m_QuiesceGate, SynchronizationEvent, TRUE);
+    for (ULONG ch = 0; ch < Desc::kMaxVideoChannels; ++ch) {
+      m_WorkContext[ch] = SecondGenerationWork<Device>{&device, ch};
+      ExInitializeWorkItem(&m_WorkItem[ch], VideoWorkItem, &m_WorkContext[ch]);
+      KeInitializeDpc(&m_VideoDpc[ch], VideoDpc, &device);
+    }
+  }
+
+  // The pins call this where they find the board lost. Outside D0 a lost board is left to PnpStop.
+  void MarkAbnormalExit() {
+    if (LoadShared(self().m_dwPowerState) == static_cast<LONG>(kPowerD0)) StoreShared(m_bAbnormalExit, 1);
+  }
+
+  // The body of Start. A second Start without a Stop keeps the running board's resources. A failed Start gives back
+  // everything it took: with no Remove callback nothing else would.
+  NTSTATUS PnpStart(PIRP irp) {
+    Device& device = self();
+    if (device.m_pInterrupt != nullptr) return STATUS_SUCCESS;
+    StoreShared(device.m_bDeviceLost, 0);
+    StoreShared(m_lTeardownClaim, 0);
+    if (m_bBoardAccessClosed) {
+      ExReInitializeRundownProtection(&m_BoardAccess);
+      m_bBoardAccessClosed = 0;
+    }
+    const NTSTATUS status = device.StartDevice(irp);
+    if (!NT_SUCCESS(status)) {
+      device.FreeFilterFactories();
+      ReleaseBoard();
+    }
+    return status;
+  }
+
+  // Refused while a thread runs, and after an abnormal exit. A thread that could not be created leaves the board as
+  // without one, so a later Start tries again.
+  NTSTATUS StartKSThread() {
+    Device& device = self();
+    if (LoadShared(device.m_bThreadStopRequest) == 0 || LoadShared(m_bAbnormalExit)) return STATUS_UNSUCCESSFUL;
+    const NTSTATUS status = device.CreateKSThread(KSThread);
+    if (!NT_SUCCESS(status)) {
+      StoreShared(device.m_bThreadStopRequest, 1);
+      return status;
+    }
+    m_bThreadExitPending = 1;
+    return status;
+  }
+
+  void StopKSThread() {
+    Device& device = self();
+    if (!LoadShared(device.m_bThreadStarted)) return;
+    if (LoadShared(device.m_bThreadStopRequest) == 0) {
+      StoreShared(device.m_bThreadStopRequest, 1);
+      AwaitThreadExit();
+    }
+    StoreShared(device.m_bThreadStarted, 0);
+  }
+
+  // The engine idle handshake. Every poll is logged; a board that stays busy costs 20000 polls, and the caller goes
+  // on either way.
+  void CheckBusy() {
+    Device& device = self();
+    DbgPrint("Check Busy in !!!\n");
+    if (!device.IsLost()) device.WriteRegister(reg::kControl, reg::kControlIdleRequest);
+    for (ULONG poll = 0; poll < kIdlePolls; ++poll) {
+      const ULONG control = device.ReadRegister(reg::kControl);
+      DbgPrint("[ZR] Busy!!! statusreg =%X\n", control);
+      if (control == reg::kAllOnes || (control & reg::kControlDmaBusy) == 0) break;
+      device.BusyWaitUs(kIdlePollUs);
+    }
+    DbgPrint("[ZR]Check Busy out !!!\n");
+  }
+
+  // The engine idled, then every channel switched off; a video channel's delivery in progress is waited for. PnpStop
+  // and the thread's teardown may both get here: the gate lets the second in only once the first is done, and it
+  // then finds nothing to do.
+  void QuiesceHardware() {
+    Device& device = self();
+    KeWaitForSingleObject(&m_QuiesceGate, Executive, KernelMode, FALSE, nullptr);
+    if (LoadShared(device.m_bHardwareInitialized)) {
+      CheckBusy();
+      device.BusyWaitUs(kIdleSettleUs);
+      StoreShared(device.m_bHardwareInitialized, 0);
+      for (ULONG ch = 0; ch < Desc::kMaxVideoChannels; ++ch) {
+        StoreShared(device.m_bVideoRunning[ch], 0);
+        device.UpdateEnableBits(reg::kVideoEnable, 1u << ch, false);
+        while (LoadShared(m_bWorkBusy[ch])) KeStallExecutionProcessor(10);
+      }
+      for (ULONG a = 0; a < Desc::kAudioChannels; ++a) {
+        StoreShared(device.m_bAudioRunning[a], 0);
+        device.UpdateEnableBits(reg::kAudioEnable, 1u << a, false);
+      }
+    }
+    KeSetEvent(&m_QuiesceGate, IO_NO_INCREMENT, FALSE);
+  }
+
+  // The Stop callback, and the only stop: there is no Remove.
+  void PnpStop() {
+    Device& device = self();
+    DbgPrint("[ZR]::PnpStop\n");
+    QuiesceHardware();
+    if (!LoadShared(m_bAbnormalExit)) StopKSThread();
+    AwaitThreadExit();  // after an abnormal exit the thread tears down and ends by itself
+    if (InterlockedCompareExchange(&m_lTeardownClaim, 1, 0) == 0) {
+      DbgPrint("nomal exit ==0 \n");
+      device.FreeFilterFactories();
+      ReleaseBoard();
+      WakeAllVideoClients();
+    }
+    DbgPrint("[ZR]::Stop Card Exit[%d] \n", static_cast<int>(LoadShared(device.m_bDeviceLost)));
+  }
+
+  // Around a channel start or stop's register accesses, on applications' threads: false once a teardown has begun.
+  bool BeginBoardAccess() { return ExAcquireRundownProtection(&m_BoardAccess) != FALSE; }
+  void EndBoardAccess() { ExReleaseRundownProtection(&m_BoardAccess); }
+
+  // The polling thread; its parameter is the Device.
+  static void KSThread(PVOID context) {
+    static_cast<Device*>(context)->RunPollingThread();
+    DbgPrint("KSThread Exit\r\n");
+    PsTerminateSystemThread(STATUS_SUCCESS);
+  }
+
+  // Queued by the interrupt routine for video channel `channel`; its parameter `deviceArgument` is the Device. At most
+  // one work item per channel is queued.
+  static void VideoDpc(PKDPC, PVOID, PVOID channel, PVOID deviceArgument) {
+    auto* device = static_cast<Device*>(deviceArgument);
+    const ULONG ch = static_cast<ULONG>(reinterpret_cast<ULONG_PTR>(channel));
+    if (InterlockedCompareExchange(&device->m_bWorkQueued[ch], 1, 0) != 0) return;
+    InterlockedIncrement(&device->m_lWorkOutstanding);
+    ExQueueWorkItem(&device->m_WorkItem[ch], DelayedWorkQueue);
+  }
+
+  // At most one work item per channel runs the delivery; one that finds another running does nothing.
+  static void VideoWorkItem(PVOID context) {
+    auto* work = static_cast<SecondGenerationWork<Device>*>(context);
+    Device* device = work->Owner;
+    const ULONG ch = work->Channel;
+    InterlockedExchange(&device->m_bWorkQueued[ch], 0);
+    if (InterlockedExchange(&device->m_bWorkBusy[ch], 1) != 1) {
+      device->ProcessVideoInterrupt(ch);
+      InterlockedExchange(&device->m_bWorkBusy[ch], 0);
+    }
+    InterlockedDecrement(&device->m_lWorkOutstanding);  // the last touch of the Device
+  }
+
+  // The thread's loop every 50 ms until a stop is asked or the board is found gone, then the abnormal teardown when
+  // it falls to the thread. The exit event is set on both paths.
+  void RunPollingThread() {
+    Device& device = self();
+    while (LoadShared(device.m_bThreadStopRequest) == 0) {
+      if (LoadShared(device.m_bHardwareInitialized)) {
+        for (ULONG pass = 0; pass < device.m_nVideoChannels; ++pass) device.PollInputSignals();
+      }
+      if (LoadShared(m_bAbnormalExit)) break;
+      LARGE_INTEGER interval;
+      interval.QuadPart = kPollInterval;
+      KeDelayExecutionThread(KernelMode, FALSE, &interval);
+    }
+    if (LoadShared(m_bAbnormalExit) && InterlockedCompareExchange(&m_lTeardownClaim, 1, 0) == 0) AbnormalTeardown();
+    KeSetEvent(&device.m_ThreadExitEvent, IO_NO_INCREMENT, FALSE);
+  }
+
+ private:
+  static constexpr ULONG kIdlePolls = 20000;  // of 10 us each
+  static constexpr ULONG kIdlePollUs = 10;
+  static constexpr ULONG kIdleSettleUs = 3000;
+  static constexpr LONGLONG kPollInterval = -500000;  // 50 ms, relative, in 100 ns units
+  static constexpr LONGLONG kWorkWait = -10000;       // 1 ms, relative, while video work items drain
+
+  Device& self() { return static_cast<Device&>(*this); }
+
+  // Waits for the end of this start's polling thread, once, and closes its handle.
+  void AwaitThreadExit() {
+    Device& device = self();
+    if (m_bThreadExitPending) {
+      KeWaitForSingleObject(&device.m_ThreadExitEvent, Executive, KernelMode, FALSE, nullptr);
+      KeClearEvent(&device.m_ThreadExitEvent);
+      m_bThreadExitPending = 0;
+    }
+    if (device.m_hThread != nullptr) {
+      ZwClose(device.m_hThread);
+      device.m_hThread = nullptr;
+    }
+  }
+
+  // The board gone while applications used it: the thread takes it out of service. The factories are removed under
+  // the device mutex, which the class driver holds while it opens a filter on one of them.
+  void AbnormalTeardown() {
+    Device& device = self();
+    QuiesceHardware();
+    KsAcquireDevice(device.m_pKsDevice);
+    device.FreeFilterFactories();
+    KsReleaseDevice(device.m_pKsDevice);
+    DbgPrint(" No nomal exit ==1 \n");
+    ReleaseBoard();
+    if (device.m_hThread != nullptr) {
+      ZwClose(device.m_hThread);
+      device.m_hThread = nullptr;
+    }
+    StoreShared(device.m_bThreadStarted, 0);
+    WakeAllVideoClients();
+  }
+
+  // Gives back the interrupt, the DMA memory, the register window and the adapter. DMA memory goes only once nothing
+  // can touch it: no channel start or stop is inside the board (one that restarted the engine is idled again), the
+  // interrupt is disconnected, queued DPCs have run and no video work item is queued or running.
+  void ReleaseBoard() {
+    Device& device = self();
+    if (!m_bBoardAccessClosed) {
+      ExWaitForRundownProtectionRelease(&m_BoardAccess);
+      m_bBoardAccessClosed = 1;
+    }
+    QuiesceHardware();
+    device.DisconnectInterrupt();
+    KeFlushQueuedDpcs();
+    while (LoadShared(m_lWorkOutstanding) != 0) {
+      LARGE_INTEGER interval;
+      interval.QuadPart = kWorkWait;
+      KeDelayExecutionThread(KernelMode, FALSE, &interval);
+    }
+    device.FreeDmaBuffers();
+    device.UnmapRegisters();
+    device.ReleaseDmaAdapter();
+  }
+
+  // Nothing will wake the channels' clients again: their queued reads come back (empty) instead of waiting for ever.
+  void WakeAllVideoClients() {
+    for (ULONG ch = 0; ch < Desc::kMaxVideoChannels; ++ch) self().WakeVideoClients(ch);
+  }
+};
+
+}  // namespace forms

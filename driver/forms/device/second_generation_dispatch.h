@@ -1,0 +1,36 @@
+// The device-callback table of a board family on the second-generation life cycle: Add, Start, Stop and SetPower,
+// and nothing else, so the class driver's QueryRemove, Remove and SurpriseRemoval pass these boards by.
+#pragma once
+
+#include "driver/common/kernel.h"
+
+namespace forms {
+
+// `Device` is the family's Device (the KSDEVICE's Context once Add has run), over SecondGenerationLifeCycle and
+// DevicePower.
+template <class Device>
+struct SecondGenerationCallbacks {
+  static NTSTATUS Start(PKSDEVICE ksDevice, PIRP irp, PCM_RESOURCE_LIST, PCM_RESOURCE_LIST) {
+    return Of(ksDevice)->PnpStart(irp);
+  }
+  static void Stop(PKSDEVICE ksDevice, PIRP) { Of(ksDevice)->PnpStop(); }
+  static void SetPower(PKSDEVICE ksDevice, PIRP, DEVICE_POWER_STATE to, DEVICE_POWER_STATE from) {
+    Of(ksDevice)->PnpPowerSet(to, from);
+  }
+
+ private:
+  static Device* Of(PKSDEVICE ksDevice) { return static_cast<Device*>(ksDevice->Context); }
+};
+
+// The family's table, with its Add: `constinit const KSDEVICE_DISPATCH x = SecondGenerationDispatch<Device, Add>();`
+template <class Device, PFNKSDEVICECREATE Add>
+constexpr KSDEVICE_DISPATCH SecondGenerationDispatch() {
+  KSDEVICE_DISPATCH dispatch{};
+  dispatch.Add = Add;
+  dispatch.Start = SecondGenerationCallbacks<Device>::Start;
+  dispatch.Stop = SecondGenerationCallbacks<Device>::Stop;
+  dispatch.SetPower = SecondGenerationCallbacks<Device>::SetPower;
+  return dispatch;
+}
+
+}  // namespace forms
