@@ -2,6 +2,7 @@
 #include "tests/support/capture_rig.h"
 
 #include <chrono>
+#include <cstdint>
 
 #include "driver/common/pool_tag.h"
 #include "driver/dispatch/board_dispatch.h"
@@ -96,6 +97,13 @@ void CaptureRig::ForgetStateInD3(int board) {
   });
 }
 
+void CaptureRig::SilenceFrames(int board, unsigned channel) {
+  state_->Board(board).ChangeFaults([channel](sim::FaultKnobs& knobs) {
+    knobs.video[channel].missingFirstParts = UINT32_MAX;
+    knobs.video[channel].missingSecondParts = UINT32_MAX;
+  });
+}
+
 void CaptureRig::SetInput(int board, unsigned channel, const RigInput& input) {
   state_->Board(board).SetInput(channel, ToInput(input));
 }
@@ -120,6 +128,10 @@ bool CaptureRig::WaitForStableInput(int board, unsigned channel) const {
 
 unsigned CaptureRig::AllocatedSlots(int board, unsigned channel) const {
   return state_->Probe(board).allocatedSlots(state_->KsDevice(board), channel);
+}
+
+unsigned CaptureRig::HeldFrames(int board, unsigned channel) const {
+  return state_->Probe(board).heldFrames(state_->KsDevice(board), channel);
 }
 
 bool CaptureRig::ChannelRunning(int board, unsigned channel) const {

@@ -73,6 +73,8 @@ class CaptureRig {
   // The board vanishes from the bus (reads all ones) while its engine keeps writing DMA, then surprise removal.
   void PullOut(int board);
   void SetPower(int board, int deviceState);
+  // From now on the board sends no frame of the video input: neither written nor signalled, the input still shown.
+  void SilenceFrames(int board, unsigned channel);
   // From now on the board forgets its engine state, address windows and DMA addresses in D3.
   void ForgetStateInD3(int board);
 
@@ -88,6 +90,8 @@ class CaptureRig {
   // Client slots of the video channel that pins own now, and whether the channel captures.
   unsigned AllocatedSlots(int board, unsigned channel) const;
   bool ChannelRunning(int board, unsigned channel) const;
+  // Captured frames of the channel waiting in client slots for their readers.
+  unsigned HeldFrames(int board, unsigned channel) const;
   // The same for an audio channel (the inputs' audio, then the line-ins): slots its filters hold, its enable state.
   unsigned AllocatedAudioSlots(int board, unsigned audioChannel) const;
   bool AudioChannelRunning(int board, unsigned audioChannel) const;

@@ -15,6 +15,8 @@ struct DeviceProbe {
   // The same for an audio channel.
   unsigned (*allocatedAudioSlots)(PKSDEVICE device, unsigned audioChannel);
   bool (*audioChannelRunning)(PKSDEVICE device, unsigned audioChannel);
+  // Captured frames waiting in the channel's client slots for their readers.
+  unsigned (*heldFrames)(PKSDEVICE device, unsigned channel);
   // The driver sees a signal on the input and has taken `width` x `height` (lines per field when interlaced).
   bool (*inputTaken)(PKSDEVICE device, unsigned channel, ULONG width, ULONG height);
   // One processing pass more (`inside`) or less in `filter` when it is a video filter of `channel`.

@@ -14,6 +14,7 @@
 #include "sim/pattern/test_picture.h"
 #include "tests/support/board_rows.h"
 #include "tests/support/capture_rig.h"
+#include "tests/support/wait_until.h"
 #include "tests/user/ks_app.h"
 #include "tests/video/expected_output.h"
 #include "tests/video/video_app.h"
@@ -62,6 +63,26 @@ TEST_P(PinLifecycle, AFixedRatePinStartedAgainFromStopSendsOnlyFramesTheBoardSen
     }
     ASSERT_TRUE(SetStates(pin, {KSSTATE_PAUSE, KSSTATE_ACQUIRE, KSSTATE_STOP, KSSTATE_ACQUIRE, KSSTATE_PAUSE, KSSTATE_RUN}));
   }
+  video_test::StopPin(pin);
+  CloseHandle(filter);
+}
+
+TEST_P(PinLifecycle, AFrameThatLandedBeforeTheFirstReadReachesItWithoutALaterFrame) {
+  // Paced by frames: a frame lands in the running pin's slot while the application has no read queued, and the
+  // board sends no frame after it. The first read must still get that frame; a frame-ready signal that found no
+  // read is not repeated.
+  CaptureRig rig({RigBoard{GetParam().id, 0, {RigInput{true, 640, 480, false, 2}}}});
+  ASSERT_TRUE(rig.WaitForStableInput(0, 0));
+  HANDLE filter = OpenVideoFilter(L"hdvideo1");
+  HANDLE pin = video_test::RunPin(filter, kCapturePin, kYuy2Vga);
+  ASSERT_NE(pin, nullptr);
+  ASSERT_TRUE(test_support::WaitUntil([&] { return rig.HeldFrames(0, 0) > 0; }));
+  rig.SilenceFrames(0, 0);
+  ks_app::Frame frame(kYuy2VgaBytes);
+  DWORD used = 0;
+  ASSERT_TRUE(ReadFrame(pin, frame, &used));
+  EXPECT_TRUE(sim::pattern::DecodeStamp(frame.Data(), 640, 480, 1280).has_value())
+      << "the frame read is not the picture the board sent";
   video_test::StopPin(pin);
   CloseHandle(filter);
 }

@@ -63,9 +63,14 @@ void CVideoCaptureFilter<Family>::ProcessThread(PVOID context) {
       // interval, each completing the application's next queued read (empty, for a lost device), so that no read
       // waits for ever; the pin's stop ends them.
       pacing::SleepFrameInterval(filter->m_qwFrameInterval);
-    } else if (KeWaitForMultipleObjects(count, objects, WaitAny, Executive, KernelMode, FALSE, nullptr, nullptr) ==
-               STATUS_WAIT_0) {
-      continue;  // woken to look at the slots again, or to end
+    } else {
+      // At most one frame interval: a frame that landed while the pin could not take it (before RUN, or with no
+      // read queued) signalled its event then; without a later frame nothing else would hand it to the reader.
+      LARGE_INTEGER interval;
+      interval.QuadPart = filter->m_qwFrameInterval > 0 ? -filter->m_qwFrameInterval : kOneMillisecond;
+      if (KeWaitForMultipleObjects(count, objects, WaitAny, Executive, KernelMode, FALSE, &interval, nullptr) ==
+          STATUS_WAIT_0)
+        continue;  // woken to look at the slots again, or to end
     }
     if (!filter->m_bTimerMode) KsFilterAttemptProcessing(filter->m_pKsFilter, FALSE);
   }

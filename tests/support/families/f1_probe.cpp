@@ -20,6 +20,17 @@ unsigned AllocatedSlots(PKSDEVICE device, unsigned channel) {
   return CountAllocated(family1::DeviceOf(device)->m_VideoSlots[channel]);
 }
 
+unsigned HeldFrames(PKSDEVICE device, unsigned channel) {
+  const family1::VideoSlots& slots = family1::DeviceOf(device)->m_VideoSlots[channel];
+  unsigned held = 0;
+  for (unsigned slot = 0; slot < family1::kSlotsPerChannel; ++slot) {
+    if (__atomic_load_n(&slots.Allocated[slot], __ATOMIC_ACQUIRE) == 0) continue;
+    for (const family1::FrameBufferState& state : slots.States[slot])
+      held += __atomic_load_n(&state.Full, __ATOMIC_ACQUIRE) != 0 ? 1 : 0;
+  }
+  return held;
+}
+
 bool ChannelRunning(PKSDEVICE device, unsigned channel) {
   return __atomic_load_n(&family1::DeviceOf(device)->m_bVideoRunning[channel], __ATOMIC_ACQUIRE) != 0;
 }
@@ -57,6 +68,7 @@ const DeviceProbe kFamily1Probe{
     .channelRunning = ChannelRunning,
     .allocatedAudioSlots = AllocatedAudioSlots,
     .audioChannelRunning = AudioChannelRunning,
+    .heldFrames = HeldFrames,
     .inputTaken = InputTaken,
     .holdProcessingPass = HoldProcessingPass,
 };
