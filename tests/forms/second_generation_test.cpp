@@ -20,6 +20,7 @@
 #include "driver/forms/device/second_generation_dispatch.h"
 #include "platform/kernel/debug_log.h"
 #include "platform/kernel/fault_knobs.h"
+#include "platform/kernel/system_threads.h"
 #include "platform/ks/ks_device.h"
 
 namespace {
@@ -165,6 +166,7 @@ std::string Trimmed(std::string line) {
 struct LifeLog {
   std::vector<std::string> lines;
   int busyPolls = 0;
+  size_t threadEndAt = 0;  // where "KSThread Exit" stood, when ReadLifeLogWithThreadEnd took it out
 };
 LifeLog ReadLifeLog() {
   LifeLog log;
@@ -186,6 +188,18 @@ bool WaitFor(const std::function<bool()>& condition) {
   return true;
 }
 
+// The log of a stop once the polling thread has logged its end, without that line, whose place it records: the
+// thread logs "KSThread Exit" just after setting the event the stop waits for, so the line may come anywhere after
+// the thread was asked to stop, even after the stop's own last line.
+LifeLog ReadLifeLogWithThreadEnd() {
+  EXPECT_TRUE(WaitFor([] { return platform::DebugLogContains("KSThread Exit"); }));
+  LifeLog log = ReadLifeLog();
+  const auto end = std::find(log.lines.begin(), log.lines.end(), "KSThread Exit");
+  log.threadEndAt = static_cast<size_t>(end - log.lines.begin());
+  if (end != log.lines.end()) log.lines.erase(end);
+  return log;
+}
+
 class SecondGeneration : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -194,6 +208,9 @@ class SecondGeneration : public ::testing::Test {
   }
   void TearDown() override {
     if (device_ != nullptr && device_->m_bThreadExitPending) device_->PnpStop();
+    // A polling thread logs its end just after setting the event a stop waits for: the next test's log starts
+    // after every thread of this one has ended.
+    EXPECT_TRUE(WaitFor([] { return platform::RunningSystemThreads() == 0; }));
   }
 
   // Add: a zeroed Device in D0 with no thread.
@@ -246,14 +263,11 @@ TEST_F(SecondGeneration, StopOfAnIdleBoardLogsTheHandshakeThenTheNormalExitAndAS
     platform::ClearDebugLog();
     device_->PnpStop();
 
-    const LifeLog log = ReadLifeLog();
+    LifeLog log = ReadLifeLogWithThreadEnd();
     EXPECT_EQ(log.busyPolls, 1);
-    ASSERT_EQ(log.lines.size(), 6u);
-    EXPECT_EQ(std::vector<std::string>(log.lines.begin(), log.lines.begin() + 3),
-              (std::vector<std::string>{"[ZR]::PnpStop", "Check Busy in !!!", "[ZR]Check Busy out !!!"}));
-    EXPECT_TRUE(std::is_permutation(log.lines.begin() + 3, log.lines.begin() + 5,
-                                    std::vector<std::string>{"nomal exit ==0", "KSThread Exit"}.begin()));
-    EXPECT_EQ(log.lines.back(), "[ZR]::Stop Card Exit[0]");
+    EXPECT_GE(log.threadEndAt, 3u) << "the thread ends after the handshake";
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"[ZR]::PnpStop", "Check Busy in !!!", "[ZR]Check Busy out !!!",
+                                                   "nomal exit ==0", "[ZR]::Stop Card Exit[0]"}));
     EXPECT_EQ(device_->registers[forms::reg::kVideoEnable], 0u);
     EXPECT_EQ(device_->registers[forms::reg::kAudioEnable], 0u);
     EXPECT_EQ(device_->registers[forms::reg::kControl], forms::reg::kControlIdleRequest);
@@ -299,7 +313,7 @@ TEST_F(SecondGeneration, AnEngineThatStaysBusyCostsTwentyThousandLoggedPollsAndT
   device_->stuckBusy = true;
   platform::ClearDebugLog();
   device_->PnpStop();
-  const LifeLog log = ReadLifeLog();
+  const LifeLog log = ReadLifeLogWithThreadEnd();
   EXPECT_EQ(log.busyPolls, 20000);
   EXPECT_EQ(log.lines.front(), "[ZR]::PnpStop");
   EXPECT_EQ(log.lines[2], "[ZR]Check Busy out !!!");
@@ -447,6 +461,8 @@ TEST_F(SecondGeneration, AnAbnormalExitRacingStopTearsDownOnceAndNeverHangs) {
     threadTeardowns += abnormal;
     deliveries += device_->deliveries;
     EXPECT_EQ(platform::DebugLogLinesWith("Stop Card Exit").size(), 1u);
+    // The thread logs its end just after setting the event the stop waits for.
+    EXPECT_TRUE(WaitFor([] { return platform::DebugLogContains("KSThread Exit"); }));
     EXPECT_EQ(platform::DebugLogLinesWith("KSThread Exit").size(), 1u);
     EXPECT_EQ(device_->factoriesFreedUnlocked, 0);
     EXPECT_EQ(LoadShared(device_->m_lWorkOutstanding), 0);
