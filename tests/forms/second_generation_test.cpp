@@ -142,7 +142,7 @@ struct LifeDevice : forms::InputMonitor<LifeFamily, LifeDevice>,
     delivering = false;
     return 0;
   }
-  void WakeVideoClients(ULONG) { ++wakes; }
+  void WakeAllVideoClients() { wakes += LifeFamily::kMaxVideoChannels; }  // one wake per channel
   void PnpPowerSet(DEVICE_POWER_STATE to, DEVICE_POWER_STATE) { StoreShared(m_dwPowerState, static_cast<LONG>(to)); }
 
   // An interrupt of video channel ch, unless the interrupt is disconnected.

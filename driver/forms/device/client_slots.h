@@ -74,6 +74,13 @@ struct ClientSlots {
       if (LoadShared(slots.Allocated[s])) KeSetEvent(&slots.Events[s], IO_NO_INCREMENT, FALSE);
   }
 
+  // Wakes every client of the board's video channels once the board is gone or stopped: no frame and no polling pass
+  // will set their events again, so each filter's pacing wakes, finds the device lost and completes the reads its
+  // applications still have queued (empty) instead of waiting for them for ever.
+  void WakeAllVideoClients() {
+    for (ULONG ch = 0; ch < Desc::kMaxVideoChannels; ++ch) WakeVideoClients(ch);
+  }
+
   // True when the slot was free: it is then reserved for the caller, under the slot's lock, until its buffers are
   // allocated or it is released.
   bool ClaimVideoSlot(ULONG ch, ULONG slot) {

@@ -23,7 +23,7 @@ struct SecondGenerationWork {
 //   ProcessVideoInterrupt(ch) (ChannelWork), m_dwPowerState (DevicePower);
 // - ReadRegister, WriteRegister, UpdateEnableBits, IsLost, BusyWaitUs and m_bDeviceLost (BoardAccess);
 // - StartDevice(irp), m_pInterrupt, DisconnectInterrupt, UnmapRegisters and ReleaseDmaAdapter (DeviceResources),
-//   FreeDmaBuffers (DmaBlocks), FreeFilterFactories (FilterFactories), WakeVideoClients(ch) (ClientSlots);
+//   FreeDmaBuffers (DmaBlocks), FreeFilterFactories (FilterFactories), WakeAllVideoClients (ClientSlots);
 // - m_pKsDevice and m_nVideoChannels.
 // The form gives the family StartKSThread and BeginBoardAccess/EndBoardAccess, which the other forms call.
 //
@@ -159,7 +159,7 @@ struct SecondGenerationLifeCycle {
       DbgPrint("nomal exit ==0 \n");
       device.FreeFilterFactories();
       ReleaseBoard();
-      WakeAllVideoClients();
+      self().WakeAllVideoClients();
     }
     DbgPrint("[ZR]::Stop Card Exit[%d] \n", static_cast<int>(LoadShared(device.m_bDeviceLost)));
   }
@@ -253,7 +253,7 @@ struct SecondGenerationLifeCycle {
       device.m_hThread = nullptr;
     }
     StoreShared(device.m_bThreadStarted, 0);
-    WakeAllVideoClients();
+    self().WakeAllVideoClients();
   }
 
   // Gives back the interrupt, the DMA memory, the register window and the adapter. DMA memory goes only once nothing
@@ -276,11 +276,6 @@ struct SecondGenerationLifeCycle {
     device.FreeDmaBuffers();
     device.UnmapRegisters();
     device.ReleaseDmaAdapter();
-  }
-
-  // Nothing will wake the channels' clients again: their queued reads come back (empty) instead of waiting for ever.
-  void WakeAllVideoClients() {
-    for (ULONG ch = 0; ch < Desc::kMaxVideoChannels; ++ch) self().WakeVideoClients(ch);
   }
 };
 

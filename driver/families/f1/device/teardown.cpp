@@ -28,13 +28,6 @@ void DetachInterruptPath(Device* device) {
   }
 }
 
-// Wakes every client of the board's video channels. The board is gone or stopped, so no frame and no polling pass
-// will set their events again: each filter's pacing wakes, finds the device lost and completes the reads its
-// applications still have queued (empty) instead of waiting for them for ever.
-void WakeAllVideoClients(Device* device) {
-  for (ULONG ch = 0; ch < kMaxVideoChannels; ++ch) device->WakeVideoClients(ch);
-}
-
 }  // namespace
 
 void Device::HotplugLog(const char* event) {
@@ -110,7 +103,7 @@ void Device::PnpStop() {
   UnmapRegisters();
   m_bStopComplete = 1;
   HotplugLog("stop-after-free");
-  WakeAllVideoClients(this);
+  WakeAllVideoClients();
 }
 
 void Device::PowerUp() {
@@ -141,7 +134,7 @@ void PnpSurpriseRemoval(PKSDEVICE ksDevice, PIRP irp) {
   DetachInterruptPath(device);
   device->m_bQuarantine = device->m_bDmaAllocated ? 1 : 0;
   device->HotplugLog("surprise-end");
-  WakeAllVideoClients(device);
+  device->WakeAllVideoClients();
 }
 
 }  // namespace family1
