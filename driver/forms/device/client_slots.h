@@ -101,7 +101,7 @@ struct ClientSlots {
     return allocated;
   }
 
-  // 0 with the slot's capture buffers allocated and empty; -1, with none kept, when an allocation fails.
+  // 0 with the slot's capture buffers allocated, zeroed and empty; -1, with none kept, when an allocation fails.
   LONG AllocVideoBuffer(ULONG ch, ULONG slot) {
     VideoSlots<Desc>& slots = m_VideoSlots[ch];
     KLOCK_QUEUE_HANDLE lock;
@@ -114,6 +114,8 @@ struct ClientSlots {
         DbgPrint("[ZR]AllocVideoBuffer  Fail ************\n");
         return -1;
       }
+      // Zeroed: a buffer a client reads before the board's data reached it shows black, never old pool contents.
+      RtlZeroMemory(slots.Buffers[slot][b], Desc::kCaptureBufferSize);
       slots.States[slot][b].Full = 0;
     }
     slots.WriteIndex[slot] = 0;

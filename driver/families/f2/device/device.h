@@ -112,6 +112,9 @@ struct Device : forms::ClientSlots<Description>,
   // The polling checks' view: the input rule, and the geometry change that reprograms the segments.
   bool AcceptsInput(ULONG width, ULONG height, ULONG interlaced);
   void SetInputFormat(ULONG ch, ULONG width, ULONG height, ULONG interlaced);
+  // Cuts channel ch's frames of width x height into m_FrameSegments: 1, or -1 (records unchanged) for any channel
+  // but 0 or a frame the segments cannot hold.
+  LONG FrameSegments(ULONG ch, ULONG width, ULONG height);
 
   // The latched half of channel ch's frame into every allocated slot: 0 when it was taken, -1 when dropped.
   LONG DeliverVideoFrame(ULONG ch);
