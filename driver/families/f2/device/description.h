@@ -20,6 +20,7 @@ struct Description {
   static constexpr ULONG kAudioAreaSize = family2::kAudioAreaSize;  // the last bytes of each block
   static constexpr ULONG kLineInAreaSize = 0x5000;                  // the last bytes of block 0
   static constexpr bool kLogsVideoSlotRelease = false;
+  static constexpr bool kZeroesCaptureBuffers = true;
 };
 
 static_assert(Description::kDmaBlocks == kFrameSegmentCount, "segment k lands in DMA block k");
