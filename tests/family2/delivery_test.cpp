@@ -162,7 +162,8 @@ TEST_F(Delivery, ASecondHalfIsJoinedOnlyToTheFirstHalfJustBeforeItOfTheSameGeome
       {"no signal meanwhile",
        [](Device& device) {
          device.m_bNoSignal[0] = 1;
-         device.DeliverVideoFrame(0);  // a half that lands while the input is gone
+         device.m_nLatchedPart[0] = 1;  // a half lands while the input is gone
+         device.DeliverVideoFrame(0);
          device.m_bNoSignal[0] = 0;
        }},
       {"a new geometry programmed", [](Device& device) { device.SetInputFormat(0, 1920, 1080, 0); }},
@@ -188,6 +189,23 @@ TEST_F(Delivery, ASecondHalfIsJoinedOnlyToTheFirstHalfJustBeforeItOfTheSameGeome
     ASSERT_TRUE(Full(0, 0));
     ExpectSegments(0, 0, 0x40);
   }
+}
+
+// The DPC queues a work item again as soon as the one before has started, so two items may run for one interrupt:
+// the half is delivered once, and the second finds nothing to copy. Inputs narrower than 1920 have no stale-block
+// check that would stop a second copy of blocks already marked with the sentinels.
+TEST_F(Delivery, AHalfIsDeliveredOnceHoweverManyWorkItemsRunForIt) {
+  Unmap();
+  Map(640, 480);
+  Allocate(0);
+  LandHalf(true, 0x28);
+  EXPECT_EQ(Deliver(), 0);
+  EXPECT_EQ(Deliver(), -1);
+  LandHalf(false, 0x28);
+  EXPECT_EQ(Deliver(), 0);
+  EXPECT_EQ(Deliver(), -1);
+  ASSERT_TRUE(Full(0, 0));
+  ExpectSegments(0, 0, 0x28);
 }
 
 // The board reads the segment lengths as it begins a frame: the frame in flight when new lengths are programmed may

@@ -85,8 +85,9 @@ struct Device : forms::ClientSlots<Description>,
   FrameSegmentRecords m_FrameSegments;
 
   // The two halves of a frame, per video channel (only channel 0 carries frames). The interrupt routine latches the
-  // half that landed (1 = segments 0 and 1); the delivery pairs a second half only with the first half it accepted
-  // just before it, of the same geometry.
+  // half that landed (1 = segments 0 and 1, 0 = segments 2 and 3), the delivery takes it (kNoHalfLatched is left);
+  // the delivery pairs a second half only with the first half it accepted just before it, of the same geometry.
+  static constexpr LONG kNoHalfLatched = -1;
   volatile LONG m_nLatchedPart[kMaxVideoChannels];
   volatile LONG m_bFirstPartSeen[kMaxVideoChannels];
   // Set by the interrupt routine when it drops a half that landed during a copy: the next delivery forgets its first
@@ -118,6 +119,10 @@ struct Device : forms::ClientSlots<Description>,
 
   // The latched half of channel ch's frame into every allocated slot: 0 when it was taken, -1 when dropped.
   LONG DeliverVideoFrame(ULONG ch);
+  // Marks full, in the slots of `tookSecondHalf` (a bit per slot) that hold both halves of `frame`, the buffer of
+  // that frame when it is `intact`; the others drop it.
+  void CompleteFrame(ULONG ch, ULONG frame, ULONG tookSecondHalf, bool intact, ULONG width, ULONG height,
+                     ULONG interlaced);
   // Channel ch's half-frame state back to "waiting for a first half".
   void ForgetFirstHalf(ULONG ch);
 

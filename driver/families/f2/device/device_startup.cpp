@@ -12,6 +12,7 @@ constexpr ULONG kDeviceTag = PoolTag("KCNw");
 void FreeDeviceContext(PVOID context) { ExFreePoolWithTag(context, kDeviceTag); }
 
 void InitializeChannelDefaults(Device* device, ULONG ch) {
+  device->m_nLatchedPart[ch] = Device::kNoHalfLatched;
   device->m_bNoSignal[ch] = 1;
   for (ChannelFormat& format : device->m_ChannelFormat[ch]) {
     format.FormatCode = kFormatCodeYuy2;

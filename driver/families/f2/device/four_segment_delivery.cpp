@@ -7,6 +7,8 @@
 namespace family2 {
 namespace {
 
+static_assert(kSlotsPerChannel <= 32, "a bit per slot marks the slots that took a second half");
+
 // The two segments of one half: where each lies in its block, where it goes in a capture buffer, and the dword one
 // line before its end that the delivery marks once it has consumed the segment.
 struct HalfPieces {
@@ -20,6 +22,10 @@ ULONG ReadWord(const UCHAR* at) {
   ULONG word;
   RtlCopyMemory(&word, at, sizeof word);
   return word;
+}
+
+void CopyPieces(const HalfPieces& pieces, PUCHAR buffer) {
+  for (ULONG i = 0; i < 2; ++i) RtlCopyMemory(buffer + pieces.destination[i], pieces.source[i], pieces.length[i]);
 }
 
 void WriteSentinels(const HalfPieces& pieces) {
@@ -61,7 +67,11 @@ void Device::ForgetFirstHalf(ULONG ch) { StoreShared(m_bFirstPartSeen[ch], 0); }
 
 LONG Device::DeliverVideoFrame(ULONG ch) {
   if (ch != 0) return -1;
-  const bool firstHalf = (static_cast<ULONG>(LoadShared(m_nLatchedPart[ch])) & reg::kFirstHalf) != 0;
+  // The latch is taken, not read: a second work item queued for the same interrupt (the DPC queues one again as soon
+  // as the first has started) finds nothing, rather than copying blocks that already carry the sentinels.
+  const LONG latched = InterlockedExchange(&m_nLatchedPart[ch], kNoHalfLatched);
+  if (latched == kNoHalfLatched) return -1;
+  const bool firstHalf = (static_cast<ULONG>(latched) & reg::kFirstHalf) != 0;
   if (InterlockedExchange(&m_bResync[ch], 0) != 0) ForgetFirstHalf(ch);
   if (LoadShared(m_bNoSignal[ch])) {
     ForgetFirstHalf(ch);
@@ -107,6 +117,7 @@ LONG Device::DeliverVideoFrame(ULONG ch) {
   const ULONG frame = m_nFrameNumber[ch];
 
   VideoSlots& slots = m_VideoSlots[ch];
+  ULONG tookSecondHalf = 0;  // bit s: slot s holds both halves of this frame, not yet marked full
   for (ULONG s = 0; s < kSlotsPerChannel; ++s) {
     bool signal = false;
     KLOCK_QUEUE_HANDLE lock;
@@ -119,31 +130,53 @@ LONG Device::DeliverVideoFrame(ULONG ch) {
         // the client is woken so that its pin delivers in time.
         slots.FirstPartWritten[s] = 0;
         ForgetFirstHalf(ch);
-        signal = true;
+        signal = !LoadShared(m_bNoSignal[ch]);
       } else if (firstHalf) {
-        for (ULONG i = 0; i < 2; ++i) RtlCopyMemory(buffer + pieces.destination[i], pieces.source[i], pieces.length[i]);
+        CopyPieces(pieces, buffer);
         slots.FirstPartWritten[s] = 1;
         slots.FirstPartSequence[s] = frame;
       } else if (slots.FirstPartWritten[s] && slots.FirstPartSequence[s] == frame) {
         // Only a buffer that took this frame's first half is completed: a slot allocated between the halves waits
         // for the next frame.
-        for (ULONG i = 0; i < 2; ++i) RtlCopyMemory(buffer + pieces.destination[i], pieces.source[i], pieces.length[i]);
-        slots.FirstPartWritten[s] = 0;
+        CopyPieces(pieces, buffer);
+        tookSecondHalf |= 1u << s;
+      }
+    }
+    KeReleaseInStackQueuedSpinLock(&lock);
+    if (signal) KeSetEvent(&slots.Events[s], IO_NO_INCREMENT, FALSE);
+  }
+  WriteSentinels(pieces);  // both segments are consumed
+  // A half that landed while this one was copied is the next frame's first: the board may then have begun the next
+  // frame's third segment in block 2 under the copy, and the frame is dropped rather than delivered torn.
+  if (!firstHalf) CompleteFrame(ch, frame, tookSecondHalf, LoadShared(m_bResync[ch]) == 0, width, height, interlaced);
+  return 0;
+}
+
+void Device::CompleteFrame(ULONG ch, ULONG frame, ULONG tookSecondHalf, bool intact, ULONG width, ULONG height,
+                           ULONG interlaced) {
+  VideoSlots& slots = m_VideoSlots[ch];
+  for (ULONG s = 0; s < kSlotsPerChannel; ++s) {
+    if ((tookSecondHalf & (1u << s)) == 0) continue;
+    bool signal = false;
+    KLOCK_QUEUE_HANDLE lock;
+    KeAcquireInStackQueuedSpinLock(&m_VideoSlotLock[ch][s], &lock);
+    // A slot given back and taken again since the copy holds no part of this frame.
+    if (slots.Allocated[s] && slots.FirstPartWritten[s] && slots.FirstPartSequence[s] == frame) {
+      slots.FirstPartWritten[s] = 0;
+      if (intact) {
+        const LONG b = slots.WriteIndex[s];
         slots.WriteIndex[s] = b + 1 == static_cast<LONG>(kCaptureBuffersPerSlot) ? 0 : b + 1;
         FrameBufferState& state = slots.States[s][b];
         state.InputWidth = width;
         state.InputHeight = height;
         state.Interlaced = interlaced;
         StoreShared(state.Full, 1);
-        signal = true;
+        signal = !LoadShared(m_bNoSignal[ch]);
       }
-      signal = signal && !LoadShared(m_bNoSignal[ch]);
     }
     KeReleaseInStackQueuedSpinLock(&lock);
     if (signal) KeSetEvent(&slots.Events[s], IO_NO_INCREMENT, FALSE);
   }
-  WriteSentinels(pieces);  // both segments are consumed
-  return 0;
 }
 
 }  // namespace family2

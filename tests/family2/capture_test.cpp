@@ -1,0 +1,112 @@
+// Frames from a started family-2 board reach client slots byte for byte through the four segments, at geometries
+// from the smallest the segments carry to the largest listed, interlaced fields included, and again after a stop and
+// start with the input unchanged.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/pattern/pattern_renderer.h"
+#include "sim/pattern/test_picture.h"
+#include "tests/family2/family2_fixture.h"
+
+namespace {
+
+using family2_testing::Family2Board;
+using family2_testing::SlotClient;
+using sim::pattern::Layout;
+using test_support::WaitUntil;
+
+struct GeometryCase {
+  uint32_t width, height;
+  bool interlaced;
+};
+
+std::string NameOf(const GeometryCase& c) {
+  return std::to_string(c.width) + "x" + std::to_string(c.height) + (c.interlaced ? "i" : "");
+}
+
+// The number of the board's frame whose picture equals `bytes`, not earlier than `from`: the one its stamp names, or
+// for pictures too small to carry a stamp, found by searching forward.
+std::optional<uint32_t> MatchFrame(sim::pattern::PatternRenderer& renderer, const GeometryCase& c,
+                                   const std::vector<UCHAR>& bytes, uint32_t from) {
+  auto equals = [&](uint32_t frame) { return std::memcmp(renderer.Render(frame), bytes.data(), bytes.size()) == 0; };
+  const std::optional<sim::pattern::Stamp> stamp =
+      sim::pattern::DecodeStamp(bytes.data(), c.width, c.height, 2 * c.width);
+  if (stamp) return stamp->frame >= from && equals(stamp->frame) ? std::optional<uint32_t>(stamp->frame) : std::nullopt;
+  for (uint32_t frame = from; frame < from + 4000; ++frame)
+    if (equals(frame)) return frame;
+  return std::nullopt;
+}
+
+// Takes three frames from each client and checks each against the board's picture: the frame its stamp names,
+// later than the one before.
+void ExpectFramesOfThePicture(family2::Device* device, std::vector<std::unique_ptr<SlotClient>>& clients,
+                              const GeometryCase& c) {
+  const ULONG frameBytes = 2 * c.width * c.height;
+  sim::pattern::PatternRenderer renderer;
+  renderer.Configure(0, Layout::kYuy2, c.width, c.height, frameBytes);
+  for (auto& client : clients) {
+    uint32_t next = 0;
+    for (int received = 0; received < 3; ++received) {
+      std::vector<UCHAR> bytes;
+      family2::FrameBufferState state{};
+      ASSERT_TRUE(WaitUntil([&] { return client->TakeFrame(bytes, state, frameBytes); })) << "no frame";
+      EXPECT_EQ(state.InputWidth, c.width);
+      EXPECT_EQ(state.InputHeight, c.height);
+      EXPECT_EQ(state.Interlaced, c.interlaced ? 1u : 0u);
+      const std::optional<uint32_t> frame = MatchFrame(renderer, c, bytes, next);
+      ASSERT_TRUE(frame.has_value()) << "a delivered frame is not a frame the board sent";
+      next = *frame + 1;  // frames come in order
+    }
+  }
+}
+
+TEST(Capture, FramesReachEverySlotByteForByteAtEachGeometry) {
+  const GeometryCase cases[] = {{1920, 1080, false}, {3840, 2160, false}, {4096, 2160, false},
+                                {1920, 540, true},   {640, 480, false},   {640, 7, false}};
+  sim::family2::BoardConfig config;
+  config.input = sim::InputState{true, 1920, 1080, false, family2_testing::kInputRate, false};
+  Family2Board machine(config);
+  ASSERT_EQ(machine.Start(), STATUS_SUCCESS);
+  family2::Device* device = machine.Device();
+  device->StartVideoChannel(0);
+  for (const GeometryCase& c : cases) {
+    SCOPED_TRACE(NameOf(c));
+    ASSERT_TRUE(machine.SettleInput(c.width, c.height, c.interlaced));
+    std::vector<std::unique_ptr<SlotClient>> clients;
+    for (ULONG slot : {0u, 15u}) clients.push_back(std::make_unique<SlotClient>(device, slot));
+    ExpectFramesOfThePicture(device, clients, c);
+  }
+  device->StopVideoChannel(0);
+  EXPECT_EQ(machine.Board().DmaErrors(), 0u);
+}
+
+// Every start begins at 1920 x 1080; an input that stayed the same across the stop gets its segments again.
+TEST(Capture, AfterAStopAndStartWithTheInputUnchangedFramesAreWholeAgain) {
+  for (const GeometryCase& c : {GeometryCase{3840, 2160, false}, GeometryCase{1920, 1080, false}}) {
+    SCOPED_TRACE(NameOf(c));
+    sim::family2::BoardConfig config;
+    config.input = sim::InputState{true, c.width, c.height, false, family2_testing::kInputRate, false};
+    Family2Board machine(config);
+    for (int start = 0; start < 2; ++start) {
+      SCOPED_TRACE("start " + std::to_string(start + 1));
+      ASSERT_EQ(machine.Start(), STATUS_SUCCESS);
+      family2::Device* device = machine.Device();
+      ASSERT_TRUE(machine.SettleInput(c.width, c.height));
+      device->StartVideoChannel(0);
+      {
+        std::vector<std::unique_ptr<SlotClient>> clients;
+        clients.push_back(std::make_unique<SlotClient>(device, 3));
+        ExpectFramesOfThePicture(device, clients, c);
+      }
+      device->StopVideoChannel(0);
+      ASSERT_EQ(machine.Stop(), STATUS_SUCCESS);
+    }
+  }
+}
+
+}  // namespace
