@@ -145,10 +145,12 @@ LONG Device::DeliverVideoFrame(ULONG ch) {
     KeReleaseInStackQueuedSpinLock(&lock);
     if (signal) KeSetEvent(&slots.Events[s], IO_NO_INCREMENT, FALSE);
   }
-  WriteSentinels(pieces);  // both segments are consumed
-  // A half that landed while this one was copied is the next frame's first: the board may then have begun the next
-  // frame's third segment in block 2 under the copy, and the frame is dropped rather than delivered torn.
-  if (!firstHalf) CompleteFrame(ch, frame, tookSecondHalf, LoadShared(m_bResync[ch]) == 0, width, height, interlaced);
+  // A half that landed while this one was copied (the interrupt routine then asks for a resync) means the copy ran
+  // late, into the time the board writes these blocks again: they may hold the next frame's bytes already. The
+  // sentinels are then not written over them, and a second half copied so is dropped rather than delivered torn.
+  const bool undisturbed = LoadShared(m_bResync[ch]) == 0;
+  if (undisturbed) WriteSentinels(pieces);  // both segments are consumed
+  if (!firstHalf) CompleteFrame(ch, frame, tookSecondHalf, undisturbed, width, height, interlaced);
   return 0;
 }
 
