@@ -91,7 +91,8 @@ TEST(LifeCycle, ABoardLostInD0IsTornDownByItsThreadAndCannotBeStartedAgain) {
     bool vanishes;                // the board stops answering for good, else it read all ones once
     const char* restartLine;      // the line of the failed restart
   };
-  for (const LossCase& c : {LossCase{"vanished", true, nullptr}, LossCase{"read all ones", false, "StartKSThread fail"}}) {
+  for (const LossCase& c :
+       {LossCase{"vanished", true, nullptr}, LossCase{"read all ones", false, "StartKSThread fail"}}) {
     SCOPED_TRACE(c.name);
     Family2Board machine(StreamingBoard(), Factories::kEmbeddedAudio);
     ASSERT_EQ(machine.Start(), STATUS_SUCCESS);
@@ -126,7 +127,9 @@ TEST(LifeCycle, ABoardLostInD0IsTornDownByItsThreadAndCannotBeStartedAgain) {
     // The node is removed after the failed start; the machine checks there that its pool came back.
     platform::ClearDebugLog();
     EXPECT_FALSE(NT_SUCCESS(machine.Start()));
-    if (c.restartLine != nullptr) EXPECT_TRUE(platform::DebugLogContains(c.restartLine));
+    if (c.restartLine != nullptr) {
+      EXPECT_TRUE(platform::DebugLogContains(c.restartLine));
+    }
   }
 }
 

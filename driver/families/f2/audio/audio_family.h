@@ -11,7 +11,7 @@ namespace family2 {
 struct AudioFamily {
   using Device = family2::Device;
 
-  static constexpr ULONG kAudioChannels = family2::kAudioChannels;  // the embedded audio at index 0 and the line-in at 4
+  static constexpr ULONG kAudioChannels = family2::kAudioChannels;  // embedded audio at index 0, the line-in at 4
   static constexpr ULONG kSlotsPerChannel = family2::kSlotsPerChannel;
   static constexpr ULONG kNoSlot = family2::kNoSlot;
   static constexpr ULONG kAudioBuffersPerSlot = family2::kAudioBuffersPerSlot;
