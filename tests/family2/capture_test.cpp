@@ -113,6 +113,97 @@ TEST(Capture, AfterAStopAndStartWithTheInputUnchangedFramesAreWholeAgain) {
 
 }  // namespace
 
+// Halves the board signals without writing them (stale), or neither writes nor signals (missing): no client ever
+// receives a frame that is not one the board sent whole.
+TEST(CaptureFaults, StaleAndMissingHalvesNeverReachAClient) {
+  const GeometryCase c{1920, 1080, false};
+  sim::family2::BoardConfig config;
+  config.input = sim::InputState{true, c.width, c.height, false, family2_testing::kInputRate, false};
+  Family2Board machine(config);
+  ASSERT_EQ(machine.Start(), STATUS_SUCCESS);
+  family2::Device* device = machine.Device();
+  SlotClient client(device, 0);
+  device->StartVideoChannel(0);
+  ASSERT_TRUE(WaitUntil([&] { return LoadShared(device->m_bNoSignal[0]) == 0; }));
+  const ULONG frameBytes = 2 * c.width * c.height;
+  std::vector<UCHAR> bytes;
+  family2::FrameBufferState state{};
+  // Faults in a running stream: the blocks have been delivered from once and carry the sentinels.
+  ASSERT_TRUE(WaitUntil([&] { return client.TakeFrame(bytes, state, frameBytes); }));
+  machine.Board().ChangeFaults([](sim::FaultKnobs& knobs) {
+    knobs.video[0].staleFirstParts = 2;
+    knobs.video[0].staleSecondParts = 2;
+    knobs.video[0].missingFirstParts = 2;
+    knobs.video[0].missingSecondParts = 2;
+  });
+  sim::pattern::PatternRenderer renderer;
+  renderer.Configure(0, Layout::kYuy2, c.width, c.height, frameBytes);
+  uint32_t next = 0;
+  for (int received = 0; received < 12; ++received) {
+    ASSERT_TRUE(WaitUntil([&] { return client.TakeFrame(bytes, state, frameBytes); }));
+    const std::optional<uint32_t> frame = MatchFrame(renderer, c, bytes, next);
+    ASSERT_TRUE(frame.has_value()) << "frame " << received << " is torn or stale";
+    next = *frame + 1;
+  }
+  device->StopVideoChannel(0);
+}
+
+// Every frame delivered around an input change, whichever geometry its label gives, is a whole frame the board sent
+// at that geometry: the frame torn by the change, and frames of the new geometry still cut at the old lengths, never
+// are.
+TEST(CaptureFaults, AGeometryChangeMidFrameDeliversOnlyWholeFramesOfTheirLabelledGeometry) {
+  // A third of the usual rate: a copy held off the processor for longer than a segment period is dropped whatever
+  // the geometry does; the slower input keeps this test about the change.
+  auto input = [](uint32_t width, uint32_t height, bool interlaced) {
+    return sim::InputState{true, width, height, interlaced, family2_testing::kInputRate / 3, false};
+  };
+  struct ChangeCase {
+    const char* name;
+    sim::InputState from, to;
+  } cases[] = {
+      {"larger", input(1920, 1080, false), input(3840, 2160, false)},
+      {"smaller", input(3840, 2160, false), input(1920, 1080, false)},
+      {"to interlaced fields", input(1920, 1080, false), input(1920, 540, true)},
+      {"narrow", input(640, 480, false), input(800, 600, false)},
+  };
+  for (const ChangeCase& change : cases) {
+    SCOPED_TRACE(change.name);
+    sim::family2::BoardConfig config;
+    config.input = change.from;
+    Family2Board machine(config);
+    ASSERT_EQ(machine.Start(), STATUS_SUCCESS);
+    family2::Device* device = machine.Device();
+    SlotClient client(device, 0);
+    device->StartVideoChannel(0);
+    ASSERT_TRUE(WaitUntil([&] {
+      return LoadShared(device->m_ChannelFormat[0][0].InputWidth) == change.from.width &&
+             LoadShared(device->m_bNoSignal[0]) == 0;
+    }));
+    machine.Board().ChangeFaults([&](sim::FaultKnobs& knobs) { knobs.video[0].changeAfterFirstPart = change.to; });
+
+    int checkedNew = 0;
+    uint32_t next = 0;
+    for (int seen = 0; seen < 60 && checkedNew < 3; ++seen) {
+      std::vector<UCHAR> bytes;
+      family2::FrameBufferState state{};
+      ASSERT_TRUE(WaitUntil([&] { return client.TakeFrame(bytes, state, family2::Description::kCaptureBufferSize); }));
+      const GeometryCase labelled{state.InputWidth, state.InputHeight, state.Interlaced != 0};
+      const sim::InputState labelledInput = input(labelled.width, labelled.height, labelled.interlaced);
+      ASSERT_TRUE(labelledInput == change.from || labelledInput == change.to) << "labelled " << NameOf(labelled);
+      bytes.resize(2 * labelled.width * labelled.height);
+      sim::pattern::PatternRenderer renderer;
+      renderer.Configure(0, Layout::kYuy2, labelled.width, labelled.height, bytes.size());
+      const std::optional<uint32_t> frame = MatchFrame(renderer, labelled, bytes, next);
+      ASSERT_TRUE(frame.has_value()) << "frame " << seen << " is not a whole " << NameOf(labelled)
+                                     << " frame of the board's";
+      next = *frame + 1;
+      if (labelledInput == change.to) ++checkedNew;
+    }
+    EXPECT_EQ(checkedNew, 3);
+    device->StopVideoChannel(0);
+  }
+}
+
 namespace {
 
 // The embedded audio (channel 0) and, on the line-in model, the line-in (channel 4): each buffer one whole half of
