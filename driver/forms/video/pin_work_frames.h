@@ -27,12 +27,12 @@ struct ReferenceWorkFrames {
   PUCHAR m_pDecodeBuffer;
 };
 
-// The snapshot fill's frames, each one tight YUY2 picture of up to 4096 x 2560 (kSnapshotBytes), tagged `Tag`:
+// The snapshot fill's frames of `Bytes` each (by default one tight YUY2 picture of 4096 x 2560), tagged `Tag`:
 // scalerSnapshot holds the captured frame at the input size (the scalers' and conversions' input), yuv2Snapshot the
 // scaled YUY2 frame at the output size before its conversion to NV12 or RGB.
-template <ULONG Tag>
+template <ULONG Tag, ULONG Bytes = 0x1400000>
 struct SnapshotFrames {
-  static constexpr ULONG kSnapshotBytes = 0x1400000;
+  static constexpr ULONG kSnapshotBytes = Bytes;
 
   // A failed allocation leaves the pointer empty; the frame fill answers with a message frame where it needs it.
   SnapshotFrames()
