@@ -38,6 +38,8 @@ constexpr ULONG kNoSlot = Description::kSlotsPerChannel;
 constexpr ULONG kSnapshotBytes = Description::kCaptureBufferSize;
 constexpr ULONG kSnapshotTag = 0x31766944;  // "Div1"
 
+using VideoSlots = forms::VideoSlots<Description>;
+
 enum class Call { Start, Stop };
 
 struct Device : forms::ClientSlots<Description> {
