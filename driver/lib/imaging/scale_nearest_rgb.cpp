@@ -18,6 +18,11 @@ constexpr int32_t kRunMacropixels = 64;
 
 void NearestRow(ConvertRowFn convert, const uint8_t* sourceRow, uint8_t* rgb, int32_t macropixels, uint64_t dx,
                 int32_t lastMacropixel, int32_t bytesPerPixel) {
+  // A unit step picks every source macropixel in turn: the row converts as it is.
+  if (dx == 0x10000) {
+    convert(sourceRow, rgb, macropixels);
+    return;
+  }
   uint8_t gathered[4 * kRunMacropixels];
   uint64_t x = 0;
   for (int32_t done = 0; done < macropixels; done += kRunMacropixels) {
@@ -65,12 +70,20 @@ bool VideoScaleYUY2ToRgbNearest(int32_t bitCount, bool bottomUp, const uint8_t* 
   const auto row = ImagingReferenceRowsForced() ? Yuy2ToRgbNearestRow_C : Yuy2ToRgbNearestRow_SSE2;
   const size_t padding = static_cast<size_t>(outPitch - rowBytes);
   uint64_t y = 0;
+  int64_t previousSourceRow = -1;
+  const uint8_t* previousOut = nullptr;
   for (int64_t i = 0; i < outputHeight; ++i, y += dy) {
     const uint64_t from = y >> 16;
     const int64_t sourceRow = from >= static_cast<uint64_t>(inputHeight) ? inputHeight - 1 : static_cast<int64_t>(from);
     uint8_t* out = destination + (bottomUp ? outputHeight - 1 - i : i) * outPitch;
-    row(source + sourceRow * sourcePitch, out, outputMacropixels, dx, sourceMacropixels - 1, bytesPerPixel);
-    memset(out + rowBytes, 0, padding);
+    if (sourceRow == previousSourceRow) {
+      memcpy(out, previousOut, static_cast<size_t>(outPitch));  // the same source row gives the same bytes
+    } else {
+      row(source + sourceRow * sourcePitch, out, outputMacropixels, dx, sourceMacropixels - 1, bytesPerPixel);
+      memset(out + rowBytes, 0, padding);
+    }
+    previousSourceRow = sourceRow;
+    previousOut = out;
   }
   return true;
 }
