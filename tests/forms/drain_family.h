@@ -83,6 +83,8 @@ struct VideoFamily {
   using PinStates = forms::DrainPinStates;
   using FilterExtras = forms::DrainEvent;
   static constexpr imaging::ScalerLimits kScalerLimits = imaging::kScalerLimits4096;
+  static constexpr ULONG kMaxStoredInputWidth = 4096;
+  static constexpr ULONG kMaxStoredInputHeight = 2560;
 
   static constexpr ULONG kFilterContextTag = 0x32766944;
   static constexpr ULONG kDescriptorEditTag = 0x33766944;
