@@ -162,6 +162,21 @@ TEST_F(DrainPinStates, APassOutlastingTheLastStopKeepsSlotCanvasAndBufferUntilTh
   EXPECT_EQ(BlocksOf(osd::kYuvCanvasTag), 0u);
 }
 
+TEST_F(DrainPinStates, WhatAStopKeptGoesWithThePinOnceThePassHasLeft) {
+  const size_t untaggedBefore = BlocksOf(0);
+  {
+    Rig rig;
+    ASSERT_NE(rig.AddPin(kCapture, kYuy2), nullptr);
+    ASSERT_EQ(rig.Step(kCapture, KSSTATE_RUN), STATUS_SUCCESS);
+    rig.HoldPass();
+    ASSERT_EQ(rig.Step(kCapture, KSSTATE_STOP), STATUS_SUCCESS);
+    ASSERT_NE(rig.PinOf(kCapture)->m_pFrameBuffer, nullptr);
+    rig.ReleasePass();
+  }  // the pin goes, then its filter
+  EXPECT_EQ(BlocksOf(0), untaggedBefore) << "the kept slot's capture buffers, work buffer and format copy";
+  EXPECT_EQ(BlocksOf(osd::kYuvCanvasTag), 0u) << "the kept canvas went with the pin's bag";
+}
+
 TEST_F(DrainPinStates, AFailedAcquireLeavesNothingTaken) {
   struct Case {
     const char* name;
