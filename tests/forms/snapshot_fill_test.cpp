@@ -181,7 +181,9 @@ TEST(SnapshotFill, OnlyTheBufferAtTheReadIndexIsTakenAndGivenBack) {
     EXPECT_EQ(output, Bytes(output.size(), shown));
     EXPECT_EQ(pin->m_nReadIndex, c.readIndexAfter);
     for (ULONG b = 0; b < 3; ++b) EXPECT_EQ(run.Slots().States[run.Slot()][b].Full != 0, c.fullAfter[b]) << b;
-    if (c.result == kFillWritten) EXPECT_EQ(pin->m_nLastBuffer, c.delivered);
+    if (c.result == kFillWritten) {
+      EXPECT_EQ(pin->m_nLastBuffer, c.delivered);
+    }
   }
 }
 
@@ -212,7 +214,9 @@ TEST(SnapshotFill, AFrameTheFillCannotMakeStillFreesItsBuffer) {
     EXPECT_EQ(run.Fill(output.data(), 0), kFillMessage);
     EXPECT_EQ(state.Full, 0u);
     EXPECT_EQ(run.pin_->m_nReadIndex, 1u);
-    if (c.log != nullptr) EXPECT_EQ(platform::DebugLogLinesWith(c.log).size(), 1u);
+    if (c.log != nullptr) {
+      EXPECT_EQ(platform::DebugLogLinesWith(c.log).size(), 1u);
+    }
   }
 }
 
