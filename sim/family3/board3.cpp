@@ -31,7 +31,6 @@ EnginePlan PlanOf(ChannelCounts counts) {
 
 Board3::Board3(const BoardConfig& config)
     : RegisterBoard(ProductIdentity(kVendorCurrent, config.deviceId), PlanOf(ChannelCountsOf(config.deviceId)),
-                    std::make_unique<RegisterModel>(config)),
-      counts_(ChannelCountsOf(config.deviceId)) {}
+                    std::make_unique<RegisterModel>(config)) {}
 
 }  // namespace sim::family3

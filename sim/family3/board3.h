@@ -10,11 +10,6 @@ namespace sim::family3 {
 class Board3 : public RegisterBoard {
  public:
   explicit Board3(const BoardConfig& config = {});
-
-  ChannelCounts Channels() const { return counts_; }
-
- private:
-  const ChannelCounts counts_;
 };
 
 }  // namespace sim::family3

@@ -16,7 +16,6 @@ constexpr uint16_t kQuad = 0x1302;
 struct ChannelCounts {
   unsigned video;  // 1 or 4
   bool audio;      // the one input's embedded audio
-  bool operator==(const ChannelCounts&) const = default;
 };
 
 constexpr ChannelCounts ChannelCountsOf(uint16_t deviceId) {
