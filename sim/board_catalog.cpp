@@ -5,6 +5,7 @@
 
 #include "sim/family1/make_board1.h"
 #include "sim/family2/make_board2.h"
+#include "sim/family3/make_board3.h"
 #include "sim/product_line.h"
 
 namespace sim {
@@ -19,6 +20,7 @@ struct SimulatedFamily {
 constexpr SimulatedFamily kSimulatedFamilies[] = {
     {1, family1::MakeBoard1, family1::ShapeOfBoard1},
     {2, family2::MakeBoard2, family2::ShapeOfBoard2},
+    {3, family3::MakeBoard3, family3::ShapeOfBoard3},
 };
 
 const ProductModel* FindModel(HardwareId id) {
