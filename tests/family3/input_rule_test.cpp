@@ -7,13 +7,13 @@
 
 #include "driver/families/f3/device/input_rule.h"
 
-namespace family3 {
+namespace forms {
 
 void PrintTo(InputVerdict verdict, std::ostream* out) {
   *out << (verdict == InputVerdict::Accepted ? "accepted" : verdict == InputVerdict::Refused ? "refused" : "kept");
 }
 
-}  // namespace family3
+}  // namespace forms
 
 namespace {
 

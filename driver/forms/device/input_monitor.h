@@ -10,11 +10,20 @@
 
 namespace forms {
 
+// A family's verdict on the input a channel reports.
+enum class InputVerdict : UCHAR {
+  Accepted,      // the channel takes the geometry
+  Refused,       // no signal
+  KeepPrevious,  // signal present, the stored geometry unchanged
+};
+
 // The family's Device derives from this form and from ClientSlots<Desc>, and gives it:
 // - m_bHardwareInitialized, m_nVideoChannels, m_bVideoRunning[ch], IsLost(), ReadRegister and WriteRegister;
 // - m_bExtendedStatus (the board reports input rate and HDCP state and takes the output format), m_bHwProcAmp (it
 //   applies the picture controls) and the controls m_nBrightness, m_nContrast, m_nHue and m_nSaturation[ch];
-// - bool AcceptsInput(width, height, interlaced): the family's input rule; an input it refuses counts as no signal;
+// - the family's input rule, either InputVerdict InputVerdictOf(width, height, interlaced), or
+//   bool AcceptsInput(width, height, interlaced) for a rule that only takes or refuses; an input it refuses counts as
+//   no signal;
 // - SetInputFormat(ch, width, height, interlaced): takes a changed input geometry.
 template <ClientSlotPlan Desc, class Device>
 struct InputMonitor {
@@ -87,7 +96,9 @@ struct InputMonitor {
 
     ULONG width = 0;
     ULONG height = 0;
-    if (!ReadAcceptedInput(ch, interlaced, width, height)) return 1;
+    const InputVerdict verdict = ReadInput(ch, interlaced, width, height);
+    if (verdict == InputVerdict::KeepPrevious) return 0;  // a signal, the stored geometry not compared
+    if (verdict == InputVerdict::Refused) return 1;
     if (IsCurrentGeometry(current, width, height, interlaced)) return 0;
     return SettleAndSetInputFormat(ch, width, height, interlaced);
   }
@@ -101,7 +112,7 @@ struct InputMonitor {
     const ULONG interlaced = (status & reg::InputInterlacedBit(ch)) != 0 ? 1 : 0;
     ULONG width = 0;
     ULONG height = 0;
-    if (!ReadAcceptedInput(ch, interlaced, width, height)) return;
+    if (ReadInput(ch, interlaced, width, height) != InputVerdict::Accepted) return;
     if (IsCurrentGeometry(device.m_ChannelFormat[ch][0], width, height, interlaced)) return;
     device.SetInputFormat(ch, width, height, interlaced);
   }
@@ -122,13 +133,16 @@ struct InputMonitor {
     return 1;
   }
 
-  // The input size of channel ch, and whether the family's rule accepts it.
-  bool ReadAcceptedInput(ULONG ch, ULONG interlaced, ULONG& width, ULONG& height) {
+  // The input size of channel ch, and the family's verdict on it.
+  InputVerdict ReadInput(ULONG ch, ULONG interlaced, ULONG& width, ULONG& height) {
     Device& device = self();
     const ULONG size = device.ReadRegister(reg::InputSize(ch));
     width = size & 0xFFFF;
     height = size >> 16;
-    return device.AcceptsInput(width, height, interlaced);
+    if constexpr (requires { device.InputVerdictOf(width, height, interlaced); })
+      return device.InputVerdictOf(width, height, interlaced);
+    else
+      return device.AcceptsInput(width, height, interlaced) ? InputVerdict::Accepted : InputVerdict::Refused;
   }
 
   static bool IsCurrentGeometry(const ChannelFormat& current, ULONG width, ULONG height, ULONG interlaced) {

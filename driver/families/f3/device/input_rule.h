@@ -3,14 +3,13 @@
 #pragma once
 
 #include "driver/common/kernel.h"
+#include "driver/forms/device/input_monitor.h"
 
 namespace family3 {
 
-enum class InputVerdict : UCHAR {
-  Accepted,      // the channel takes the geometry
-  Refused,       // no signal
-  KeepPrevious,  // signal present, the stored geometry unchanged
-};
+// Accepted, Refused (no signal) or KeepPrevious (signal present, the stored geometry unchanged): the polling
+// checks' verdicts.
+using InputVerdict = forms::InputVerdict;
 
 // The verdict on a w x h input (lines per field when `interlaced`) in the board's `transport`:
 // - progressive inputs from 1 x 1 up to 1024 x 768 whose two DMA parts each reach past the delivery's sentinel, and
