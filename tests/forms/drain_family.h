@@ -4,8 +4,6 @@
 // them, without a board.
 #pragma once
 
-#include <atomic>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -17,9 +15,7 @@
 #include "driver/lib/imaging/area_scale.h"
 #include "driver/lib/imaging/scaler.h"
 #include "driver/lib/ks/capture_channel_info.h"
-#include "platform/ks/filter.h"
-#include "platform/ks/ks_device.h"
-#include "platform/ks/pin.h"
+#include "tests/forms/filter_rig.h"
 
 #include <ksmedia.h>
 
@@ -120,49 +116,9 @@ struct VideoFamily {
 
 using Filter = forms::CVideoCaptureFilter<VideoFamily>;
 using Pin = forms::CVideoCapturePin<VideoFamily>;
-
-// A video connection format: the data format followed by its video info header.
-struct Connection {
-  KSDATAFORMAT format;
-  KS_VIDEOINFOHEADER info;
-};
-// `compression` 0 is RGB at `bitCount`; the image size is the format's tight one.
-Connection MakeConnection(LONG width, LONG height, ULONG compression, USHORT bitCount);
-
-// One filter of the family opened on the test device, as the class driver holds it, with up to two pins: their
-// class-driver records, their connection formats and the pin objects their Create would make. State changes run
-// under the filter's control mutex as the class driver runs them.
-class Rig {
- public:
-  Rig();
-  ~Rig();
-
-  Device device;
-  Filter* filter = nullptr;
-
-  Pin* AddPin(ULONG id, const Connection& connection);
-  Pin* PinOf(ULONG id) { return pins_[id].object; }
-  PKSPIN KsPinOf(ULONG id) { return &pins_[id].record->ks.object; }
-  // Steps pin `id` one state at a time from its state to `target`; the first failure is returned.
-  NTSTATUS Step(ULONG id, KSSTATE target);
-  // The SetDataFormat dispatch of pin `id` for `connection`, as a format change (an old format) of a pin whose
-  // Create ran; under the control mutex.
-  NTSTATUS ChangeFormat(ULONG id, const Connection& connection);
-  // A processing pass of the filter, held inside until Release.
-  void HoldPass();
-  void ReleasePass();
-
- private:
-  struct PinSlot {
-    std::unique_ptr<platform::PinRecord> record;
-    Connection connection{};
-    Pin* object = nullptr;
-  };
-  platform::DeviceRecord deviceRecord_;
-  std::unique_ptr<platform::FilterRecord> filterRecord_;
-  KSCOMPONENTID componentId_{};
-  KSFILTER_DESCRIPTOR descriptor_{};
-  PinSlot pins_[2];
-};
+using form_rig::Connection;
+using form_rig::MakeConnection;
+// One filter of the family opened on the test device, with up to two pins.
+using Rig = form_rig::FilterRig<VideoFamily>;
 
 }  // namespace drain_family

@@ -54,6 +54,7 @@ NTSTATUS CVideoCapturePin<Family>::Acquire(DrainPinStates, KSSTATE from) {
     StepDownFromPause();
     return STATUS_SUCCESS;
   }
+  m_nReadIndex = 0;
   return TakeMessageBuffers();
 }
 

@@ -21,7 +21,6 @@ void CVideoCapturePin<Family>::StepDownFromPause() {
 
 template <class Family>
 NTSTATUS CVideoCapturePin<Family>::TakeMessageBuffers() {
-  m_nReadIndex = 0;
   m_nLastBuffer = -1;
   // What a Stop kept for a pass still inside the filter goes once that pass has left.
   if (m_pCanvas != nullptr || m_pFrameBuffer != nullptr) {

@@ -1,4 +1,5 @@
-// The video pin's state steps as family 1 takes them (`ReferencePinStates`): pacing from PAUSE, the output format
+// The video pin's state steps as family 1 takes them (`ReferencePinStates`), and as the standard-definition boards
+// take them (`SdPinStates`, the same steps with the parameters of their kind): pacing from PAUSE, the output format
 // published at RUN, and the drain before a slot is given back. Included only by the instantiation file of a family
 // whose pins take these steps.
 #pragma once
@@ -23,6 +24,7 @@ NTSTATUS CVideoCapturePin<Family>::Acquire(ReferencePinStates, KSSTATE from) {
     return STATUS_SUCCESS;
   }
   InterlockedExchange(&m_pFilterContext->m_bFilterStopping, 0);
+  if constexpr (Family::PinStates::kReadIndexResetAtAcquire) m_nReadIndex = 0;
   return TakeMessageBuffers();
 }
 
@@ -56,10 +58,12 @@ NTSTATUS CVideoCapturePin<Family>::Stop(ReferencePinStates, KSSTATE from) {
       DbgPrint(Family::kLogStopDrainTimeout, PinId(m_pKsPin), ref, VideoInfoIndex, LoadShared(filter->inProcess));
     } else {
       const ULONG slot = static_cast<ULONG>(VideoInfoIndex);
-      DbgPrint(Family::kLogReleaseBegin, PinId(m_pKsPin), ref, VideoInfoIndex);
+      if constexpr (Family::PinStates::kLogsSlotRelease)
+        DbgPrint(Family::kLogReleaseBegin, PinId(m_pKsPin), ref, VideoInfoIndex);
       filter->DetachVideoSlot(m_pKsPin->Id);
       m_pDevice->RleaseVideoBuffer(static_cast<ULONG>(filter->m_nChannel), slot);
-      DbgPrint(Family::kLogReleaseEnd, PinId(m_pKsPin), VideoInfoIndex);
+      if constexpr (Family::PinStates::kLogsSlotRelease)
+        DbgPrint(Family::kLogReleaseEnd, PinId(m_pKsPin), VideoInfoIndex);
       VideoInfoIndex = Family::kNoSlot;
       // The last client of the channel is gone: a stream stopped earlier while another slot was still held left the
       // channel enabled, and nothing would disable it before the board stops.

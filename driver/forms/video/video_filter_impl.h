@@ -10,6 +10,16 @@
 
 namespace forms {
 
+// The settings value a filter runs with when the board has no valid stored one: the family's own
+// (`Family::kDefaultCaptureSettings`) where it names one, else the common default.
+template <class Family>
+constexpr ULONG DefaultCaptureSettings() {
+  if constexpr (requires { Family::kDefaultCaptureSettings; })
+    return Family::kDefaultCaptureSettings;
+  else
+    return CAPTURE_SETTINGS_DEFAULT;
+}
+
 template <class Family>
 void CVideoCaptureFilter<Family>::Construct(PKSFILTER filter) {
   m_pKsFilter = filter;
@@ -55,7 +65,8 @@ NTSTATUS CVideoCaptureFilter<Family>::DispatchCreate(PKSFILTER filter, PIRP irp)
       filter->Context = context;
     }
   }
-  const ULONG settings = ReadCaptureSettings(KsFilterGetDevice(filter)->PhysicalDeviceObject, CAPTURE_SETTINGS_DEFAULT);
+  const ULONG settings = ReadCaptureSettings(KsFilterGetDevice(filter)->PhysicalDeviceObject,
+                                            DefaultCaptureSettings<Family>());
   if (!NT_SUCCESS(status)) return status;
 
   context->m_bTimerMode = (settings & CAPTURE_SETTINGS_FIXED_FRAME_RATE) != 0 ? 1 : 0;

@@ -12,7 +12,18 @@ class CVideoCapturePin;
 // The state steps family 1's pins take (reference_pin_states_impl.h). A family names its pins' steps as
 // `Family::PinStates`; each kind of steps is its own overload set of the pin, so families that take different steps
 // never give one function two definitions.
-struct ReferencePinStates {};
+struct ReferencePinStates {
+  // ACQUIRE from STOP starts the pin's reading at the slot's first capture buffer (RUN does in any case).
+  static constexpr bool kReadIndexResetAtAcquire = true;
+  // Stop logs the family's lines around giving the slot back.
+  static constexpr bool kLogsSlotRelease = true;
+};
+// The reference steps as the standard-definition boards take them: the read index is left to RUN, and the slot goes
+// back without log lines.
+struct SdPinStates : ReferencePinStates {
+  static constexpr bool kReadIndexResetAtAcquire = false;
+  static constexpr bool kLogsSlotRelease = false;
+};
 // The steps of the pins whose filter carries a drain event (drain_pin_states_impl.h): a format change and the last
 // pin's Stop wait for the running processing pass in timed waits on the event.
 struct DrainPinStates {};

@@ -132,7 +132,7 @@ class CVideoCapturePin : public CCapturePinBase<Family>, public Family::WorkFram
   // records its size, picture number and drop count.
   void StampStreamHeader(PKSPROCESSPIN processPin);
 
-  // Family 1's state steps.
+  // Family 1's state steps, which the standard-definition boards' kind (SdPinStates) takes with its parameters.
   NTSTATUS Run(ReferencePinStates, KSSTATE from);
   NTSTATUS Pause(ReferencePinStates, KSSTATE from);
   NTSTATUS Acquire(ReferencePinStates, KSSTATE from);
@@ -155,8 +155,9 @@ class CVideoCapturePin : public CCapturePinBase<Family>, public Family::WorkFram
   // The steps both kinds of pins take (pin_state_steps_impl.h).
   // ACQUIRE from PAUSE: the filter's pacing stops with the last of its streaming pins.
   void StepDownFromPause();
-  // ACQUIRE from STOP: what an earlier Stop kept goes once no pass uses it; then the message-frame buffer, the
-  // picture-control source and the canvas. Nothing is kept when it fails.
+  // ACQUIRE from STOP: the fixed-rate repeat forgets the last run's buffer; what an earlier Stop kept goes once no
+  // pass uses it; then the message-frame buffer, the picture-control source and the canvas. Nothing is kept when it
+  // fails. Whether the read index starts over here is the kind of steps' choice.
   NTSTATUS TakeMessageBuffers();
   NTSTATUS PauseSteps(KSSTATE from);
   // RUN from PAUSE: the output format published in the channel's format record, and the stream started.

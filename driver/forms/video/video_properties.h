@@ -1,5 +1,6 @@
 // The video filter's property sets over a family description: the picture controls (brightness, contrast, hue,
-// saturation, sharpness per channel) and the private channel-information item that Tessel asks for.
+// saturation, sharpness per channel), the private channel-information item that Tessel asks for, and the private
+// defaults item of a family that answers it.
 #pragma once
 
 #include "driver/common/kernel.h"
@@ -67,14 +68,34 @@ constexpr KSPROPERTY_ITEM ChannelInfoItem() {
   item.MinData = sizeof(CaptureChannelInfo);
   return item;
 }
+// The defaults item, for a family whose description names its handler (`Family::GetCaptureSettingsDefaults`): a GET
+// of the 32-bit settings value the board runs with when none is stored.
 template <class Family>
-inline constexpr KSPROPERTY_ITEM kCaptureSettingsItems[] = {ChannelInfoItem<Family>()};
+constexpr KSPROPERTY_ITEM DefaultsItem() {
+  KSPROPERTY_ITEM item{};
+  item.PropertyId = KSPROPERTY_CAPTURESETTINGS_DEFAULTS;
+  item.GetPropertyHandler = Family::GetCaptureSettingsDefaults;
+  item.MinProperty = sizeof(KSPROPERTY);
+  item.MinData = sizeof(ULONG);
+  return item;
+}
+
+template <class Family>
+struct CaptureSettingsItems {
+  static constexpr KSPROPERTY_ITEM kItems[] = {ChannelInfoItem<Family>()};
+};
+template <class Family>
+  requires requires { Family::GetCaptureSettingsDefaults; }
+struct CaptureSettingsItems<Family> {
+  static constexpr KSPROPERTY_ITEM kItems[] = {ChannelInfoItem<Family>(), DefaultsItem<Family>()};
+};
 
 template <class Family>
 inline constexpr KSPROPERTY_SET kPropertySets[] = {
     {&ks_guids::kPropsetVideoProcAmp, sizeof kProcAmpItems<Family> / sizeof kProcAmpItems<Family>[0],
      kProcAmpItems<Family>, 0, nullptr},
-    {&KSPROPSETID_CaptureSettings, 1, kCaptureSettingsItems<Family>, 0, nullptr},
+    {&KSPROPSETID_CaptureSettings, sizeof CaptureSettingsItems<Family>::kItems / sizeof(KSPROPERTY_ITEM),
+     CaptureSettingsItems<Family>::kItems, 0, nullptr},
 };
 
 }  // namespace video_properties

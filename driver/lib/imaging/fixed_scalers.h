@@ -20,6 +20,10 @@ void Scale1440pTo720p(const uint8_t* source, uint8_t* destination);     // 2560 
 void Scale1080pTo800x600(const uint8_t* source, uint8_t* destination);  // 1920 x 1080 -> 800 x 600, centre
 void Crop720pTo800x600(const uint8_t* source, uint8_t* destination);    // 1280 x 720 -> 800 x 600, centre
 
+// 720 x 480 -> 720 x 576 at `pitch` bytes per output row: 48 black rows, the 480 input rows, 48 black rows, each
+// row followed by pitch - 1440 zero bytes. A pitch below 1440 leaves the destination untouched.
+void LetterboxYUY2_720x480To576(const uint8_t* source, uint8_t* destination, int32_t pitch);
+
 // w x h -> 2w x 2h: every pixel and every row repeated.
 void Upscale2x(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height);
 

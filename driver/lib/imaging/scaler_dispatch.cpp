@@ -1,4 +1,5 @@
-// VideoScalerYUY2: picks the area downscaler, a fixed-geometry routine or the nearest-neighbour scaler.
+// VideoScalerYUY2: picks the area downscaler, the pitched letterbox, a fixed-geometry routine or the
+// nearest-neighbour scaler.
 #include <string.h>
 
 #include "driver/lib/imaging/area_scale.h"
@@ -65,6 +66,11 @@ void VideoScalerYUY2(const ScalerLimits& limits, AreaScaleTables* areaScale, con
       2 * static_cast<int64_t>(inputWidth) * inputHeight <= limits.maxAreaInputBytes) {
     VideoDownscalerYUY2(areaScale, source, destination, inputWidth, inputHeight, outputWidth, outputHeight,
                         static_cast<int32_t>(p));
+    return;
+  }
+  if (limits.letterbox480To576 && Size{inputWidth, inputHeight} == Size{720, 480} &&
+      Size{outputWidth, outputHeight} == Size{720, 576}) {
+    LetterboxYUY2_720x480To576(source, destination, static_cast<int32_t>(p));
     return;
   }
   if (p > tight) {

@@ -13,6 +13,12 @@ namespace imaging {
 void SetDeInterlace(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height, bool interlaced,
                     int32_t pitch);
 
+// The YUY2 transport of the standard-definition boards, kept apart from SetDeInterlace on purpose: rows of
+// 2 x w bytes; an interlaced frame's last two rows then repeat rows h-3 and h-4, and a progressive frame's last row
+// is painted black (Y 16, chroma 128). Writes nothing for empty sizes or a pitch below 2 x w; logs nothing.
+void SetDeInterlaceBlankLast(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height,
+                             bool interlaced, int32_t pitch);
+
 // Transport 1, 12-bit packed 4:2:0. `referenceLayout` selects the 12-byte group layout of the boards whose
 // device reports the reference NV12 transport (widths in multiples of 8); otherwise the 24-byte group layout
 // (widths in multiples of 16).

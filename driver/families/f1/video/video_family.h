@@ -1,5 +1,5 @@
 // Board family 1's description for the video forms: its device and counts, its range list, a pin's work frames,
-// pool tags and log texts, and its own frame fill, input read and lost-board report.
+// pool tags and log texts, its reference-fill choices, and its frame fill, input read and lost-board report.
 #pragma once
 
 #include "driver/common/kernel.h"
@@ -11,6 +11,8 @@
 #include "driver/forms/video/pin_work_frames.h"
 #include "driver/forms/video/video_forms_fwd.h"
 #include "driver/lib/imaging/area_scale.h"
+#include "driver/lib/imaging/scaler.h"
+#include "driver/lib/imaging/transport_decode.h"
 #include "driver/lib/ks/capture_channel_info.h"
 
 namespace family1 {
@@ -28,6 +30,7 @@ struct VideoFamily : forms::DeviceFormsAccess<family1::Device> {
   static constexpr ULONG kMaxVideoChannels = family1::kMaxVideoChannels;
   static constexpr ULONG kSlotsPerChannel = family1::kSlotsPerChannel;
   static constexpr ULONG kNoSlot = family1::kNoSlot;
+  static constexpr ULONG kCaptureBuffersPerSlot = family1::kCaptureBuffersPerSlot;
   static constexpr ULONG kVideoPinCount = 2;  // capture pin, preview pin
   static constexpr ULONG kVideoRangeCount = family1::kVideoRangeCount;
   static constexpr PKSDATARANGE* kDataRanges = VideoDataRangeList.Entries;
@@ -36,6 +39,12 @@ struct VideoFamily : forms::DeviceFormsAccess<family1::Device> {
   using AreaScaleState = imaging::AreaScaleState;
   using PinStates = forms::ReferencePinStates;
   using FilterExtras = forms::NoFilterExtras;
+  // The reference fill's choices: frames within the 1920 x 1200 capture buffers, the YUY2 transport copied with
+  // its 720 x 400 tail fill, transport 1 in the layout the board reports, and area reductions within 1920.
+  static constexpr ULONG kCaptureBufferSize = family1::kCaptureBufferSize;
+  static constexpr auto DecodeYuy2Transport = &imaging::SetDeInterlace;
+  static bool ReferenceNv12(const Device* device) { return device->m_bReferenceNv12 != 0; }
+  static constexpr imaging::ScalerLimits kScalerLimits = imaging::kScalerLimits1920;
 
   static constexpr ULONG kFilterContextTag = PoolTag("KCNw");
   static constexpr ULONG kDescriptorEditTag = PoolTag("Zqvh");  // Match Input's copies of the descriptors

@@ -1,0 +1,45 @@
+// Board family 3's description for the video forms: its device and counts, its 20 ranges, its choices in the forms
+// (video_choices.h), and its frame fill, stored-input read and lost-board report.
+#pragma once
+
+#include "driver/common/kernel.h"
+#include "driver/families/f3/device/device.h"
+#include "driver/families/f3/video/family3_ranges.h"
+#include "driver/families/f3/video/video_choices.h"
+#include "driver/forms/video/device_access.h"
+#include "driver/forms/video/filter_extras.h"
+#include "driver/forms/video/video_forms_fwd.h"
+#include "driver/lib/ks/capture_channel_info.h"
+
+namespace family3 {
+
+struct VideoFamily;
+
+// The destination holds `width` x |height| pixels in the pin's output format at `pitch` bytes per row (for NV12 the
+// luma pitch, which the chroma plane shares). Returns kFillWritten, kFillNothingNew or kFillMessage.
+LONG FillVideoFrame(forms::CVideoCapturePin<VideoFamily>* pin, ULONG channel, PUCHAR destination, LONG width,
+                    LONG height, ULONG imageSize, LONG pitch);
+// Fills `answer` (always its channel); true when the channel's stored input is valid and Width and Height were
+// filled.
+bool GetInputSignalInfo(const forms::CVideoCaptureFilter<VideoFamily>* filter, CaptureChannelInfo* answer);
+
+struct VideoFamily : forms::DeviceFormsAccess<family3::Device>, VideoChoices {
+  static constexpr ULONG kMaxVideoChannels = family3::kMaxVideoChannels;
+  static constexpr ULONG kSlotsPerChannel = family3::kSlotsPerChannel;
+  static constexpr ULONG kNoSlot = family3::kNoSlot;
+  static constexpr ULONG kCaptureBuffersPerSlot = family3::kCaptureBuffersPerSlot;
+  static constexpr ULONG kVideoPinCount = 2;  // capture pin, preview pin
+  static constexpr ULONG kVideoRangeCount = family3::kVideoRangeCount;
+  static constexpr PKSDATARANGE* kDataRanges = VideoDataRangeList.Entries;
+  using FilterExtras = forms::NoFilterExtras;
+
+  // Family 3's frame fill and stored-input read; a pin finding the board gone asks for the abnormal-exit teardown.
+  static constexpr auto FillVideoFrame = &family3::FillVideoFrame;
+  static constexpr auto GetInputSignalInfo = &family3::GetInputSignalInfo;
+  static void ReportDeviceLost(Device* device) { device->MarkAbnormalExit(); }
+};
+
+static_assert(Description::kCaptureBufferSize == VideoFamily::kCaptureBufferSize,
+              "the fill's bound is the capture buffers' size");
+
+}  // namespace family3

@@ -1,0 +1,19 @@
+// Board family 3's video filter: the filter form over family 3's description, and its four filter descriptors.
+#pragma once
+
+#include "driver/common/kernel.h"
+#include "driver/families/f3/video/video_family.h"
+#include "driver/forms/video/video_filter.h"
+#include "driver/lib/ks/descriptor_set.h"
+
+extern template struct forms::CVideoCaptureFilter<family3::VideoFamily>;
+
+namespace family3 {
+
+using CVideoCaptureFilter = forms::CVideoCaptureFilter<VideoFamily>;
+
+// Writable, as the class driver's descriptors are; entry ch is video channel ch's filter (the one-input model uses
+// the first).
+extern DescriptorSet<KSFILTER_DESCRIPTOR, VideoFamily::kMaxVideoChannels> VideoFilterDescriptors;
+
+}  // namespace family3
