@@ -1,6 +1,6 @@
 // A family-3 board in the emulated machine with family 3's device side bound through a test driver whose Add gives
-// the device an embedded-audio filter factory (or none), and a stand-in for a capture client that owns a slot of a
-// channel.
+// the device the family's own filter factories, an embedded-audio factory alone, or none; and a stand-in for a
+// capture client that owns a slot of a channel.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -38,7 +38,7 @@ inline sim::family3::BoardConfig ConfigWith(uint16_t deviceId, const sim::InputS
 }
 
 // What the test driver's Add hands the device as its filter-factory routine.
-enum class Factories { kNone, kEmbeddedAudio };
+enum class Factories { kNone, kEmbeddedAudio, kFamily };
 
 // The driver entry of a driver that binds every board to family 3 with the given factories.
 PDRIVER_INITIALIZE DriverEntryWith(Factories factories);
