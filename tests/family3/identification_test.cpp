@@ -46,8 +46,17 @@ TEST(Identification, ModelVersionAndBoardIndexSetCountsFlagsAndRegisters) {
       config.inputs[0] = protectedInput;
       platform::ClearDebugLog();
       Family3Board machine(config);
+      machine.Board().TraceRegisters(true);
       ASSERT_EQ(machine.Start(), STATUS_SUCCESS);
       family3::Device* device = machine.Device();
+      // The version word is read once and no link configuration is looked at, whatever the version.
+      size_t versionReads = 0;
+      for (const sim::RegisterAccess& access : machine.Board().TakeTrace()) {
+        EXPECT_NE(access.offset, simreg::kLinkConfig) << (access.write ? "written" : "read");
+        if (!access.write && access.offset == simreg::kHwVersion) ++versionReads;
+      }
+      machine.Board().TraceRegisters(false);
+      EXPECT_EQ(versionReads, 1u);
 
       EXPECT_EQ(platform::DebugLogLinesWith("[ZR]GetHardWare HW_VER=" + std::to_string(hw) + " YUV=0-V[" +
                                             std::to_string(kVersionV) + "] ")
