@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver/lib/imaging/area_scale.h"
 #include "driver/lib/imaging/colour_convert.h"
 #include "driver/lib/imaging/picture_adjust.h"
 #include "driver/lib/imaging/scaler.h"
@@ -147,7 +146,9 @@ std::vector<uint8_t> ExpectedFamily3Picture(const FramePipeline& p, const uint8_
                       inWidth % 2 == 0 && p.width % 2 == 0 && (p.width < inWidth || outHeight < inHeight) &&
                       rowBytes * inHeight <= 0x180000;
     if (area) {
-      imaging::VideoDownscalerYUY2(nullptr, yuy2.data(), scaled.data(), inWidth, inHeight, p.width, outHeight, 0);
+      // The 4096 limits send exactly such a reduction to the area average.
+      imaging::VideoScalerYUY2(imaging::kScalerLimits4096, nullptr, yuy2.data(), scaled.data(), inWidth, inHeight,
+                               p.width, outHeight, 0);
     } else if (inWidth == 720 && inHeight == 480 && p.width == 720 && outHeight == 576) {
       for (int32_t r = 0; r < 576; ++r) {
         if (r >= 48 && r < 528) {
