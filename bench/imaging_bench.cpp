@@ -201,6 +201,30 @@ std::vector<Case> Cases() {
   };
   scaler4096(dci, {1920, 1080});
   scaler4096(dci, {1280, 720});
+
+  // The standard-definition boards' own paths: their YUY2 copy with the black last row and their field doubling,
+  // the letterbox at a padded pitch, and their scaler limits reducing a whole 1024 x 768 capture buffer.
+  for (const Size sd : {Size{720, 480}, Size{720, 576}}) {
+    const int w = sd.width, h = sd.height;
+    cases.push_back({"decode/yuy2-blank-last/" + sd.Name(), Yuy2Bytes(sd), Yuy2Bytes(sd),
+                     [=](const uint8_t* in, uint8_t* out) { imaging::SetDeInterlaceBlankLast(in, out, w, h, false, 0); }});
+    cases.push_back({"deinterlace-blank-last/" + sd.Name(), Yuy2Bytes(sd) / 2, Yuy2Bytes(sd),
+                     [=](const uint8_t* in, uint8_t* out) { imaging::SetDeInterlaceBlankLast(in, out, w, h, true, 0); }});
+  }
+  constexpr imaging::ScalerLimits kSdLimits{4096, 0x180000, true};
+  for (const int pitch : {1440, 1536}) {
+    scale("letterbox-" + std::to_string(pitch), {720, 480}, {720, 576}, pitch, [=](const uint8_t* s, uint8_t* d) {
+      imaging::LetterboxYUY2_720x480To576(s, d, pitch);
+    });
+  }
+  auto scalerSd = [&](Size in, Size out) {
+    auto state = std::make_shared<imaging::AreaScaleState>();
+    scale("scaler-sd", in, out, 0, [=](const uint8_t* s, uint8_t* d) {
+      imaging::VideoScalerYUY2(kSdLimits, state.get(), s, d, in.width, in.height, out.width, out.height, 0);
+    });
+  };
+  scalerSd({1024, 768}, {640, 480});
+  scalerSd({720, 576}, {720, 480});
   return cases;
 }
 

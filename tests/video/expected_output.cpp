@@ -1,6 +1,7 @@
 // Rebuilding the frame fills' output from the library routines they call, in the order they call them.
 #include "tests/video/expected_output.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "driver/lib/imaging/colour_convert.h"
@@ -105,6 +106,65 @@ std::vector<uint8_t> ExpectedFamily2Picture(const FramePipeline& p, const uint8_
                                p.width, outHeight, 0);
     else
       imaging::VideoScaleNearest(yuy2.data(), scaled.data(), inWidth, inHeight, p.width, outHeight, 0);
+    yuy2 = std::move(scaled);
+  }
+  if (p.kind == OutputKind::kYuy2) return yuy2;
+  std::vector<uint8_t> output(p.OutputBytes());
+  Convert(p, yuy2.data(), output.data());
+  return output;
+}
+
+std::vector<uint8_t> ExpectedFamily3Picture(const FramePipeline& p, const uint8_t* captured) {
+  const int32_t inWidth = static_cast<int32_t>(p.inputWidth);
+  const int32_t inHeight = static_cast<int32_t>(p.InputFrameHeight());
+  const int32_t outHeight = static_cast<int32_t>(p.OutputHeight());
+  const size_t rowBytes = 2 * static_cast<size_t>(inWidth);
+  auto row = [&](std::vector<uint8_t>& frame, int32_t r) { return frame.begin() + r * rowBytes; };
+
+  std::vector<uint8_t> yuy2(rowBytes * inHeight);
+  for (int32_t r = 0; r < inHeight; ++r)
+    std::memcpy(&yuy2[r * rowBytes], captured + (p.interlaced ? r / 2 : r) * rowBytes, rowBytes);
+  if (p.interlaced) {
+    if (inHeight > 2) std::copy(row(yuy2, inHeight - 3), row(yuy2, inHeight - 2), row(yuy2, inHeight - 1));
+    if (inHeight > 3) std::copy(row(yuy2, inHeight - 4), row(yuy2, inHeight - 3), row(yuy2, inHeight - 2));
+  } else {
+    for (size_t b = 0; b < rowBytes; b += 2) {
+      yuy2[(inHeight - 1) * rowBytes + b] = 0x10;
+      yuy2[(inHeight - 1) * rowBytes + b + 1] = 0x80;
+    }
+  }
+
+  const PictureControls& c = p.picture;
+  if (c.brightness != 128 || c.contrast != 128 || c.saturation != 128) {
+    const imaging::PictureAdjustment gains = imaging::MakePictureAdjustment(c.brightness, c.contrast, c.saturation);
+    imaging::VideoAdjustBuffer(yuy2.data(), inWidth, inHeight, gains.contrastGain, gains.brightnessOffset,
+                               gains.saturationGain);
+  }
+  if (inWidth != p.width || inHeight != outHeight) {
+    std::vector<uint8_t> scaled(2 * static_cast<size_t>(p.width) * outHeight);
+    const bool area = inWidth <= 4096 && inHeight <= 4096 && p.width <= 4096 && outHeight <= 4096 &&
+                      inWidth % 2 == 0 && p.width % 2 == 0 && (p.width < inWidth || outHeight < inHeight) &&
+                      rowBytes * inHeight <= 0x180000;
+    if (area) {
+      // The 4096 limits send exactly such a reduction to the area average.
+      imaging::VideoScalerYUY2(imaging::kScalerLimits4096, nullptr, yuy2.data(), scaled.data(), inWidth, inHeight,
+                               p.width, outHeight, 0);
+    } else if (inWidth == 720 && inHeight == 480 && p.width == 720 && outHeight == 576) {
+      for (int32_t r = 0; r < 576; ++r) {
+        if (r >= 48 && r < 528) {
+          std::copy(row(yuy2, r - 48), row(yuy2, r - 47), scaled.begin() + r * 1440);
+          continue;
+        }
+        for (int32_t b = 0; b < 1440; b += 2) {
+          scaled[r * 1440 + b] = 0x10;
+          scaled[r * 1440 + b + 1] = 0x80;
+        }
+      }
+    } else {
+      // Limits that send nothing to the area average: the fixed routines and the nearest-neighbour scaler.
+      imaging::VideoScalerYUY2(imaging::ScalerLimits{0, 0}, nullptr, yuy2.data(), scaled.data(), inWidth, inHeight,
+                               p.width, outHeight, 0);
+    }
     yuy2 = std::move(scaled);
   }
   if (p.kind == OutputKind::kYuy2) return yuy2;

@@ -1,4 +1,4 @@
-// What board family 1's and board family 2's frame fills make of one frame the board sent, rebuilt from the video
+// What the frame fills of board families 1, 2 and 3 make of one frame the board sent, rebuilt from the video
 // processing library, and the stamp read back from such an output frame.
 #pragma once
 
@@ -48,6 +48,13 @@ std::vector<uint8_t> ExpectedOutput(const FramePipeline& pipeline, unsigned chan
 std::vector<uint8_t> ExpectedFamily2Picture(const FramePipeline& pipeline, const uint8_t* captured);
 // The same for picture `frame` of `channel` as the board carried it.
 std::vector<uint8_t> ExpectedFamily2Output(const FramePipeline& pipeline, unsigned channel, uint32_t frame);
+
+// What board family 3's frame fill makes of one captured frame (`captured` as above): field lines doubled with the
+// last two rows repeating the two before them, or a progressive frame with its last row black; adjusted unless the
+// controls are neutral; at another size a reduction within one 1024 x 768 capture buffer by the area average, a
+// 720 x 480 input letterboxed into 720 x 576, any other size by the scaler's fixed routines and nearest neighbour;
+// converted. Tight output as above; the family's inputs have no rotation.
+std::vector<uint8_t> ExpectedFamily3Picture(const FramePipeline& pipeline, const uint8_t* captured);
 
 // The stamp of an output frame: each stamp cell's centre looked up where the scaling put it, read as luma (the
 // green of RGB). Meaningful while the output keeps the 8-pixel cells at least about 2 pixels wide; empty when the
