@@ -96,6 +96,37 @@ INSTANTIATE_TEST_SUITE_P(
                       TransportCase{"yuy2_1080p", 0, false, Layout::kYuy2, 1920, 1080}),
     [](const ::testing::TestParamInfo<TransportCase>& info) { return std::string(info.param.name); });
 
+// A start cuts every channel at 1920 x 1080; an input that stayed at another size across a stop and start must get
+// its own split back, or its frames are cut at the wrong place and never whole.
+TEST(Capture, AfterAStopAndStartWithTheInputUnchangedFramesAreWholeAgain) {
+  const TransportCase c{"yuy2_720p", 0, false, Layout::kYuy2, 1280, 720};
+  Family1Board machine(ConfigFor(c));
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start + 1));
+    ASSERT_EQ(machine.Start(), STATUS_SUCCESS);
+    family1::Device* device = machine.Device();
+    const ULONG frameBytes = family1::TransportFrameBytes(device->m_nTransport, c.width, c.height);
+    {
+      SlotClient client(device, 0, 3);
+      device->StartVideoChannel(0);
+      ASSERT_TRUE(WaitUntil([&] { return LoadShared(device->m_bNoSignal[0]) == 0; }));
+      sim::pattern::PatternRenderer renderer;
+      renderer.Configure(0, c.layout, c.width, c.height, frameBytes);
+      uint32_t next = 0;
+      for (int received = 0; received < 3; ++received) {
+        std::vector<UCHAR> bytes;
+        family1::FrameBufferState state{};
+        ASSERT_TRUE(WaitUntil([&] { return client.TakeFrame(bytes, state, frameBytes); }));
+        std::optional<uint32_t> frame = MatchFrame(renderer, c.layout, c.width, c.height, bytes, next);
+        ASSERT_TRUE(frame.has_value()) << "a delivered frame is not a frame the board sent";
+        next = *frame + 1;
+      }
+      device->StopVideoChannel(0);
+    }
+    ASSERT_EQ(machine.Stop(), STATUS_SUCCESS);
+  }
+}
+
 TEST(CaptureFaults, StaleMissingAndMismatchedPartsNeverReachAClient) {
   sim::family1::BoardConfig config;
   config.deviceId = pci_ids::family1::kSingle;

@@ -35,6 +35,7 @@ class Family1Board {
   }
 
   NTSTATUS Start() { return machine_.Start(node_); }
+  NTSTATUS Stop() { return machine_.Stop(node_); }
   family1::Device* Device() const { return family1::DeviceOf(machine_.KsDeviceOf(node_)); }
   sim::family1::Board1& Board() { return *board_; }
   platform::Machine& Machine() { return machine_; }

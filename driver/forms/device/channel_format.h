@@ -3,6 +3,7 @@
 #pragma once
 
 #include "driver/common/kernel.h"
+#include "driver/common/shared_word.h"
 
 namespace forms {
 
@@ -26,16 +27,31 @@ using FrameBufferState = ChannelFormat;
 // Each video channel keeps three equal records; readers take the first.
 constexpr ULONG kFormatRecordsPerChannel = 3;
 
-// A channel's records as Add leaves them, until its input is first read: a 1920 x 1080 input at 60 frames a second,
-// shown at its own size.
+// The input geometry of a channel's records as Add leaves them, until its input is first read.
+constexpr ULONG kInitialInputWidth = 1920;
+constexpr ULONG kInitialInputHeight = 1080;
+
+// A channel's records as Add leaves them: a 1920 x 1080 input at 60 frames a second, shown at its own size.
 inline void ResetChannelFormats(ChannelFormat (&records)[kFormatRecordsPerChannel], ULONG formatCode) {
   for (ChannelFormat& format : records) {
     format.FormatCode = formatCode;
-    format.InputWidth = 1920;
-    format.InputHeight = 1080;
+    format.InputWidth = kInitialInputWidth;
+    format.InputHeight = kInitialInputHeight;
     format.InputRate = 60;
-    format.OutputWidth = 1920;
-    format.OutputHeight = 1080;
+    format.OutputWidth = kInitialInputWidth;
+    format.OutputHeight = kInitialInputHeight;
+  }
+}
+
+// At every start, which cuts the channel's frames afresh, the stored input goes back to what Add left: the first
+// poll then takes the board's input again and cuts its frames for it, an input unchanged across a stop and start
+// included (kept, it would never differ, and its frames would stay cut at the start's split).
+inline void ForgetStoredInput(ChannelFormat (&records)[kFormatRecordsPerChannel]) {
+  for (ChannelFormat& format : records) {
+    StoreShared(format.Full, 0);
+    StoreShared(format.InputWidth, kInitialInputWidth);
+    StoreShared(format.InputHeight, kInitialInputHeight);
+    StoreShared(format.Interlaced, 0);
   }
 }
 

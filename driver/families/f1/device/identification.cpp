@@ -56,7 +56,11 @@ LONG Device::GetHardWare() {
   WriteRegister(reg::kControl, reg::kControlIdleRequest);
   BusyWaitUs(500);
 
-  for (ULONG ch = 0; ch < kMaxVideoChannels; ++ch) SetFrameSplit(ch, 1920, 1080);
+  // Every start cuts the frames at 1920 x 1080; the stored input goes back with the split.
+  for (ULONG ch = 0; ch < kMaxVideoChannels; ++ch) {
+    SetFrameSplit(ch, forms::kInitialInputWidth, forms::kInitialInputHeight);
+    forms::ForgetStoredInput(m_ChannelFormat[ch]);
+  }
   m_nDmaBlocks = kDmaBlocks;
   ULONG versionV = ReadRegister(reg::kVersionV);
   SetChannelCounts();

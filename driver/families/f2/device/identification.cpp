@@ -29,12 +29,7 @@ LONG Device::GetHardWare() {
   // input unchanged across a stop and start gets its segments again from the same stored geometry.
   for (ULONG ch = 0; ch < kMaxVideoChannels; ++ch) {
     FrameSegments(ch, kStartWidth, kStartHeight);  // only channel 0 has segments
-    for (ChannelFormat& format : m_ChannelFormat[ch]) {
-      StoreShared(format.Full, 0);
-      StoreShared(format.InputWidth, kStartWidth);
-      StoreShared(format.InputHeight, kStartHeight);
-      StoreShared(format.Interlaced, 0);
-    }
+    forms::ForgetStoredInput(m_ChannelFormat[ch]);
   }
   m_nDmaBlocks = kDmaBlocks;
   const ULONG versionV = ReadRegister(forms::reg::kVersionV);

@@ -7,15 +7,6 @@
 #include "driver/families/f3/device/start_split.h"
 
 namespace family3 {
-namespace {
-
-// The input geometry of the records as Add leaves them: a 1920 x 1080 frame, which no family-3 input has, so the
-// first poll after a start takes whatever input the board reports.
-constexpr ULONG kUntakenWidth = 1920;
-constexpr ULONG kUntakenHeight = 1080;
-
-}  // namespace
-
 LONG Device::GetHardWare() {
   const ULONG version = ReadRegister(forms::reg::kHwVersion);  // all ones when the read fails
   HW_VER = reg::HwVersionOf(version);
@@ -32,12 +23,7 @@ LONG Device::GetHardWare() {
   // included.
   for (ULONG ch = 0; ch < kMaxVideoChannels; ++ch) {
     SetFrameSplit(ch, kStartWidth, kStartHeight);
-    for (ChannelFormat& format : m_ChannelFormat[ch]) {
-      StoreShared(format.Full, 0);
-      StoreShared(format.InputWidth, kUntakenWidth);
-      StoreShared(format.InputHeight, kUntakenHeight);
-      StoreShared(format.Interlaced, 0);
-    }
+    forms::ForgetStoredInput(m_ChannelFormat[ch]);
   }
   m_nDmaBlocks = Description::kDmaBlocks;
   const ULONG versionV = ReadRegister(forms::reg::kVersionV);
