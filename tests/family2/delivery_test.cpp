@@ -291,6 +291,25 @@ TEST_F(Delivery, AStaleHalfIsDroppedOnlyForInputsAtLeast1920Wide) {
   }
 }
 
+// A half the delivery drops is still consumed: when it is signalled again without new bytes, its sentinels show it
+// stale, and it is never joined to a later first half as that frame's second half.
+TEST_F(Delivery, ADroppedHalfSignalledAgainWithoutNewBytesIsNeverJoinedToALaterFirstHalf) {
+  Allocate(0);
+  ASSERT_EQ(DeliverFrame(0xC0), 0);
+  Latch(true);  // stale: dropped, so the second half that follows has no first half
+  EXPECT_EQ(Deliver(), -1);
+  LandHalf(false, 0xC8);
+  EXPECT_EQ(Deliver(), -1);
+  LandHalf(true, 0xD0);
+  EXPECT_EQ(Deliver(), 0);
+  Latch(false);  // the blocks still hold the dropped second half of 0xC8
+  EXPECT_EQ(Deliver(), -1);
+  EXPECT_FALSE(Full(0, 1));
+  ASSERT_EQ(DeliverFrame(0xE0), 0);
+  ASSERT_TRUE(Full(0, 1));
+  ExpectSegments(0, 1, 0xE0);
+}
+
 // Whatever geometry reaches the delivery, nothing is written outside a block: segments without room for a line and
 // the sentinel are not delivered at all, the smallest that have it are.
 TEST_F(Delivery, SmallGeometriesNeverWriteOutsideABlock) {

@@ -9,6 +9,9 @@ namespace {
 
 static_assert(kSlotsPerChannel <= 32, "a bit per slot marks the slots that took a second half");
 
+// Only inputs this wide or wider have their sentinels checked for a stale half.
+constexpr ULONG kStaleCheckWidth = 1920;
+
 // The two segments of one half: where each lies in its block, where it goes in a capture buffer, and the dword one
 // line before its end that the delivery marks once it has consumed the segment.
 struct HalfPieces {
@@ -61,6 +64,25 @@ bool BoardReportsGeometry(Device& device, ULONG width, ULONG height, ULONG inter
          ((status & forms::reg::InputInterlacedBit(0)) != 0 ? 1u : 0u) == interlaced;
 }
 
+// Whether the half in `pieces` may be copied: a signal, no frame begun at old segment lengths still landing, a first
+// half to join a second half to, the board still reporting the stored geometry, and no sentinel left in place.
+bool MayTakeHalf(Device& device, ULONG ch, bool firstHalf, const HalfPieces& pieces, ULONG width, ULONG height,
+                 ULONG interlaced) {
+  if (LoadShared(device.m_bNoSignal[ch])) return false;
+  if (LoadShared(device.m_bAwaitSecondHalf[ch])) {
+    // A frame begun at the old segment lengths ends with this second half; the next first half is cut at the new.
+    if (!firstHalf) StoreShared(device.m_bAwaitSecondHalf[ch], 0);
+    return false;
+  }
+  if (!firstHalf && !LoadShared(device.m_bFirstPartSeen[ch])) return false;
+  // From an input change until the polling thread stores the new geometry, the board writes frames of the new size
+  // at the old segment lengths: such a half is never labelled with a size it does not have.
+  if (!BoardReportsGeometry(device, width, height, interlaced)) return false;
+  // A sentinel still in place: the board has not written the blocks again since they were consumed.
+  return width < kStaleCheckWidth ||
+         (ReadWord(pieces.sentinel[0]) != kFrameSentinel && ReadWord(pieces.sentinel[1]) != kFrameSentinel);
+}
+
 }  // namespace
 
 void Device::ForgetFirstHalf(ULONG ch) { StoreShared(m_bFirstPartSeen[ch], 0); }
@@ -73,38 +95,23 @@ LONG Device::DeliverVideoFrame(ULONG ch) {
   if (latched == kNoHalfLatched) return -1;
   const bool firstHalf = (static_cast<ULONG>(latched) & reg::kFirstHalf) != 0;
   if (InterlockedExchange(&m_bResync[ch], 0) != 0) ForgetFirstHalf(ch);
-  if (LoadShared(m_bNoSignal[ch])) {
-    ForgetFirstHalf(ch);
-    return -1;
-  }
-  if (LoadShared(m_bAwaitSecondHalf[ch])) {
-    // A frame begun at the old segment lengths ends with this second half; the next first half is cut at the new.
-    if (!firstHalf) StoreShared(m_bAwaitSecondHalf[ch], 0);
-    ForgetFirstHalf(ch);
-    return -1;
-  }
-  if (!firstHalf && !LoadShared(m_bFirstPartSeen[ch])) return -1;
 
   const ChannelFormat& format = m_ChannelFormat[ch][0];
   const ULONG width = LoadShared(format.InputWidth);
   const ULONG height = LoadShared(format.InputHeight);
   const ULONG interlaced = LoadShared(format.Interlaced);
+  const ULONG lineBytes = forms::TransportLineBytes(m_nTransport, width);
   HalfPieces pieces;
-  if (!PiecesOf(*this, firstHalf, forms::TransportLineBytes(m_nTransport, width), pieces)) {
+  if (!PiecesOf(*this, firstHalf, lineBytes, pieces)) {
     ForgetFirstHalf(ch);
     return -1;
   }
-  // From an input change until the polling thread stores the new geometry, the board writes frames of the new size
-  // at the old segment lengths: such a half is never labelled with a size it does not have.
-  if (!BoardReportsGeometry(*this, width, height, interlaced)) {
-    ForgetFirstHalf(ch);
-    return -1;
-  }
-  // A sentinel still in place: the board has not written the blocks again since they were delivered. Only inputs of
-  // 1920 pixels or wider are checked.
-  if (width >= 1920 &&
-      (ReadWord(pieces.sentinel[0]) == kFrameSentinel || ReadWord(pieces.sentinel[1]) == kFrameSentinel)) {
-    WriteSentinels(pieces);
+  // From here on the half is consumed, whether it is delivered or dropped. Where the sentinels are checked, they say
+  // so even for a dropped half, so that a later signal of this half that brought no new bytes is seen as stale rather
+  // than joined to another frame's half.
+  const bool sentinelsChecked = width >= kStaleCheckWidth;
+  if (!MayTakeHalf(*this, ch, firstHalf, pieces, width, height, interlaced)) {
+    if (sentinelsChecked) WriteSentinels(pieces);
     ForgetFirstHalf(ch);
     return -1;
   }
@@ -146,10 +153,17 @@ LONG Device::DeliverVideoFrame(ULONG ch) {
     if (signal) KeSetEvent(&slots.Events[s], IO_NO_INCREMENT, FALSE);
   }
   // A half that landed while this one was copied (the interrupt routine then asks for a resync) means the copy ran
-  // late, into the time the board writes these blocks again: they may hold the next frame's bytes already. The
-  // sentinels are then not written over them, and a second half copied so is dropped rather than delivered torn.
+  // late, into the time the board writes these blocks again: they may hold the next frame's bytes already, and a
+  // second half copied so is dropped rather than delivered torn. Where the sentinels are checked, both halves are
+  // then marked consumed, the one the interrupt routine dropped included: unmarked, it would pass for fresh if its
+  // next signal came without new bytes. A sentinel that lands on bytes the board has already written again costs
+  // that half, never a torn frame. Where they are not checked, a sentinel is not written over bytes that may be new.
   const bool undisturbed = LoadShared(m_bResync[ch]) == 0;
-  if (undisturbed) WriteSentinels(pieces);  // both segments are consumed
+  if (undisturbed || sentinelsChecked) WriteSentinels(pieces);
+  if (!undisturbed && sentinelsChecked) {
+    HalfPieces other;
+    if (PiecesOf(*this, !firstHalf, lineBytes, other)) WriteSentinels(other);
+  }
   if (!firstHalf) CompleteFrame(ch, frame, tookSecondHalf, undisturbed, width, height, interlaced);
   return 0;
 }
