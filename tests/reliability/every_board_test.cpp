@@ -26,8 +26,7 @@ TEST_P(EveryBoard, EachFilterItsInputsCallForStreamsAndAStopFreesEverything) {
     ASSERT_TRUE(rig.Stop(board)) << watchdog.Where();
     EXPECT_EQ(streams.AwaitReadsBack(kStreamDeadline), "") << watchdog.Where();
   }
-  EXPECT_EQ(rig.HotplugLines(kStoppedHoldingNothing), 1u);
-  EXPECT_EQ(rig.LiveDmaBuffers(board), 0u);
+  EXPECT_TRUE(StoppedHoldingNothing(rig, board, *row.family));
   EXPECT_EQ(rig.StrayDmaTransfers(), 0u);
 }
 

@@ -32,8 +32,7 @@ TEST_P(StopStart, EveryFilterStreamsAgainAfterEachStopAndStart) {
     EXPECT_EQ(streams.AwaitReadsBack(kStreamDeadline), "") << watchdog.Where();
     watchdog.Step("applications close", cycle);
     streams.Close();
-    EXPECT_EQ(rig.HotplugLines(kStoppedHoldingNothing), 1u) << watchdog.Where();
-    EXPECT_EQ(rig.LiveDmaBuffers(board), 0u) << watchdog.Where();
+    EXPECT_TRUE(StoppedHoldingNothing(rig, board, *GetParam().family)) << watchdog.Where();
 
     watchdog.Step("start", cycle);
     ASSERT_TRUE(rig.Start(board)) << watchdog.Where();
