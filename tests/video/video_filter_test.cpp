@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,13 @@ TEST_P(SettingsValue, OnlyAValidFourByteDwordChangesTheSettings) {
   }
 }
 
+// The capture pin's first YUY2 640x480 range: small buffers.
+KS_DATARANGE_VIDEO SmallRange(HANDLE filter) {
+  const std::optional<size_t> index = video_test::FindRange(filter, kYuy2, 16, 640, 480);
+  EXPECT_TRUE(index.has_value()) << "the filter lists no YUY2 640x480 range";
+  return Ranges(filter, kCapturePin).at(index.value_or(0));
+}
+
 // A connection format for `range`, as the filter's intersection builds it.
 std::vector<uint64_t> FormatFor(HANDLE filter, const KS_DATARANGE_VIDEO& range) {
   return ks_app::Intersect(filter, kCapturePin, range);
@@ -245,7 +253,7 @@ TEST_P(VideoPinClients, TheSeventeenthClientOfAChannelIsRefusedAndTakesNothing) 
   for (int i = 0; i < 17; ++i) {
     HANDLE filter = OpenVideoFilter(L"hdvideo1");
     ASSERT_NE(filter, INVALID_HANDLE_VALUE);
-    std::vector<uint64_t> format = FormatFor(filter, Ranges(filter, kCapturePin)[20]);  // 640x480: small buffers
+    std::vector<uint64_t> format = FormatFor(filter, SmallRange(filter));
     HANDLE pin = nullptr;
     ASSERT_EQ(ks_app::CreatePin(filter, kCapturePin, reinterpret_cast<KSDATAFORMAT*>(format.data()), &pin), 0u);
     const bool acquired = ks_app::SetState(pin, KSSTATE_ACQUIRE);
@@ -265,7 +273,7 @@ TEST_P(VideoPinClients, TheSeventeenthClientOfAChannelIsRefusedAndTakesNothing) 
 TEST_P(VideoPin, AFailedAcquireGivesBackTheSlotAndItsReference) {
   CaptureRig rig({RigBoard{GetParam().id, 0, {}}});
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
-  std::vector<uint64_t> format = FormatFor(filter, Ranges(filter, kCapturePin)[20]);
+  std::vector<uint64_t> format = FormatFor(filter, SmallRange(filter));
   HANDLE pin = nullptr;
   ASSERT_EQ(ks_app::CreatePin(filter, kCapturePin, reinterpret_cast<KSDATAFORMAT*>(format.data()), &pin), 0u);
   rig.FailNextPoolAllocation(GetParam().family->pinBufferTag);  // the message-frame work buffer, after the slot was reserved
@@ -298,7 +306,7 @@ TEST_P(VideoPin, MalformedFormatsAreRefusedBeforeAnythingIsAllocated) {
   };
   CaptureRig rig({RigBoard{GetParam().id, 0, {}}});
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
-  const std::vector<uint64_t> good = FormatFor(filter, Ranges(filter, kCapturePin)[20]);
+  const std::vector<uint64_t> good = FormatFor(filter, SmallRange(filter));
   const size_t poolBefore = rig.PoolBlocks();
   for (const MalformedCase& c : cases) {
     SCOPED_TRACE(c.name);
