@@ -14,8 +14,10 @@
 #include "driver/lib/imaging/area_scale.h"
 #include "driver/lib/imaging/colour_convert.h"
 #include "driver/lib/imaging/fixed_scalers.h"
+#include "driver/lib/imaging/line_double_copy.h"
 #include "driver/lib/imaging/picture_adjust.h"
 #include "driver/lib/imaging/row_path.h"
+#include "driver/lib/imaging/scale_nearest_rgb.h"
 #include "driver/lib/imaging/scaler.h"
 #include "driver/lib/imaging/transport_decode.h"
 
@@ -175,6 +177,30 @@ std::vector<Case> Cases() {
   fixed({1920, 1080}, {800, 600}, imaging::Scale1080pTo800x600);
   fixed({720, 480}, {720, 576}, imaging::LetterboxYUY2);
   scale("fixed", {960, 540}, {1920, 1080}, 0, [](const uint8_t* s, uint8_t* d) { imaging::Upscale2x(s, d, 960, 540); });
+
+  // The snapshot fill's own paths: its frame copy, the nearest scaler straight into RGB32, and the scaler with the
+  // 4096 limits (area reductions of 4096-wide frames), each with the pin's own tables.
+  const Size dci{4096, 2160};
+  cases.push_back({"copy/line-doubled/" + dci.Name(), Yuy2Bytes(dci), Yuy2Bytes(dci), [=](const uint8_t* in, uint8_t* out) {
+                     imaging::CopyFrameLineDoubled(in, out, dci.width, dci.height, false, 0);
+                   }});
+  auto nearestRgb = [&](Size in, Size out) {
+    cases.push_back({"nearest-rgb32/" + in.Name() + "-" + out.Name(), Yuy2Bytes(in), 2 * Yuy2Bytes(out),
+                     [=](const uint8_t* s, uint8_t* d) {
+                       imaging::VideoScaleYUY2ToRgbNearest(32, true, s, d, in.width, in.height, out.width, out.height, 0);
+                     }});
+  };
+  nearestRgb({1280, 720}, {1920, 1080});
+  nearestRgb({1280, 720}, {1280, 720});
+  auto scaler4096 = [&](Size in, Size out) {
+    auto state = std::make_shared<imaging::AreaScaleStateOf<4096>>();
+    scale("scaler-4096", in, out, 0, [=](const uint8_t* s, uint8_t* d) {
+      imaging::VideoScalerYUY2(imaging::kScalerLimits4096, state.get(), s, d, in.width, in.height, out.width,
+                               out.height, 0);
+    });
+  };
+  scaler4096(dci, {1920, 1080});
+  scaler4096(dci, {1280, 720});
   return cases;
 }
 

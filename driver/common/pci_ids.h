@@ -18,4 +18,9 @@ constexpr USHORT kSingleLineIn = 0x1107;                              // 1 input
 constexpr USHORT kDualLineIn = 0x1108;                                // 2 inputs, line-in
 }  // namespace family1
 
+// Family 2: one video input on every model (0x1201 to 0x1205); this one also has the line-in.
+namespace family2 {
+constexpr USHORT kLineIn = 0x1205;
+}  // namespace family2
+
 }  // namespace pci_ids

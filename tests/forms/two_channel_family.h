@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver/common/kernel.h"
+#include "driver/forms/video/filter_extras.h"
 #include "driver/forms/video/pin_work_frames.h"
 #include "driver/forms/video/video_forms_fwd.h"
 #include "driver/lib/imaging/area_scale.h"
@@ -76,6 +77,7 @@ struct VideoFamily {
   using WorkFrames = forms::ReferenceWorkFrames<64 * 16 * 2>;
   using AreaScaleState = imaging::AreaScaleState;
   using PinStates = forms::ReferencePinStates;
+  using FilterExtras = forms::NoFilterExtras;
 
   static constexpr ULONG kFilterContextTag = 0x31747354;  // "Tst1"
   static constexpr ULONG kDescriptorEditTag = 0x32747354;

@@ -189,9 +189,10 @@ TEST(FastRowsMatchReference, AreaKernels) {
     int in, out, widthStep;
   };
   // Widths step by whole kernel periods, long enough to leave short last chunks. The ratio kernels, then general
-  // reductions: 6:5 (weighed in lanes, its short last chunks gathered), 8:7 (two taps) and 7:5 (three) gathered
-  // from tables.
-  const Ratio ratios[] = {{3, 2, 6}, {2, 1, 4}, {4, 3, 8}, {5, 4, 10}, {3, 1, 6}, {6, 5, 12}, {8, 7, 16}, {7, 5, 14}};
+  // reductions: 6:5 (weighed in lanes, its short last chunks gathered), 8:7 (two taps), 7:5 (three), and 16:5 and
+  // 7:2 (four taps each, though more than 3:1) gathered from tables.
+  const Ratio ratios[] = {{3, 2, 6},  {2, 1, 4},   {4, 3, 8},   {5, 4, 10},  {3, 1, 6},
+                          {6, 5, 12}, {8, 7, 16}, {7, 5, 14}, {16, 5, 32}, {7, 2, 14}};
   std::vector<Operation> ops;
   for (const Ratio& r : ratios) {
     for (int W = r.widthStep; W <= 70 * r.widthStep; W += 23 * r.widthStep) {
@@ -219,6 +220,9 @@ TEST(FastRowsMatchReference, AreaKernels) {
                      imaging::VideoDownscalerYUY2(nullptr, s, d, W, 2160, 1920, 1080, 3848);
                    }});
   }
+  // 4096 x 2160 to 720p: 16:5 across, 3:1 down.
+  ops.push_back({Name("4K", 4096, 2160, 2560), static_cast<size_t>(2 * 4096 * 2160), static_cast<size_t>(2560) * 720,
+                 [](const uint8_t* s, uint8_t* d) { imaging::VideoDownscalerYUY2(nullptr, s, d, 4096, 2160, 1280, 720, 0); }});
   ExpectPathsAgree(ops);
 }
 

@@ -94,6 +94,37 @@ TEST(VideoScalerYUY2, SendsEachGeometryToItsRoutine) {
   }
 }
 
+TEST(VideoScalerYUY2, LimitsOf4096TakeLargerReductionsToTheAreaAverageAndLeaveTheRestToTheTable) {
+  struct Case {
+    const char* name;
+    int inWidth, inHeight, outWidth, outHeight;
+    bool area;  // else the nearest-neighbour scaler
+  };
+  const Case cases[] = {
+      {"4096 x 2160 to 1080p: area, not the fixed routine", 4096, 2160, 1920, 1080, true},
+      {"2160p to 720p", 3840, 2160, 1280, 720, true},
+      {"2560 x 1600 to 2048 x 1600: wider than 1920", 2560, 1600, 2048, 1600, true},
+      {"an input above 20 MiB", 4096, 2600, 2048, 1300, false},
+      {"an input wider than 4096", 4098, 4, 2048, 2, false},
+      {"an odd input width", 4095, 8, 2048, 4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes source = RandomBytes(2 * static_cast<size_t>(c.inWidth) * c.inHeight, c.inHeight);
+    const size_t bytes = 2 * static_cast<size_t>(c.outWidth) * c.outHeight;
+    Bytes routed(bytes, 0xEE), expected(bytes, 0xEE);
+    auto state = std::make_unique<imaging::AreaScaleStateOf<4096>>();
+    imaging::VideoScalerYUY2(imaging::kScalerLimits4096, state.get(), source.data(), routed.data(), c.inWidth,
+                             c.inHeight, c.outWidth, c.outHeight, 0);
+    if (c.area)
+      imaging::VideoDownscalerYUY2(nullptr, source.data(), expected.data(), c.inWidth, c.inHeight, c.outWidth,
+                                   c.outHeight, 0);
+    else
+      imaging::VideoScaleNearest(source.data(), expected.data(), c.inWidth, c.inHeight, c.outWidth, c.outHeight, 0);
+    EXPECT_TRUE(routed == expected);
+  }
+}
+
 TEST(VideoScalerYUY2, RefusesPitchesBelowTheOutputRow) {
   const Bytes source = RandomBytes(2 * 64 * 8, 1);
   GuardedBuffer out(2 * 32 * 4);

@@ -1,5 +1,7 @@
-// Rebuilding the frame fill's output from the library routines it calls, in the order it calls them.
+// Rebuilding the frame fills' output from the library routines they call, in the order they call them.
 #include "tests/video/expected_output.h"
+
+#include <cstring>
 
 #include "driver/lib/imaging/colour_convert.h"
 #include "driver/lib/imaging/picture_adjust.h"
@@ -31,6 +33,12 @@ void Convert(const FramePipeline& p, const uint8_t* source, uint8_t* destination
   else
     imaging::VideoConvertYUY2ToRGB(p.kind == OutputKind::kRgb32 ? 32 : 24, p.height > 0, source, destination, p.width,
                                    height, static_cast<int32_t>(RowBytes(p)));
+}
+
+// Whether family 2's fill reduces into RGB through a YUY2 frame of the output size (20 MiB at most).
+bool ReducesThroughYuy2(int32_t inWidth, int32_t inHeight, int32_t width, int32_t height) {
+  return inWidth % 2 == 0 && width % 2 == 0 && 2 * static_cast<int64_t>(width) * height <= 0x1400000 &&
+         (width < inWidth || height < inHeight);
 }
 
 }  // namespace
@@ -73,6 +81,43 @@ std::vector<uint8_t> ExpectedOutput(const FramePipeline& p, unsigned channel, ui
   std::vector<uint8_t> output(p.OutputBytes());
   Convert(p, yuy2.data(), output.data());
   return output;
+}
+
+std::vector<uint8_t> ExpectedFamily2Picture(const FramePipeline& p, const uint8_t* captured) {
+  const int32_t inWidth = static_cast<int32_t>(p.inputWidth);
+  const int32_t inHeight = static_cast<int32_t>(p.InputFrameHeight());
+  const int32_t outHeight = static_cast<int32_t>(p.OutputHeight());
+  const size_t rowBytes = 2 * static_cast<size_t>(inWidth);
+  std::vector<uint8_t> yuy2(rowBytes * inHeight);
+  for (int32_t row = 0; row < inHeight; ++row)
+    std::memcpy(&yuy2[row * rowBytes], captured + (p.interlaced ? row / 2 : row) * rowBytes, rowBytes);
+
+  const PictureControls& c = p.picture;
+  if (c.brightness != 128 || c.contrast != 128 || c.saturation != 128) {
+    const imaging::PictureAdjustment gains = imaging::MakePictureAdjustment(c.brightness, c.contrast, c.saturation);
+    imaging::VideoAdjustBuffer(yuy2.data(), inWidth, inHeight, gains.contrastGain, gains.brightnessOffset,
+                               gains.saturationGain);
+  }
+  if (inWidth != p.width || inHeight != outHeight) {
+    std::vector<uint8_t> scaled(2 * static_cast<size_t>(p.width) * outHeight);
+    if (!IsRgb(p.kind) || ReducesThroughYuy2(inWidth, inHeight, p.width, outHeight))
+      imaging::VideoScalerYUY2(imaging::kScalerLimits4096, nullptr, yuy2.data(), scaled.data(), inWidth, inHeight,
+                               p.width, outHeight, 0);
+    else
+      imaging::VideoScaleNearest(yuy2.data(), scaled.data(), inWidth, inHeight, p.width, outHeight, 0);
+    yuy2 = std::move(scaled);
+  }
+  if (p.kind == OutputKind::kYuy2) return yuy2;
+  std::vector<uint8_t> output(p.OutputBytes());
+  Convert(p, yuy2.data(), output.data());
+  return output;
+}
+
+std::vector<uint8_t> ExpectedFamily2Output(const FramePipeline& p, unsigned channel, uint32_t frame) {
+  sim::pattern::PatternRenderer renderer;
+  renderer.Configure(channel, sim::pattern::Layout::kYuy2, p.inputWidth, p.inputLines,
+                     sim::pattern::FrameBytes(sim::pattern::Layout::kYuy2, p.inputWidth, p.inputLines));
+  return ExpectedFamily2Picture(p, renderer.Render(frame));
 }
 
 std::optional<sim::pattern::Stamp> ReadOutputStamp(const FramePipeline& p, const uint8_t* output) {

@@ -1,5 +1,5 @@
-// What board family 1's frame fill makes of one frame the board sent, rebuilt from the video processing library,
-// and the stamp read back from such an output frame.
+// What board family 1's and board family 2's frame fills make of one frame the board sent, rebuilt from the video
+// processing library, and the stamp read back from such an output frame.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +39,15 @@ struct FramePipeline {
 // Picture `frame` of `channel` as the board carried it, decoded to the whole frame, adjusted unless the controls
 // are neutral, scaled (or scaled to 1920 x 1080 and transposed when rotated) and converted to the output format.
 std::vector<uint8_t> ExpectedOutput(const FramePipeline& pipeline, unsigned channel, uint32_t frame);
+
+// What board family 2's frame fill makes of one captured frame (`captured`: tight YUY2 rows of the input width,
+// one per field line when interlaced): each field line written twice, adjusted unless the controls are neutral, then
+// at another size scaled by the 4096-limit scaler (a reduction of even widths into RGB through a YUY2 frame, any
+// other RGB size picked from whole source macropixels straight into RGB) and converted. Tight output as above; the
+// family has no rotation.
+std::vector<uint8_t> ExpectedFamily2Picture(const FramePipeline& pipeline, const uint8_t* captured);
+// The same for picture `frame` of `channel` as the board carried it.
+std::vector<uint8_t> ExpectedFamily2Output(const FramePipeline& pipeline, unsigned channel, uint32_t frame);
 
 // The stamp of an output frame: each stamp cell's centre looked up where the scaling put it, read as luma (the
 // green of RGB). Meaningful while the output keeps the 8-pixel cells at least about 2 pixels wide; empty when the

@@ -51,6 +51,15 @@ struct AudioSlots {
 // A board's slots and format records. Lock order: a channel's format lock before any of its slot locks.
 template <ClientSlotPlan Desc>
 struct ClientSlots {
+  // A description may ask for capture buffers zeroed at allocation (kZeroesCaptureBuffers), for a board whose frames
+  // need not cover a whole buffer: no part of a buffer the board's data did not reach then shows old pool contents.
+  static constexpr bool ZeroesCaptureBuffers() {
+    if constexpr (requires { bool{Desc::kZeroesCaptureBuffers}; })
+      return Desc::kZeroesCaptureBuffers;
+    else
+      return false;
+  }
+
   ChannelFormat m_ChannelFormat[Desc::kMaxVideoChannels][kFormatRecordsPerChannel];
   KSPIN_LOCK m_VideoSlotLock[Desc::kMaxVideoChannels][Desc::kSlotsPerChannel];
   KSPIN_LOCK m_AudioSlotLock[Desc::kAudioChannels][Desc::kSlotsPerChannel];
@@ -115,6 +124,13 @@ struct ClientSlots {
         return -1;
       }
       slots.States[slot][b].Full = 0;
+    }
+    if constexpr (ZeroesCaptureBuffers()) {
+      // Outside the lock: nothing but the caller touches the buffers of a slot that is not yet allocated.
+      KeReleaseInStackQueuedSpinLock(&lock);
+      for (ULONG b = 0; b < Desc::kCaptureBuffersPerSlot; ++b)
+        RtlZeroMemory(slots.Buffers[slot][b], Desc::kCaptureBufferSize);
+      KeAcquireInStackQueuedSpinLock(&m_VideoSlotLock[ch][slot], &lock);
     }
     slots.WriteIndex[slot] = 0;
     slots.FirstPartWritten[slot] = 0;

@@ -1,5 +1,6 @@
-// The work frames a video pin owns for its family's frame fill (`Family::WorkFrames`, a base of the pin): the
-// decode, scale and rotate frames of `FrameSize` bytes each, allocated untagged with the pin and freed with it.
+// The work frames a video pin owns for its family's frame fill (`Family::WorkFrames`, a base of the pin), allocated
+// with the pin and freed with it: the decode, scale and rotate frames of the reference fill, or the two snapshot
+// frames of the snapshot fill.
 #pragma once
 
 #include "driver/common/kernel.h"
@@ -24,6 +25,28 @@ struct ReferenceWorkFrames {
   PUCHAR m_pRotateBuffer;
   PUCHAR m_pScaleBuffer;
   PUCHAR m_pDecodeBuffer;
+};
+
+// The snapshot fill's frames of `Bytes` each (by default one tight YUY2 picture of 4096 x 2560), tagged `Tag`:
+// scalerSnapshot holds the captured frame at the input size (the scalers' and conversions' input), yuv2Snapshot the
+// scaled YUY2 frame at the output size before its conversion to NV12 or RGB.
+template <ULONG Tag, ULONG Bytes = 0x1400000>
+struct SnapshotFrames {
+  static constexpr ULONG kSnapshotBytes = Bytes;
+
+  // A failed allocation leaves the pointer empty; the frame fill answers with a message frame where it needs it.
+  SnapshotFrames()
+      : scalerSnapshot(static_cast<PUCHAR>(ExAllocatePoolWithTag(NonPagedPoolNx, kSnapshotBytes, Tag))),
+        yuv2Snapshot(static_cast<PUCHAR>(ExAllocatePoolWithTag(NonPagedPoolNx, kSnapshotBytes, Tag))) {}
+  ~SnapshotFrames() {
+    if (scalerSnapshot != nullptr) ExFreePoolWithTag(scalerSnapshot, Tag);
+    if (yuv2Snapshot != nullptr) ExFreePoolWithTag(yuv2Snapshot, Tag);
+  }
+  SnapshotFrames(const SnapshotFrames&) = delete;
+  SnapshotFrames& operator=(const SnapshotFrames&) = delete;
+
+  PUCHAR scalerSnapshot;
+  PUCHAR yuv2Snapshot;
 };
 
 }  // namespace forms

@@ -4,8 +4,7 @@
 #pragma once
 
 #include "driver/common/shared_word.h"
-#include "driver/forms/video/capture_pin_base_impl.h"
-#include "driver/forms/video/pin_canvas_impl.h"
+#include "driver/forms/video/pin_state_steps_impl.h"
 #include "driver/forms/video/poll_sleep.h"
 #include "driver/forms/video/video_pin.h"
 
@@ -19,62 +18,22 @@ constexpr ULONG kOtherPinsDrainPolls = 500;
 
 template <class Family>
 NTSTATUS CVideoCapturePin<Family>::Acquire(ReferencePinStates, KSSTATE from) {
-  Filter* filter = m_pFilterContext;
   if (from == KSSTATE_PAUSE) {
-    // Pacing serves every streaming pin of the filter: only the last one to step down stops it.
-    if (m_bStreaming) {
-      m_bStreaming = false;
-      if (InterlockedDecrement(&filter->m_nStreamingPins) == 0) filter->StopStream();
-    }
+    StepDownFromPause();
     return STATUS_SUCCESS;
   }
-  InterlockedExchange(&filter->m_bFilterStopping, 0);
-  m_nReadIndex = 0;
-  m_nLastBuffer = -1;
-  // What a Stop kept for a pass still inside the filter goes once that pass has left.
-  if (m_pCanvas != nullptr || m_pFrameBuffer != nullptr) {
-    AwaitFilterPasses();
-    FreeMessageBuffers();
-  }
-  const KS_BITMAPINFOHEADER& bmi = m_pVideoInfo->bmiHeader;
-  m_pFrameBuffer = static_cast<PUCHAR>(ExAllocatePoolWithTag(NonPagedPoolNx, bmi.biSizeImage, Family::kPinBufferTag));
-  if (m_pFrameBuffer == nullptr) return STATUS_INSUFFICIENT_RESOURCES;
-  m_bHwProcAmp = Family::HwProcAmp(m_pDevice);
-  NTSTATUS status = CreatePinCanvas(this);
-  if (!NT_SUCCESS(status)) {
-    ExFreePoolWithTag(m_pFrameBuffer, Family::kPinBufferTag);
-    m_pFrameBuffer = nullptr;
-  }
-  return status;
+  InterlockedExchange(&m_pFilterContext->m_bFilterStopping, 0);
+  return TakeMessageBuffers();
 }
 
 template <class Family>
 NTSTATUS CVideoCapturePin<Family>::Pause(ReferencePinStates, KSSTATE from) {
-  if (from == KSSTATE_ACQUIRE) {
-    m_nNoVideoFrames = 0;
-    if (!m_bStreaming) {
-      m_bStreaming = true;
-      InterlockedIncrement(&m_pFilterContext->m_nStreamingPins);
-    }
-    m_pFilterContext->StartStream(m_pVideoInfo->AvgTimePerFrame);
-  } else {
-    m_pFilterContext->Pause();
-  }
-  return STATUS_SUCCESS;
+  return PauseSteps(from);
 }
 
 template <class Family>
 NTSTATUS CVideoCapturePin<Family>::Run(ReferencePinStates, KSSTATE from) {
-  if (from != KSSTATE_PAUSE) return STATUS_SUCCESS;
-  m_nReadIndex = 0;
-  const KS_BITMAPINFOHEADER& bmi = m_pVideoInfo->bmiHeader;
-  const LONGLONG interval = m_pVideoInfo->AvgTimePerFrame;
-  auto& published = Family::ChannelFormatOf(m_pDevice, static_cast<ULONG>(m_pFilterContext->m_nChannel));
-  StoreShared(published.OutputWidth, static_cast<ULONG>(bmi.biWidth));
-  StoreShared(published.OutputHeight, static_cast<ULONG>(bmi.biHeight < 0 ? -bmi.biHeight : bmi.biHeight));
-  StoreShared(published.OutputRate, static_cast<ULONG>(10000000 / interval));
-  m_bRgbBottomUp = bmi.biHeight > 0 && m_nOutputFormat == kOutputRgb ? 1 : 0;
-  m_pFilterContext->StartStream(interval);
+  if (from == KSSTATE_PAUSE) PublishOutputAndStart();
   return STATUS_SUCCESS;
 }
 
@@ -128,15 +87,6 @@ NTSTATUS CVideoCapturePin<Family>::Stop(ReferencePinStates, KSSTATE from) {
   // destruction finds the filter idle.
   if (!passStillInside) FreeMessageBuffers();
   return STATUS_SUCCESS;
-}
-
-template <class Family>
-void CVideoCapturePin<Family>::FreeMessageBuffers() {
-  DestroyPinCanvas(this);
-  if (m_pFrameBuffer != nullptr) {
-    ExFreePoolWithTag(m_pFrameBuffer, Family::kPinBufferTag);
-    m_pFrameBuffer = nullptr;
-  }
 }
 
 }  // namespace forms

@@ -8,9 +8,9 @@ namespace forms {
 
 // `Family` describes a board family to the video forms (see the family's video_family.h): its Device, channel,
 // slot and pin counts, its range list, pool tags, log texts, the reads of its device, and its own frame fill and
-// input read.
+// input read. `Family::FilterExtras` (filter_extras.h) is what the family's pins need of the filter beyond this.
 template <class Family>
-struct CVideoCaptureFilter {
+struct CVideoCaptureFilter : Family::FilterExtras {
   using Device = typename Family::Device;
 
   ULONG m_nComponentVersion;

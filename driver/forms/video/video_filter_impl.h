@@ -13,6 +13,7 @@ namespace forms {
 template <class Family>
 void CVideoCaptureFilter<Family>::Construct(PKSFILTER filter) {
   m_pKsFilter = filter;
+  this->InitializeFilterExtras();
   m_pDevice = static_cast<Device*>(KsFilterGetDevice(filter)->Context);
   m_nComponentVersion = filter->Descriptor->ComponentId != nullptr ? filter->Descriptor->ComponentId->Version : 0;
   m_nChannel = m_nComponentVersion >= 1 && m_nComponentVersion <= Family::kMaxVideoChannels

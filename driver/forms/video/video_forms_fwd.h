@@ -13,5 +13,8 @@ class CVideoCapturePin;
 // `Family::PinStates`; each kind of steps is its own overload set of the pin, so families that take different steps
 // never give one function two definitions.
 struct ReferencePinStates {};
+// The steps of the pins whose filter carries a drain event (drain_pin_states_impl.h): a format change and the last
+// pin's Stop wait for the running processing pass in timed waits on the event.
+struct DrainPinStates {};
 
 }  // namespace forms

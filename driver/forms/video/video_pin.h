@@ -137,7 +137,30 @@ class CVideoCapturePin : public CCapturePinBase<Family>, public Family::WorkFram
   NTSTATUS Pause(ReferencePinStates, KSSTATE from);
   NTSTATUS Acquire(ReferencePinStates, KSSTATE from);
   NTSTATUS Stop(ReferencePinStates, KSSTATE from);
+  // A format change of a pin in STOP that passed every check: takes the new connection format.
+  NTSTATUS ChangeFormat(ReferencePinStates);
 
+  // The steps of pins whose filter carries a drain event.
+  NTSTATUS Run(DrainPinStates, KSSTATE from);
+  NTSTATUS Pause(DrainPinStates, KSSTATE from) { return PauseSteps(from); }
+  NTSTATUS Acquire(DrainPinStates, KSSTATE from);
+  NTSTATUS Stop(DrainPinStates, KSSTATE from);
+  NTSTATUS ChangeFormat(DrainPinStates);
+  // Ends a drain's pause of the filter's processing (ACQUIRE and RUN of any of its pins).
+  void ResumeFilterProcessing();
+  // Gives back the slot this pin holds; no processing pass may be running. `ref` is the filter's count of
+  // acquired pins after this pin's Stop.
+  void ReleaseHeldSlot(LONG ref);
+
+  // The steps both kinds of pins take (pin_state_steps_impl.h).
+  // ACQUIRE from PAUSE: the filter's pacing stops with the last of its streaming pins.
+  void StepDownFromPause();
+  // ACQUIRE from STOP: what an earlier Stop kept goes once no pass uses it; then the message-frame buffer, the
+  // picture-control source and the canvas. Nothing is kept when it fails.
+  NTSTATUS TakeMessageBuffers();
+  NTSTATUS PauseSteps(KSSTATE from);
+  // RUN from PAUSE: the output format published in the channel's format record, and the stream started.
+  void PublishOutputAndStart();
   // Frees the canvas and the message-frame buffer; no pass may be using them.
   void FreeMessageBuffers();
 

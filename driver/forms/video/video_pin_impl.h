@@ -213,7 +213,12 @@ NTSTATUS CVideoCapturePin<Family>::DispatchSetFormat(PKSPIN pin, PKSDATAFORMAT o
   if (oldFormat == nullptr) return STATUS_SUCCESS;
   auto* object = static_cast<CVideoCapturePin*>(pin->Context);
   if (object == nullptr || object->m_nState != KSSTATE_STOP) return STATUS_INVALID_DEVICE_STATE;
-  return object->CaptureConnectionFormat() != nullptr ? STATUS_SUCCESS : STATUS_INSUFFICIENT_RESOURCES;
+  return object->ChangeFormat(typename Family::PinStates{});
+}
+
+template <class Family>
+NTSTATUS CVideoCapturePin<Family>::ChangeFormat(ReferencePinStates) {
+  return CaptureConnectionFormat() != nullptr ? STATUS_SUCCESS : STATUS_INSUFFICIENT_RESOURCES;
 }
 
 template <class Family>

@@ -19,11 +19,20 @@ struct AreaAxis {
   uint8_t weight[kMaxAreaPeriod][kMaxAreaTaps];
 };
 
-// An axis fits the tables when it is reduced, its period is at most 32 samples and no output overlaps more than
-// 4 source samples (in <= 3 x out).
-constexpr bool AreaAxisFits(int32_t in, int32_t out) {
-  return out >= 1 && out < in && in <= kMaxAreaPeriod && in <= 3 * out;
+// The source samples output k of a period overlaps.
+constexpr int32_t AreaTapCount(int32_t in, int32_t out, int32_t k) {
+  return (k * in + in + out - 1) / out - k * in / out;
 }
+
+// An axis fits the tables when it is reduced, its period is at most 32 samples and no output overlaps more than
+// 4 source samples (always so for in <= 3 x out; 16:5, for one, fits too).
+constexpr bool AreaAxisFits(int32_t in, int32_t out) {
+  if (out < 1 || out >= in || in > kMaxAreaPeriod) return false;
+  for (int32_t k = 0; k < out; ++k)
+    if (AreaTapCount(in, out, k) > kMaxAreaTaps) return false;
+  return true;
+}
+static_assert(AreaAxisFits(16, 5) && !AreaAxisFits(17, 5) && AreaAxisFits(32, 15), "taps counted per output");
 
 // For an axis that fits.
 constexpr AreaAxis MakeAreaAxis(int32_t in, int32_t out) {

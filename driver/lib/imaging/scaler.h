@@ -7,11 +7,30 @@ namespace imaging {
 
 struct AreaScaleTables;
 
-// Sends the request to the area downscaler (reductions within 1920 x 1920 with even widths), a fixed-geometry
+// Which reductions a board family sends to the area downscaler: every size within 1..areaLimit, and an input of
+// at most maxAreaInputBytes (its tight YUY2 frame, the size of the frame the family scales from).
+struct ScalerLimits {
+  int32_t areaLimit;
+  int64_t maxAreaInputBytes;
+};
+
+// Frames up to 1920 x 1920 (whose input always fits) and up to 4096 x 4096 within a 20 MiB frame.
+inline constexpr ScalerLimits kScalerLimits1920{1920, int64_t{2} * 1920 * 1920};
+inline constexpr ScalerLimits kScalerLimits4096{4096, 0x1400000};
+
+// Sends the request to the area downscaler (reductions within `limits` with even widths), a fixed-geometry
 // routine or the nearest-neighbour scaler. Pitch 0 or less means tight (2 x output width); a pitch below that is
 // refused. `areaScale` holds the pin's downscaler tables; without it the downscaler computes them on the fly.
-void VideoScalerYUY2(AreaScaleTables* areaScale, const uint8_t* source, uint8_t* destination, int32_t inputWidth,
-                     int32_t inputHeight, int32_t outputWidth, int32_t outputHeight, int32_t pitch);
+void VideoScalerYUY2(const ScalerLimits& limits, AreaScaleTables* areaScale, const uint8_t* source,
+                     uint8_t* destination, int32_t inputWidth, int32_t inputHeight, int32_t outputWidth,
+                     int32_t outputHeight, int32_t pitch);
+// The same within 1920 x 1920.
+inline void VideoScalerYUY2(AreaScaleTables* areaScale, const uint8_t* source, uint8_t* destination,
+                            int32_t inputWidth, int32_t inputHeight, int32_t outputWidth, int32_t outputHeight,
+                            int32_t pitch) {
+  VideoScalerYUY2(kScalerLimits1920, areaScale, source, destination, inputWidth, inputHeight, outputWidth,
+                  outputHeight, pitch);
+}
 
 // Nearest neighbour per macropixel with 16.16 steps accumulated by addition: output row i takes source row
 // (i x dy) >> 16, output macropixel j source macropixel (j x dx) >> 16, dx = in width x 65536 / out width.

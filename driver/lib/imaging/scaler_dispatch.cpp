@@ -9,10 +9,7 @@ namespace imaging {
 
 namespace {
 
-// The area downscaler of this board family takes reductions of frames up to 1920 x 1920.
-constexpr int32_t kDownscaleLimit = 1920;
-
-bool WithinDownscaleLimit(int32_t v) { return v >= 1 && v <= kDownscaleLimit; }
+bool WithinAreaLimit(const ScalerLimits& limits, int32_t v) { return v >= 1 && v <= limits.areaLimit; }
 
 struct Size {
   int32_t width;
@@ -53,17 +50,19 @@ bool ScaleFixed(const uint8_t* source, uint8_t* destination, Size in, Size out) 
 
 }  // namespace
 
-void VideoScalerYUY2(AreaScaleTables* areaScale, const uint8_t* source, uint8_t* destination, int32_t inputWidth,
-                     int32_t inputHeight, int32_t outputWidth, int32_t outputHeight, int32_t pitch) {
+void VideoScalerYUY2(const ScalerLimits& limits, AreaScaleTables* areaScale, const uint8_t* source,
+                     uint8_t* destination, int32_t inputWidth, int32_t inputHeight, int32_t outputWidth,
+                     int32_t outputHeight, int32_t pitch) {
   if (source == nullptr || destination == nullptr) return;
   if (inputWidth <= 0 || inputHeight <= 0 || outputWidth <= 0 || outputHeight <= 0) return;
   const int64_t tight = 2 * static_cast<int64_t>(outputWidth);
   const int64_t p = pitch > 0 ? pitch : tight;
   if (p < tight || p > INT32_MAX) return;
 
-  if (WithinDownscaleLimit(inputWidth) && WithinDownscaleLimit(inputHeight) && WithinDownscaleLimit(outputWidth) &&
-      WithinDownscaleLimit(outputHeight) && inputWidth % 2 == 0 && outputWidth % 2 == 0 &&
-      (outputWidth < inputWidth || outputHeight < inputHeight)) {
+  if (WithinAreaLimit(limits, inputWidth) && WithinAreaLimit(limits, inputHeight) &&
+      WithinAreaLimit(limits, outputWidth) && WithinAreaLimit(limits, outputHeight) && inputWidth % 2 == 0 &&
+      outputWidth % 2 == 0 && (outputWidth < inputWidth || outputHeight < inputHeight) &&
+      2 * static_cast<int64_t>(inputWidth) * inputHeight <= limits.maxAreaInputBytes) {
     VideoDownscalerYUY2(areaScale, source, destination, inputWidth, inputHeight, outputWidth, outputHeight,
                         static_cast<int32_t>(p));
     return;

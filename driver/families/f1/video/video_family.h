@@ -6,6 +6,7 @@
 #include "driver/common/pool_tag.h"
 #include "driver/families/f1/device/device.h"
 #include "driver/families/f1/video/family1_ranges.h"
+#include "driver/forms/video/filter_extras.h"
 #include "driver/forms/video/pin_work_frames.h"
 #include "driver/forms/video/video_forms_fwd.h"
 #include "driver/lib/imaging/area_scale.h"
@@ -37,6 +38,7 @@ struct VideoFamily {
   using WorkFrames = forms::ReferenceWorkFrames<4608000>;
   using AreaScaleState = imaging::AreaScaleState;
   using PinStates = forms::ReferencePinStates;
+  using FilterExtras = forms::NoFilterExtras;
 
   static constexpr ULONG kFilterContextTag = PoolTag("KCNw");
   static constexpr ULONG kDescriptorEditTag = PoolTag("Zqvh");  // Match Input's copies of the descriptors

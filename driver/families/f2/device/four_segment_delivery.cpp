@@ -1,0 +1,184 @@
+// Delivery of family 2's frames, which the board lands in two halves of two segments each, into every client slot of
+// the video channel: the stale-block check, the pairing of the halves and the completion of a slot's buffer.
+#include "driver/common/shared_word.h"
+#include "driver/families/f2/device/device.h"
+#include "driver/families/f2/device/registers.h"
+
+namespace family2 {
+namespace {
+
+static_assert(kSlotsPerChannel <= 32, "a bit per slot marks the slots that took a second half");
+
+// The two segments of one half: where each lies in its block, where it goes in a capture buffer, and the dword one
+// line before its end that the delivery marks once it has consumed the segment.
+struct HalfPieces {
+  PUCHAR source[2];
+  ULONG length[2];
+  ULONG destination[2];
+  PUCHAR sentinel[2];
+};
+
+ULONG ReadWord(const UCHAR* at) {
+  ULONG word;
+  RtlCopyMemory(&word, at, sizeof word);
+  return word;
+}
+
+void CopyPieces(const HalfPieces& pieces, PUCHAR buffer) {
+  for (ULONG i = 0; i < 2; ++i) RtlCopyMemory(buffer + pieces.destination[i], pieces.source[i], pieces.length[i]);
+}
+
+void WriteSentinels(const HalfPieces& pieces) {
+  const ULONG sentinel = kFrameSentinel;
+  for (PUCHAR at : pieces.sentinel) RtlCopyMemory(at, &sentinel, sizeof sentinel);
+}
+
+// False when a segment of the half has no block or no room for its sentinel a line before its end; the input rule
+// keeps such geometries out, and this keeps every sentinel inside its block should one get through.
+bool PiecesOf(Device& device, bool firstHalf, ULONG lineBytes, HalfPieces& pieces) {
+  ULONG lengths[kFrameSegmentCount];
+  for (ULONG k = 0; k < kFrameSegmentCount; ++k) lengths[k] = LoadShared(device.m_FrameSegments.Segment[k].Length);
+  const ULONG firstSegment = firstHalf ? 0 : 2;
+  ULONG destination = firstHalf ? 0 : lengths[0] + lengths[1];
+  for (ULONG i = 0; i < 2; ++i) {
+    const ULONG k = firstSegment + i;
+    PUCHAR block = device.m_pbyVideoBuffer[k];
+    if (block == nullptr || lineBytes == 0 || lengths[k] < lineBytes + sizeof(ULONG)) return false;
+    pieces.source[i] = block;
+    pieces.length[i] = lengths[k];
+    pieces.destination[i] = destination;
+    pieces.sentinel[i] = block + lengths[k] - lineBytes;
+    destination += lengths[k];
+  }
+  return true;
+}
+
+// A lost board reads all ones: no match.
+bool BoardReportsGeometry(Device& device, ULONG width, ULONG height, ULONG interlaced) {
+  const ULONG status = device.ReadRegister(forms::reg::kInputStatus);
+  const ULONG size = device.ReadRegister(forms::reg::InputSize(0));
+  return (size & 0xFFFF) == width && size >> 16 == height &&
+         ((status & forms::reg::InputInterlacedBit(0)) != 0 ? 1u : 0u) == interlaced;
+}
+
+}  // namespace
+
+void Device::ForgetFirstHalf(ULONG ch) { StoreShared(m_bFirstPartSeen[ch], 0); }
+
+LONG Device::DeliverVideoFrame(ULONG ch) {
+  if (ch != 0) return -1;
+  // The latch is taken, not read: a second work item queued for the same interrupt (the DPC queues one again as soon
+  // as the first has started) finds nothing, rather than copying blocks that already carry the sentinels.
+  const LONG latched = InterlockedExchange(&m_nLatchedPart[ch], kNoHalfLatched);
+  if (latched == kNoHalfLatched) return -1;
+  const bool firstHalf = (static_cast<ULONG>(latched) & reg::kFirstHalf) != 0;
+  if (InterlockedExchange(&m_bResync[ch], 0) != 0) ForgetFirstHalf(ch);
+  if (LoadShared(m_bNoSignal[ch])) {
+    ForgetFirstHalf(ch);
+    return -1;
+  }
+  if (LoadShared(m_bAwaitSecondHalf[ch])) {
+    // A frame begun at the old segment lengths ends with this second half; the next first half is cut at the new.
+    if (!firstHalf) StoreShared(m_bAwaitSecondHalf[ch], 0);
+    ForgetFirstHalf(ch);
+    return -1;
+  }
+  if (!firstHalf && !LoadShared(m_bFirstPartSeen[ch])) return -1;
+
+  const ChannelFormat& format = m_ChannelFormat[ch][0];
+  const ULONG width = LoadShared(format.InputWidth);
+  const ULONG height = LoadShared(format.InputHeight);
+  const ULONG interlaced = LoadShared(format.Interlaced);
+  HalfPieces pieces;
+  if (!PiecesOf(*this, firstHalf, forms::TransportLineBytes(m_nTransport, width), pieces)) {
+    ForgetFirstHalf(ch);
+    return -1;
+  }
+  // From an input change until the polling thread stores the new geometry, the board writes frames of the new size
+  // at the old segment lengths: such a half is never labelled with a size it does not have.
+  if (!BoardReportsGeometry(*this, width, height, interlaced)) {
+    ForgetFirstHalf(ch);
+    return -1;
+  }
+  // A sentinel still in place: the board has not written the blocks again since they were delivered. Only inputs of
+  // 1920 pixels or wider are checked.
+  if (width >= 1920 &&
+      (ReadWord(pieces.sentinel[0]) == kFrameSentinel || ReadWord(pieces.sentinel[1]) == kFrameSentinel)) {
+    WriteSentinels(pieces);
+    ForgetFirstHalf(ch);
+    return -1;
+  }
+  if (firstHalf) {
+    StoreShared(m_bFirstPartSeen[ch], 1);
+    ++m_nFrameNumber[ch];
+  } else {
+    ForgetFirstHalf(ch);
+  }
+  const ULONG frame = m_nFrameNumber[ch];
+
+  VideoSlots& slots = m_VideoSlots[ch];
+  ULONG tookSecondHalf = 0;  // bit s: slot s holds both halves of this frame, not yet marked full
+  for (ULONG s = 0; s < kSlotsPerChannel; ++s) {
+    bool signal = false;
+    KLOCK_QUEUE_HANDLE lock;
+    KeAcquireInStackQueuedSpinLock(&m_VideoSlotLock[ch][s], &lock);
+    if (slots.Allocated[s]) {
+      const LONG b = slots.WriteIndex[s];
+      PUCHAR buffer = slots.Buffers[s][b];
+      if (buffer == nullptr || (firstHalf && slots.States[s][b].Full)) {
+        // The reader has not taken buffer b yet (or the slot has none): the frame is dropped for every slot, and
+        // the client is woken so that its pin delivers in time.
+        slots.FirstPartWritten[s] = 0;
+        ForgetFirstHalf(ch);
+        signal = !LoadShared(m_bNoSignal[ch]);
+      } else if (firstHalf) {
+        CopyPieces(pieces, buffer);
+        slots.FirstPartWritten[s] = 1;
+        slots.FirstPartSequence[s] = frame;
+      } else if (slots.FirstPartWritten[s] && slots.FirstPartSequence[s] == frame) {
+        // Only a buffer that took this frame's first half is completed: a slot allocated between the halves waits
+        // for the next frame.
+        CopyPieces(pieces, buffer);
+        tookSecondHalf |= 1u << s;
+      }
+    }
+    KeReleaseInStackQueuedSpinLock(&lock);
+    if (signal) KeSetEvent(&slots.Events[s], IO_NO_INCREMENT, FALSE);
+  }
+  // A half that landed while this one was copied (the interrupt routine then asks for a resync) means the copy ran
+  // late, into the time the board writes these blocks again: they may hold the next frame's bytes already. The
+  // sentinels are then not written over them, and a second half copied so is dropped rather than delivered torn.
+  const bool undisturbed = LoadShared(m_bResync[ch]) == 0;
+  if (undisturbed) WriteSentinels(pieces);  // both segments are consumed
+  if (!firstHalf) CompleteFrame(ch, frame, tookSecondHalf, undisturbed, width, height, interlaced);
+  return 0;
+}
+
+void Device::CompleteFrame(ULONG ch, ULONG frame, ULONG tookSecondHalf, bool intact, ULONG width, ULONG height,
+                           ULONG interlaced) {
+  VideoSlots& slots = m_VideoSlots[ch];
+  for (ULONG s = 0; s < kSlotsPerChannel; ++s) {
+    if ((tookSecondHalf & (1u << s)) == 0) continue;
+    bool signal = false;
+    KLOCK_QUEUE_HANDLE lock;
+    KeAcquireInStackQueuedSpinLock(&m_VideoSlotLock[ch][s], &lock);
+    // A slot given back and taken again since the copy holds no part of this frame.
+    if (slots.Allocated[s] && slots.FirstPartWritten[s] && slots.FirstPartSequence[s] == frame) {
+      slots.FirstPartWritten[s] = 0;
+      if (intact) {
+        const LONG b = slots.WriteIndex[s];
+        slots.WriteIndex[s] = b + 1 == static_cast<LONG>(kCaptureBuffersPerSlot) ? 0 : b + 1;
+        FrameBufferState& state = slots.States[s][b];
+        state.InputWidth = width;
+        state.InputHeight = height;
+        state.Interlaced = interlaced;
+        StoreShared(state.Full, 1);
+        signal = !LoadShared(m_bNoSignal[ch]);
+      }
+    }
+    KeReleaseInStackQueuedSpinLock(&lock);
+    if (signal) KeSetEvent(&slots.Events[s], IO_NO_INCREMENT, FALSE);
+  }
+}
+
+}  // namespace family2

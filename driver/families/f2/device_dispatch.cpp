@@ -1,0 +1,18 @@
+// Board family 2's device-callback table: Add, Start, Stop and SetPower of the second-generation life cycle.
+#include "driver/families/f2/device_dispatch.h"
+
+#include "driver/families/f2/device/device.h"
+#include "driver/families/f2/filter_factories.h"
+#include "driver/forms/device/second_generation_dispatch.h"
+
+namespace family2 {
+namespace {
+
+// The device side creates the filter factories at start through the routine it is given here.
+NTSTATUS PnpAddWithFilters(PKSDEVICE device) { return PnpAdd(device, CreateFilterFactories); }
+
+}  // namespace
+
+constinit const KSDEVICE_DISPATCH DeviceDispatch = forms::SecondGenerationDispatch<Device, PnpAddWithFilters>();
+
+}  // namespace family2

@@ -1,0 +1,101 @@
+// Board family 2's description for the video forms: its device and counts, its 158 ranges, a pin's snapshot frames,
+// drain-event steps and 4096-wide area tables, pool tags and log texts, how the forms read its device, and its frame
+// fill, stored-input read and lost-board report.
+#pragma once
+
+#include "driver/common/kernel.h"
+#include "driver/common/pool_tag.h"
+#include "driver/families/f2/device/device.h"
+#include "driver/families/f2/video/family2_ranges.h"
+#include "driver/forms/video/filter_extras.h"
+#include "driver/forms/video/pin_work_frames.h"
+#include "driver/forms/video/video_forms_fwd.h"
+#include "driver/lib/imaging/area_scale.h"
+#include "driver/lib/imaging/scaler.h"
+#include "driver/lib/ks/capture_channel_info.h"
+
+#include <ksmedia.h>
+
+namespace family2 {
+
+struct VideoFamily;
+
+// The destination holds `width` x `height` pixels in the pin's output format at `pitch` bytes per row (for NV12 the
+// luma pitch, which the chroma plane shares). Returns kFillWritten, kFillNothingNew or kFillMessage.
+LONG FillVideoFrame(forms::CVideoCapturePin<VideoFamily>* pin, ULONG channel, PUCHAR destination, LONG width,
+                    LONG height, ULONG imageSize, LONG pitch);
+// Fills `answer` (always its channel); true when the channel's stored input is valid and Width and Height were
+// filled.
+bool GetInputSignalInfo(const forms::CVideoCaptureFilter<VideoFamily>* filter, CaptureChannelInfo* answer);
+
+// The snapshot frames' three-letter tag "iVs", as it reads in pool tools (the fourth byte 0).
+constexpr ULONG kSnapshotFrameTag = 'i' | 'V' << 8 | 's' << 16;
+
+struct VideoFamily {
+  using Device = family2::Device;
+
+  static constexpr ULONG kMaxVideoChannels = family2::kMaxVideoChannels;
+  static constexpr ULONG kSlotsPerChannel = family2::kSlotsPerChannel;
+  static constexpr ULONG kNoSlot = family2::kNoSlot;
+  static constexpr ULONG kCaptureBuffersPerSlot = family2::kCaptureBuffersPerSlot;
+  static constexpr ULONG kVideoPinCount = 2;  // capture pin, preview pin
+  static constexpr ULONG kVideoRangeCount = family2::kVideoRangeCount;
+  static constexpr PKSDATARANGE* kDataRanges = VideoDataRangeList.Entries;
+  // A pin's two snapshot frames, its area-scaler tables for outputs up to 4096 x 4096, its state steps around the
+  // filter's drain event, and the scaler's limits.
+  using WorkFrames = forms::SnapshotFrames<kSnapshotFrameTag>;
+  using AreaScaleState = imaging::AreaScaleStateOf<4096>;
+  using PinStates = forms::DrainPinStates;
+  using FilterExtras = forms::DrainEvent;
+  static constexpr imaging::ScalerLimits kScalerLimits = imaging::kScalerLimits4096;
+  // The stored input sizes Match Input and the channel property report.
+  static constexpr ULONG kMaxStoredInputWidth = 4096;
+  static constexpr ULONG kMaxStoredInputHeight = 2560;
+
+  static constexpr ULONG kFilterContextTag = PoolTag("KCNw");
+  static constexpr ULONG kDescriptorEditTag = PoolTag("Zqvh");  // Match Input's copies of the descriptors
+  static constexpr ULONG kPinTag = PoolTag("KCNw");
+  static constexpr ULONG kPinDescriptorTag = PoolTag("ShCa");    // a pin's copy of its descriptor and framing
+  static constexpr ULONG kPinFormatTag = 0;                      // a pin's format copy: untagged
+  static constexpr ULONG kPinBufferTag = 0;                      // a pin's message-frame buffer: untagged
+
+  static constexpr char kLogAcquired[] = "[ZR]ACQUIRE [%d] Id=%u ref=%ld VideoInfoIndex=%d Active=%d";
+  static constexpr char kLogAcquireFailed[] = "[ZR]ACQUIRE alloc failed pinId=%u ref=%ld idx=%d ret=%d";
+  static constexpr char kLogRefCountNegative[] = "ERROR: VideoPinRefCount negative! pinId=%u ref=%ld";
+  static constexpr char kLogStopIgnored[] = "CVideoCapturePin::Stop ignored pinId=%u counted=%d decDone=%d currRef=%ld";
+  static constexpr char kLogDrainTimeout[] = "[ZR][WARN] Stop/SetFormat process drain timeout inProcess=%ld\n";
+  static constexpr char kLogFilterDrainTimeout[] = "[ZR][LIFE][WARN] Filter destructor drain timeout inProcess=%ld";
+
+  // Family 2's frame fill and stored-input read; a pin finding the board gone asks for the abnormal-exit teardown.
+  static constexpr auto FillVideoFrame = &family2::FillVideoFrame;
+  static constexpr auto GetInputSignalInfo = &family2::GetInputSignalInfo;
+  static void ReportDeviceLost(Device* device) { device->MarkAbnormalExit(); }
+
+  // What the forms read and claim of the device: the channel's client slots, its format, no-signal flag, transport
+  // and picture controls, and the link facts a message frame shows.
+  static VideoSlots& VideoSlotsOf(Device* device, ULONG ch) { return device->m_VideoSlots[ch]; }
+  static ChannelFormat& ChannelFormatOf(Device* device, ULONG ch) { return device->m_ChannelFormat[ch][0]; }
+  static volatile LONG& NoSignal(Device* device, ULONG ch) { return device->m_bNoSignal[ch]; }
+  static ULONG Transport(const Device* device) { return device->m_nTransport; }
+  static ULONG HwProcAmp(const Device* device) { return device->m_bHwProcAmp; }
+  static ULONG LinkSpeed(const Device* device) { return device->m_nLinkSpeed; }
+  static ULONG LinkWidth(const Device* device) { return device->m_nLinkWidth; }
+  static bool ClaimVideoSlot(Device* device, ULONG ch, ULONG slot) { return device->ClaimVideoSlot(ch, slot); }
+  static bool VideoSlotAllocated(Device* device, ULONG ch, ULONG slot) { return device->VideoSlotAllocated(ch, slot); }
+  // The channel's stored value for a picture-control id, or nullptr for an id outside the set.
+  static volatile LONG* PictureControl(Device* device, ULONG ch, ULONG id) {
+    switch (id) {
+      case KSPROPERTY_VIDEOPROCAMP_BRIGHTNESS: return &device->m_nBrightness[ch];
+      case KSPROPERTY_VIDEOPROCAMP_CONTRAST: return &device->m_nContrast[ch];
+      case KSPROPERTY_VIDEOPROCAMP_HUE: return &device->m_nHue[ch];
+      case KSPROPERTY_VIDEOPROCAMP_SATURATION: return &device->m_nSaturation[ch];
+      case KSPROPERTY_VIDEOPROCAMP_SHARPNESS: return &device->m_nSharpness[ch];
+      default: return nullptr;
+    }
+  }
+};
+
+static_assert(Description::kCaptureBufferSize <= VideoFamily::WorkFrames::kSnapshotBytes,
+              "a captured frame fits the snapshot frames");
+
+}  // namespace family2
