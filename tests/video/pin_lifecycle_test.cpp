@@ -31,7 +31,12 @@ using video_test::ReadFrame;
 // Seconds each: on one row per family.
 class PinLifecycle : public ::testing::TestWithParam<test_boards::BoardRow> {};
 
-constexpr size_t kYuy2Vga = 20;  // the capture range YUY2 640x480 at 60
+// The capture range YUY2 640x480 (at 60 in every family's list).
+size_t Yuy2Vga(HANDLE filter) {
+  const std::optional<size_t> index = video_test::FindRange(filter, 0x32595559, 16, 640, 480);
+  EXPECT_TRUE(index.has_value()) << "the filter lists no YUY2 640x480 range";
+  return index.value_or(0);
+}
 constexpr DWORD kYuy2VgaBytes = 640 * 480 * 2;
 
 bool SetStates(HANDLE pin, std::initializer_list<KSSTATE> states) {
@@ -47,7 +52,7 @@ TEST_P(PinLifecycle, AFixedRatePinStartedAgainFromStopSendsOnlyFramesTheBoardSen
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   rig.SetSettings(0, 1);  // fixed frame rate
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
-  HANDLE pin = video_test::RunPin(filter, kCapturePin, kYuy2Vga);
+  HANDLE pin = video_test::RunPin(filter, kCapturePin, Yuy2Vga(filter));
   ASSERT_NE(pin, nullptr);
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round == 0 ? "first run" : "after STOP, ACQUIRE, PAUSE, RUN");
@@ -74,7 +79,7 @@ TEST_P(PinLifecycle, AFrameThatLandedBeforeTheFirstReadReachesItWithoutALaterFra
   CaptureRig rig({RigBoard{GetParam().id, 0, {RigInput{true, 640, 480, false, 2}}}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
-  HANDLE pin = video_test::RunPin(filter, kCapturePin, kYuy2Vga);
+  HANDLE pin = video_test::RunPin(filter, kCapturePin, Yuy2Vga(filter));
   ASSERT_NE(pin, nullptr);
   ASSERT_TRUE(test_support::WaitUntil([&] { return rig.HeldFrames(0, 0) > 0; }));
   rig.SilenceFrames(0, 0);
@@ -100,7 +105,7 @@ TEST_P(PinLifecycle, WhatAStopKeptForAPassThatDidNotLeaveIsFreedByTheNextAcquire
     ASSERT_TRUE(rig.WaitForStableInput(0, 0));
     HANDLE filter = OpenVideoFilter(L"hdvideo1");
     const size_t poolBefore = rig.PoolBlocks();
-    HANDLE pin = video_test::RunPin(filter, kCapturePin, kYuy2Vga);
+    HANDLE pin = video_test::RunPin(filter, kCapturePin, Yuy2Vga(filter));
     ASSERT_NE(pin, nullptr);
     ks_app::Frame frame(kYuy2VgaBytes);
     DWORD used = 0;
@@ -130,7 +135,7 @@ TEST_P(PinLifecycle, RepeatedFormatChangesKeepOneFormatCopyAndTheLastOneStreams)
   CaptureRig rig({RigBoard{GetParam().id, 0, {RigInput{true, 640, 480, false}}}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
-  HANDLE pin = video_test::CreateStoppedPin(filter, kCapturePin, video_test::RangeAt(filter, kYuy2Vga));
+  HANDLE pin = video_test::CreateStoppedPin(filter, kCapturePin, video_test::RangeAt(filter, Yuy2Vga(filter)));
   ASSERT_NE(pin, nullptr);
   const auto& formatCopyTag = GetParam().family->pinBufferTag;
   const size_t copies = rig.PoolBlocksTagged(formatCopyTag);
@@ -140,7 +145,7 @@ TEST_P(PinLifecycle, RepeatedFormatChangesKeepOneFormatCopyAndTheLastOneStreams)
   ASSERT_TRUE(svga.has_value());
   for (int change = 0; change < 7; ++change) {
     std::vector<uint64_t> format =
-        ks_app::Intersect(filter, kCapturePin, video_test::RangeAt(filter, change % 2 == 0 ? *svga : kYuy2Vga));
+        ks_app::Intersect(filter, kCapturePin, video_test::RangeAt(filter, change % 2 == 0 ? *svga : Yuy2Vga(filter)));
     DWORD returned = 0;
     ASSERT_TRUE(ks_app::Property(pin, KSPROPSETID_Connection, KSPROPERTY_CONNECTION_DATAFORMAT, KSPROPERTY_TYPE_SET,
                                  format.data(), reinterpret_cast<KSDATAFORMAT*>(format.data())->FormatSize, &returned))
@@ -199,7 +204,7 @@ TEST_P(PinLifecycle, FramesAcrossAnInputSizeChangeArePicturesOfOneInputOrMessage
     ASSERT_TRUE(rig.WaitForStableInput(0, 0));
     rig.SetSettings(0, 1);
     HANDLE filter = OpenVideoFilter(L"hdvideo1");
-    HANDLE pin = video_test::RunPin(filter, kCapturePin, kYuy2Vga);
+    HANDLE pin = video_test::RunPin(filter, kCapturePin, Yuy2Vga(filter));
     ASSERT_NE(pin, nullptr);
     int before = 0, after = 0;
     for (int i = 0; i < 600 && after < 6; ++i) {
