@@ -7,6 +7,8 @@
 #include "sim/family1/make_board1.h"
 #include "sim/family2/board_config.h"
 #include "sim/family2/make_board2.h"
+#include "sim/family3/board_config.h"
+#include "sim/family3/make_board3.h"
 #include "sim/product_line.h"
 
 namespace sim {
@@ -22,6 +24,7 @@ struct SimulatedFamily {
 constexpr SimulatedFamily kSimulatedFamilies[] = {
     {1, family1::MakeBoard1, family1::ShapeOfBoard1, family1::BoardConfig{}.inputs[0]},
     {2, family2::MakeBoard2, family2::ShapeOfBoard2, family2::BoardConfig{}.input},
+    {3, family3::MakeBoard3, family3::ShapeOfBoard3, family3::BoardConfig{}.inputs[0]},
 };
 
 const ProductModel* FindModel(HardwareId id) {

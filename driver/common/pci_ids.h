@@ -23,4 +23,10 @@ namespace family2 {
 constexpr USHORT kLineIn = 0x1205;
 }  // namespace family2
 
+// Family 3: the first model has one video input with its embedded audio, the other four video inputs and no audio.
+namespace family3 {
+constexpr USHORT kSingleWithAudio = 0x1301;
+constexpr USHORT kQuad = 0x1302;
+}  // namespace family3
+
 }  // namespace pci_ids

@@ -31,7 +31,8 @@ TEST(BoardCatalog, MakesTheBoardOfAHardwareIdWithItsInputs) {
   };
   const Case cases[] = {{0x1101, 1, 2, 0}, {0x1103, 1, 4, 1}, {0x1106, 1, 1, 0}, {0x1107, 1, 1, 1},
                         {0x1108, 1, 2, 1}, {0x110F, 1, 4, 0}, {0x1201, 2, 1, 0}, {0x1202, 2, 1, 0},
-                        {0x1203, 2, 1, 0}, {0x1204, 2, 1, 0}, {0x1205, 2, 1, 1}};
+                        {0x1203, 2, 1, 0}, {0x1204, 2, 1, 0}, {0x1205, 2, 1, 1}, {0x1301, 3, 1, 0},
+                        {0x1302, 3, 4, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.deviceId);
     const sim::HardwareId id{sim::kVendorCurrent, c.deviceId};
@@ -58,6 +59,13 @@ TEST(BoardCatalog, AFamily2BoardMadeWithoutInputsShowsAnUltraHdInputAt60) {
   EXPECT_EQ(made.board->Input(0), (sim::InputState{.width = 3840, .height = 2160, .rate = 60}));
 }
 
+TEST(BoardCatalog, AFamily3BoardMadeWithoutInputsShowsAStandardDefinitionInputOnEach) {
+  const sim::MadeBoard made = sim::MakeBoard({sim::kVendorCurrent, 0x1302});
+  ASSERT_NE(made.board, nullptr) << made.problem;
+  for (unsigned ch = 0; ch < 4; ++ch)
+    EXPECT_EQ(made.board->Input(ch), (sim::InputState{.width = 720, .height = 480, .rate = 60})) << ch;
+}
+
 TEST(BoardCatalog, IdsWithoutASimulatedBoardGiveNoBoardAndSayWhy) {
   struct Case {
     sim::HardwareId id;
@@ -66,8 +74,8 @@ TEST(BoardCatalog, IdsWithoutASimulatedBoardGiveNoBoardAndSayWhy) {
   const Case cases[] = {
       {{0x0B0E, 0x1234}, "no simulated board: PCI\\VEN_0B0E&DEV_1234 is no board of the product line"},
       {{sim::kVendorLegacy, 0x1101}, "no simulated board: PCI\\VEN_1E7A&DEV_1101 is no board of the product line"},
-      {{sim::kVendorCurrent, 0x1301},
-       "no simulated board: PCI\\VEN_1E7B&DEV_1301 is of board family 3, which is not simulated"},
+      {{sim::kVendorCurrent, 0x1401},
+       "no simulated board: PCI\\VEN_1E7B&DEV_1401 is of board family 4, which is not simulated"},
   };
   for (const Case& c : cases) {
     const sim::MadeBoard made = sim::MakeBoard(c.id);

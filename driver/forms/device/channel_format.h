@@ -26,4 +26,17 @@ using FrameBufferState = ChannelFormat;
 // Each video channel keeps three equal records; readers take the first.
 constexpr ULONG kFormatRecordsPerChannel = 3;
 
+// A channel's records as Add leaves them, until its input is first read: a 1920 x 1080 input at 60 frames a second,
+// shown at its own size.
+inline void ResetChannelFormats(ChannelFormat (&records)[kFormatRecordsPerChannel], ULONG formatCode) {
+  for (ChannelFormat& format : records) {
+    format.FormatCode = formatCode;
+    format.InputWidth = 1920;
+    format.InputHeight = 1080;
+    format.InputRate = 60;
+    format.OutputWidth = 1920;
+    format.OutputHeight = 1080;
+  }
+}
+
 }  // namespace forms

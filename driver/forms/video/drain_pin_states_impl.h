@@ -76,22 +76,8 @@ NTSTATUS CVideoCapturePin<Family>::ChangeFormat(DrainPinStates) {
 
 template <class Family>
 NTSTATUS CVideoCapturePin<Family>::Stop(DrainPinStates, KSSTATE from) {
-  using pin_states::PinId;
   Filter* filter = m_pFilterContext;
-  LONG ref = LoadShared(filter->VideoPinRefCount);
-  if (m_bStreaming) {
-    m_bStreaming = false;
-    InterlockedDecrement(&filter->m_nStreamingPins);
-  }
-  if (counted && !decDone) {
-    ref = InterlockedDecrement(&filter->VideoPinRefCount);
-    // Given back with the count, so that a Stop without a new ACQUIRE never counts it again.
-    counted = 0;
-    decDone = 1;
-    if (ref < 0) DbgPrint(Family::kLogRefCountNegative, PinId(m_pKsPin), ref);
-  } else {
-    DbgPrint(Family::kLogStopIgnored, PinId(m_pKsPin), counted, decDone, ref);
-  }
+  const LONG ref = LeaveStreamingAndGiveBackCount();
 
   bool idle = true;
   if (ref == 0) {

@@ -69,6 +69,25 @@ void CVideoCapturePin<Family>::PublishOutputAndStart() {
 }
 
 template <class Family>
+LONG CVideoCapturePin<Family>::LeaveStreamingAndGiveBackCount() {
+  Filter* filter = m_pFilterContext;
+  LONG ref = LoadShared(filter->VideoPinRefCount);
+  if (m_bStreaming) {
+    m_bStreaming = false;
+    InterlockedDecrement(&filter->m_nStreamingPins);
+  }
+  if (counted && !decDone) {
+    ref = InterlockedDecrement(&filter->VideoPinRefCount);
+    counted = 0;
+    decDone = 1;
+    if (ref < 0) DbgPrint(Family::kLogRefCountNegative, pin_states::PinId(m_pKsPin), ref);
+  } else {
+    DbgPrint(Family::kLogStopIgnored, pin_states::PinId(m_pKsPin), counted, decDone, ref);
+  }
+  return ref;
+}
+
+template <class Family>
 void CVideoCapturePin<Family>::FreeMessageBuffers() {
   DestroyPinCanvas(this);
   if (m_pFrameBuffer != nullptr) {

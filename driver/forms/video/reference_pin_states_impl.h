@@ -41,19 +41,7 @@ template <class Family>
 NTSTATUS CVideoCapturePin<Family>::Stop(ReferencePinStates, KSSTATE from) {
   using pin_states::PinId;
   Filter* filter = m_pFilterContext;
-  LONG ref = LoadShared(filter->VideoPinRefCount);
-  if (m_bStreaming) {
-    m_bStreaming = false;
-    InterlockedDecrement(&filter->m_nStreamingPins);
-  }
-  if (counted && !decDone) {
-    ref = InterlockedDecrement(&filter->VideoPinRefCount);
-    counted = 0;
-    decDone = 1;
-    if (ref < 0) DbgPrint(Family::kLogRefCountNegative, PinId(m_pKsPin), ref);
-  } else {
-    DbgPrint(Family::kLogStopIgnored, PinId(m_pKsPin), counted, decDone, ref);
-  }
+  const LONG ref = LeaveStreamingAndGiveBackCount();
   if (ref == 0) {
     InterlockedExchange(&filter->m_bFilterStopping, 1);
     filter->StopStream();

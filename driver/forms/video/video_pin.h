@@ -163,6 +163,10 @@ class CVideoCapturePin : public CCapturePinBase<Family>, public Family::WorkFram
   void PublishOutputAndStart();
   // Frees the canvas and the message-frame buffer; no pass may be using them.
   void FreeMessageBuffers();
+  // STOP's first step: the pin leaves the filter's streaming pins and gives its count back, once per ACQUIRE (the
+  // counted flag goes with it, so that a second Stop finds nothing to give). Returns the filter's count of acquired
+  // pins after it.
+  LONG LeaveStreamingAndGiveBackCount();
 
   // True while this pin counts in its filter's streaming pins (PAUSE or RUN).
   bool m_bStreaming = false;

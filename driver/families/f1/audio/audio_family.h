@@ -1,31 +1,20 @@
-// Board family 1's description for the audio forms: its device, audio channel and slot counts, pool tags, and how
-// the forms read its device's audio slots.
+// Board family 1's description for the audio forms: its device and audio counts, capture pin and pool tags.
 #pragma once
 
 #include "driver/common/kernel.h"
 #include "driver/common/pool_tag.h"
 #include "driver/families/f1/device/device.h"
+#include "driver/forms/audio/device_access.h"
 
 namespace family1 {
 
-struct AudioFamily {
-  using Device = family1::Device;
-
-  static constexpr ULONG kAudioChannels = family1::kAudioChannels;  // four embedded-audio channels and the line-in
-  static constexpr ULONG kSlotsPerChannel = family1::kSlotsPerChannel;
-  static constexpr ULONG kNoSlot = family1::kNoSlot;
-  static constexpr ULONG kAudioBuffersPerSlot = family1::kAudioBuffersPerSlot;
+// Audio channels: four embedded-audio channels and the line-in.
+struct AudioFamily : forms::DeviceFormsAudioAccess<Description, family1::Device> {
   static constexpr ULONG kAudioCapturePinId = 0;  // the capture pin; the bridge pin is 1
 
   static constexpr ULONG kFilterContextTag = PoolTag("KCNw");
   static constexpr ULONG kPinTag = PoolTag("KCNw");
   static constexpr ULONG kRingTag = PoolTag("ALF1");
-
-  // The channel's client slots and their locks, and the bytes of one delivered chunk.
-  static AudioSlots& AudioSlotsOf(Device* device, ULONG a) { return device->m_AudioSlots[a]; }
-  static const AudioSlots& AudioSlotsOf(const Device* device, ULONG a) { return device->m_AudioSlots[a]; }
-  static PKSPIN_LOCK AudioSlotLock(Device* device, ULONG a, ULONG slot) { return &device->m_AudioSlotLock[a][slot]; }
-  static ULONG AudioChunkSize(const Device* device) { return device->m_nAudioChunkSize; }
 };
 
 }  // namespace family1

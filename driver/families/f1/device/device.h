@@ -16,6 +16,7 @@
 #include "driver/forms/device/frame_split.h"
 #include "driver/forms/device/input_monitor.h"
 #include "driver/forms/device/pcie_link.h"
+#include "driver/forms/device/picture_controls.h"
 #include "driver/forms/device/two_part_delivery.h"
 
 namespace family1 {
@@ -58,8 +59,8 @@ BOOLEAN InterruptService(PKINTERRUPT interrupt, PVOID context);
 
 // The shared forms over family 1's description hold the client slots, the frame-part and audio-half delivery, the
 // channels' run state and interrupt hand-over, the polling loop and input checks, the filter factories, the power
-// state, the guarded register access, the start resources and the link report, the DMA blocks and the capture
-// engine's control; the members below are family 1's own, with the hooks the forms call.
+// state, the guarded register access, the start resources and the link report, the picture controls, the DMA blocks
+// and the capture engine's control; the members below are family 1's own, with the hooks the forms call.
 struct Device : forms::ClientSlots<Description>,
                 forms::TwoPartDelivery<Description, Device>,
                 forms::AudioHalfDelivery<Description, Device>,
@@ -70,6 +71,7 @@ struct Device : forms::ClientSlots<Description>,
                 forms::BoardAccess<Device>,
                 forms::DeviceResources<Device, InterruptService>,
                 forms::PcieLink<Device>,
+                forms::PictureControls<Description>,
                 forms::DmaBlocks<Description, Device>,
                 forms::CaptureEngineControl<Description, Device> {
   ULONG m_bReferenceNv12;
@@ -95,11 +97,6 @@ struct Device : forms::ClientSlots<Description>,
   ULONG m_nTransport;
   ULONG m_bHwProcAmp;
   ULONG m_nBoardIndex;
-  volatile LONG m_nContrast[kMaxVideoChannels];
-  volatile LONG m_nBrightness[kMaxVideoChannels];
-  volatile LONG m_nSaturation[kMaxVideoChannels];
-  volatile LONG m_nHue[kMaxVideoChannels];
-  volatile LONG m_nSharpness[kMaxVideoChannels];
   LONGLONG m_llFrameRateValue[kMaxVideoChannels];
   PKSDEVICE m_pKsDevice;
 

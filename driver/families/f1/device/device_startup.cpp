@@ -17,19 +17,8 @@ void InitializeChannelDefaults(Device* device, ULONG ch) {
   ExInitializeWorkItem(&device->m_WorkItem[ch], VideoWorkItem, &device->m_WorkContext[ch]);
   device->SetFrameSplit(ch, 1920, 1080);
   device->m_bNoSignal[ch] = 1;
-  for (ChannelFormat& format : device->m_ChannelFormat[ch]) {
-    format.FormatCode = kFormatCodeYuy2;
-    format.InputWidth = 1920;
-    format.InputHeight = 1080;
-    format.InputRate = 60;
-    format.OutputWidth = 1920;
-    format.OutputHeight = 1080;
-  }
-  device->m_nBrightness[ch] = 128;
-  device->m_nContrast[ch] = 128;
-  device->m_nHue[ch] = 128;
-  device->m_nSaturation[ch] = 128;
-  device->m_nSharpness[ch] = 0;
+  forms::ResetChannelFormats(device->m_ChannelFormat[ch], kFormatCodeYuy2);
+  device->ResetPictureControls(ch);
 }
 
 }  // namespace

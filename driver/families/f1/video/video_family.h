@@ -1,18 +1,17 @@
 // Board family 1's description for the video forms: its device and counts, its range list, a pin's work frames,
-// pool tags and log texts, how the forms read its device, and its own frame fill, input read and lost-board report.
+// pool tags and log texts, and its own frame fill, input read and lost-board report.
 #pragma once
 
 #include "driver/common/kernel.h"
 #include "driver/common/pool_tag.h"
 #include "driver/families/f1/device/device.h"
 #include "driver/families/f1/video/family1_ranges.h"
+#include "driver/forms/video/device_access.h"
 #include "driver/forms/video/filter_extras.h"
 #include "driver/forms/video/pin_work_frames.h"
 #include "driver/forms/video/video_forms_fwd.h"
 #include "driver/lib/imaging/area_scale.h"
 #include "driver/lib/ks/capture_channel_info.h"
-
-#include <ksmedia.h>
 
 namespace family1 {
 
@@ -25,9 +24,7 @@ LONG FillVideoFrame(forms::CVideoCapturePin<VideoFamily>* pin, ULONG channel, PU
 // Fills `answer` (always its channel); true when the channel has a valid input and Width and Height were filled.
 bool GetInputSignalInfo(const forms::CVideoCaptureFilter<VideoFamily>* filter, CaptureChannelInfo* answer);
 
-struct VideoFamily {
-  using Device = family1::Device;
-
+struct VideoFamily : forms::DeviceFormsAccess<family1::Device> {
   static constexpr ULONG kMaxVideoChannels = family1::kMaxVideoChannels;
   static constexpr ULONG kSlotsPerChannel = family1::kSlotsPerChannel;
   static constexpr ULONG kNoSlot = family1::kNoSlot;
@@ -61,28 +58,6 @@ struct VideoFamily {
   static constexpr auto FillVideoFrame = &family1::FillVideoFrame;
   static constexpr auto GetInputSignalInfo = &family1::GetInputSignalInfo;
   static void ReportDeviceLost(Device* device) { device->MarkDeviceLost(); }
-
-  // What the forms read and claim of the device: the channel's client slots, its format, no-signal flag and picture
-  // controls, and the link facts a message frame shows.
-  static VideoSlots& VideoSlotsOf(Device* device, ULONG ch) { return device->m_VideoSlots[ch]; }
-  static ChannelFormat& ChannelFormatOf(Device* device, ULONG ch) { return device->m_ChannelFormat[ch][0]; }
-  static volatile LONG& NoSignal(Device* device, ULONG ch) { return device->m_bNoSignal[ch]; }
-  static ULONG HwProcAmp(const Device* device) { return device->m_bHwProcAmp; }
-  static ULONG LinkSpeed(const Device* device) { return device->m_nLinkSpeed; }
-  static ULONG LinkWidth(const Device* device) { return device->m_nLinkWidth; }
-  static bool ClaimVideoSlot(Device* device, ULONG ch, ULONG slot) { return device->ClaimVideoSlot(ch, slot); }
-  static bool VideoSlotAllocated(Device* device, ULONG ch, ULONG slot) { return device->VideoSlotAllocated(ch, slot); }
-  // The channel's stored value for a picture-control id, or nullptr for an id outside the set.
-  static volatile LONG* PictureControl(Device* device, ULONG ch, ULONG id) {
-    switch (id) {
-      case KSPROPERTY_VIDEOPROCAMP_BRIGHTNESS: return &device->m_nBrightness[ch];
-      case KSPROPERTY_VIDEOPROCAMP_CONTRAST: return &device->m_nContrast[ch];
-      case KSPROPERTY_VIDEOPROCAMP_HUE: return &device->m_nHue[ch];
-      case KSPROPERTY_VIDEOPROCAMP_SATURATION: return &device->m_nSaturation[ch];
-      case KSPROPERTY_VIDEOPROCAMP_SHARPNESS: return &device->m_nSharpness[ch];
-      default: return nullptr;
-    }
-  }
 };
 
 }  // namespace family1

@@ -18,6 +18,7 @@
 #include "driver/forms/device/frame_split.h"
 #include "driver/forms/device/input_monitor.h"
 #include "driver/forms/device/pcie_link.h"
+#include "driver/forms/device/picture_controls.h"
 #include "driver/forms/device/second_generation.h"
 
 namespace family2 {
@@ -45,8 +46,8 @@ BOOLEAN InterruptService(PKINTERRUPT interrupt, PVOID context);
 
 // The shared forms over family 2's description hold the client slots, the audio-half delivery, the polling checks,
 // the filter factories, the channels' run state and interrupt hand-over, the power state, the guarded register
-// access, the start resources and the link report, the DMA blocks, the capture engine's control and the
-// second-generation life cycle; the members below are family 2's own, with the hooks the forms call.
+// access, the start resources and the link report, the picture controls, the DMA blocks, the capture engine's
+// control and the second-generation life cycle; the members below are family 2's own, with the hooks the forms call.
 //
 // What the video side reads: m_VideoSlots, m_ChannelFormat (record 0 of channel 0 holds the stored input geometry:
 // width, height per field, interlaced; valid while m_bNoSignal[0] is 0), m_bNoSignal, m_bHwProcAmp, the picture
@@ -60,6 +61,7 @@ struct Device : forms::ClientSlots<Description>,
                 forms::BoardAccess<Device>,
                 forms::DeviceResources<Device, InterruptService>,
                 forms::PcieLink<Device>,
+                forms::PictureControls<Description>,
                 forms::DmaBlocks<Description, Device>,
                 forms::CaptureEngineControl<Description, Device>,
                 forms::SecondGenerationLifeCycle<Description, Device> {
@@ -74,11 +76,6 @@ struct Device : forms::ClientSlots<Description>,
   ULONG m_nBoardIndex;     // 0 to 15
   ULONG m_bExtendedStatus;  // the board reports input rate and HDCP state and takes the output format
   ULONG m_bHwProcAmp;       // the board applies the picture controls
-  volatile LONG m_nContrast[kMaxVideoChannels];
-  volatile LONG m_nBrightness[kMaxVideoChannels];
-  volatile LONG m_nSaturation[kMaxVideoChannels];
-  volatile LONG m_nHue[kMaxVideoChannels];
-  volatile LONG m_nSharpness[kMaxVideoChannels];
   PKSDEVICE m_pKsDevice;
 
   // The four segments of channel 0's frame, as programmed into the board and copied by the delivery.

@@ -1,20 +1,19 @@
 // Board family 2's description for the video forms: its device and counts, its 158 ranges, a pin's snapshot frames,
-// drain-event steps and 4096-wide area tables, pool tags and log texts, how the forms read its device, and its frame
-// fill, stored-input read and lost-board report.
+// drain-event steps and 4096-wide area tables, pool tags and log texts, and its frame fill, stored-input read and
+// lost-board report.
 #pragma once
 
 #include "driver/common/kernel.h"
 #include "driver/common/pool_tag.h"
 #include "driver/families/f2/device/device.h"
 #include "driver/families/f2/video/family2_ranges.h"
+#include "driver/forms/video/device_access.h"
 #include "driver/forms/video/filter_extras.h"
 #include "driver/forms/video/pin_work_frames.h"
 #include "driver/forms/video/video_forms_fwd.h"
 #include "driver/lib/imaging/area_scale.h"
 #include "driver/lib/imaging/scaler.h"
 #include "driver/lib/ks/capture_channel_info.h"
-
-#include <ksmedia.h>
 
 namespace family2 {
 
@@ -31,9 +30,7 @@ bool GetInputSignalInfo(const forms::CVideoCaptureFilter<VideoFamily>* filter, C
 // The snapshot frames' three-letter tag "iVs", as it reads in pool tools (the fourth byte 0).
 constexpr ULONG kSnapshotFrameTag = 'i' | 'V' << 8 | 's' << 16;
 
-struct VideoFamily {
-  using Device = family2::Device;
-
+struct VideoFamily : forms::DeviceFormsAccess<family2::Device> {
   static constexpr ULONG kMaxVideoChannels = family2::kMaxVideoChannels;
   static constexpr ULONG kSlotsPerChannel = family2::kSlotsPerChannel;
   static constexpr ULONG kNoSlot = family2::kNoSlot;
@@ -70,29 +67,6 @@ struct VideoFamily {
   static constexpr auto FillVideoFrame = &family2::FillVideoFrame;
   static constexpr auto GetInputSignalInfo = &family2::GetInputSignalInfo;
   static void ReportDeviceLost(Device* device) { device->MarkAbnormalExit(); }
-
-  // What the forms read and claim of the device: the channel's client slots, its format, no-signal flag, transport
-  // and picture controls, and the link facts a message frame shows.
-  static VideoSlots& VideoSlotsOf(Device* device, ULONG ch) { return device->m_VideoSlots[ch]; }
-  static ChannelFormat& ChannelFormatOf(Device* device, ULONG ch) { return device->m_ChannelFormat[ch][0]; }
-  static volatile LONG& NoSignal(Device* device, ULONG ch) { return device->m_bNoSignal[ch]; }
-  static ULONG Transport(const Device* device) { return device->m_nTransport; }
-  static ULONG HwProcAmp(const Device* device) { return device->m_bHwProcAmp; }
-  static ULONG LinkSpeed(const Device* device) { return device->m_nLinkSpeed; }
-  static ULONG LinkWidth(const Device* device) { return device->m_nLinkWidth; }
-  static bool ClaimVideoSlot(Device* device, ULONG ch, ULONG slot) { return device->ClaimVideoSlot(ch, slot); }
-  static bool VideoSlotAllocated(Device* device, ULONG ch, ULONG slot) { return device->VideoSlotAllocated(ch, slot); }
-  // The channel's stored value for a picture-control id, or nullptr for an id outside the set.
-  static volatile LONG* PictureControl(Device* device, ULONG ch, ULONG id) {
-    switch (id) {
-      case KSPROPERTY_VIDEOPROCAMP_BRIGHTNESS: return &device->m_nBrightness[ch];
-      case KSPROPERTY_VIDEOPROCAMP_CONTRAST: return &device->m_nContrast[ch];
-      case KSPROPERTY_VIDEOPROCAMP_HUE: return &device->m_nHue[ch];
-      case KSPROPERTY_VIDEOPROCAMP_SATURATION: return &device->m_nSaturation[ch];
-      case KSPROPERTY_VIDEOPROCAMP_SHARPNESS: return &device->m_nSharpness[ch];
-      default: return nullptr;
-    }
-  }
 };
 
 static_assert(Description::kCaptureBufferSize <= VideoFamily::WorkFrames::kSnapshotBytes,
