@@ -3,8 +3,11 @@
 
 #include <cstdio>
 
+#include "sim/family1/board_config.h"
 #include "sim/family1/make_board1.h"
+#include "sim/family2/board_config.h"
 #include "sim/family2/make_board2.h"
+#include "sim/family3/board_config.h"
 #include "sim/family3/make_board3.h"
 #include "sim/product_line.h"
 
@@ -15,12 +18,13 @@ struct SimulatedFamily {
   unsigned family;
   std::unique_ptr<CaptureBoard> (*make)(uint16_t deviceId, const BoardSetup& setup);
   BoardShape (*shape)(uint16_t deviceId);
+  InputState defaultInput;  // the family's board configuration's first input
 };
 
 constexpr SimulatedFamily kSimulatedFamilies[] = {
-    {1, family1::MakeBoard1, family1::ShapeOfBoard1},
-    {2, family2::MakeBoard2, family2::ShapeOfBoard2},
-    {3, family3::MakeBoard3, family3::ShapeOfBoard3},
+    {1, family1::MakeBoard1, family1::ShapeOfBoard1, family1::BoardConfig{}.inputs[0]},
+    {2, family2::MakeBoard2, family2::ShapeOfBoard2, family2::BoardConfig{}.input},
+    {3, family3::MakeBoard3, family3::ShapeOfBoard3, family3::BoardConfig{}.inputs[0]},
 };
 
 const ProductModel* FindModel(HardwareId id) {
@@ -57,7 +61,9 @@ std::optional<BoardShape> SimulatedShape(HardwareId id) {
   const ProductModel* model = FindModel(id);
   const SimulatedFamily* family = model != nullptr ? FindFamily(model->family) : nullptr;
   if (family == nullptr) return std::nullopt;
-  return family->shape(id.deviceId);
+  BoardShape shape = family->shape(id.deviceId);
+  shape.defaultInput = family->defaultInput;
+  return shape;
 }
 
 }  // namespace sim

@@ -31,6 +31,7 @@ struct BoardShape {
   unsigned family = 0;  // 1 to 9
   unsigned videoInputs = 0;
   unsigned lineIns = 0;
+  InputState defaultInput;  // what the first input shows where the setup leaves it open
 };
 
 struct MadeBoard {

@@ -1,5 +1,6 @@
 // The board-family table: which dispatch table serves each family.
 #include "driver/families/f1/device_dispatch.h"
+#include "driver/families/f2/device_dispatch.h"
 #include "driver/dispatch/board_dispatch.h"
 
 namespace dispatch {
@@ -7,7 +8,7 @@ namespace dispatch {
 // Families without a driver in this build have no table: their boards fail Add with STATUS_NO_SUCH_DEVICE.
 constinit const BoardFamilyEntry kBoardFamilies[kBoardFamilyCount] = {
     {1, &family1::DeviceDispatch},
-    {2, nullptr},
+    {2, &family2::DeviceDispatch},
     {3, nullptr},
     {4, nullptr},
     {5, nullptr},

@@ -66,6 +66,14 @@ NTSTATUS KsAddDevice(PDRIVER_OBJECT driver, PDEVICE_OBJECT pdo) {
   return status;
 }
 
+void StopMinidriver(DeviceRecord* record, PIRP irp) {
+  PKSDEVICE device = &record->ks.object;
+  const KSDEVICE_DISPATCH* dispatch = DispatchOf(device);
+  if (dispatch != nullptr && dispatch->Stop != nullptr) dispatch->Stop(device, irp);
+  record->stopOwed = false;
+  device->Started = FALSE;
+}
+
 NTSTATUS Complete(PIRP irp, NTSTATUS status) {
   irp->IoStatus.Status = status;
   IofCompleteRequest(irp, IO_NO_INCREMENT);
@@ -84,6 +92,8 @@ NTSTATUS KsDispatchPnp(PDEVICE_OBJECT fdo, PIRP irp) {
       if (NT_SUCCESS(status) && dispatch != nullptr && dispatch->Start != nullptr)
         status = dispatch->Start(device, irp, stack->Parameters.StartDevice.AllocatedResourcesTranslated,
                                  stack->Parameters.StartDevice.AllocatedResources);
+      // A Start that succeeded holds what it took even when PostStart then fails.
+      if (NT_SUCCESS(status)) record->stopOwed = true;
       if (NT_SUCCESS(status) && dispatch != nullptr && dispatch->PostStart != nullptr) status = dispatch->PostStart(device);
       device->Started = NT_SUCCESS(status) ? TRUE : FALSE;
       ApplyInterfaceStates(record);
@@ -96,8 +106,7 @@ NTSTATUS KsDispatchPnp(PDEVICE_OBJECT fdo, PIRP irp) {
       if (dispatch != nullptr && dispatch->CancelStop != nullptr) dispatch->CancelStop(device, irp);
       return Complete(irp, STATUS_SUCCESS);
     case IRP_MN_STOP_DEVICE:
-      if (dispatch != nullptr && dispatch->Stop != nullptr) dispatch->Stop(device, irp);
-      device->Started = FALSE;
+      StopMinidriver(record, irp);
       RetireFactoriesOnStop(record);
       ApplyInterfaceStates(record);
       return Complete(irp, ForwardIrpAndWait(record->lower, irp));
@@ -121,6 +130,9 @@ NTSTATUS KsDispatchPnp(PDEVICE_OBJECT fdo, PIRP irp) {
                  static_cast<uintptr_t>(record->openFiles.load()));
       record->present = false;
       ApplyInterfaceStates(record);
+      // A device removed while started, or after a surprise removal, has not been stopped: its minidriver is
+      // stopped first, so that one with no Remove callback still releases its board.
+      if (record->stopOwed) StopMinidriver(record, irp);
       if (dispatch != nullptr && dispatch->Remove != nullptr) dispatch->Remove(device, irp);
       device->Started = FALSE;
       NTSTATUS status = ForwardIrpAndWait(record->lower, irp);

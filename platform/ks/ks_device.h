@@ -26,6 +26,9 @@ struct DeviceRecord {
   std::vector<FactoryRecord*> factories;  // published ones and retired ones that open filters still use
   std::atomic<int> openFiles{0};          // filters, pins and clocks open on the device
   std::atomic<bool> present{true};        // false once the device was surprise-removed
+  // The minidriver's Start succeeded and its Stop has not run since: a remove calls Stop first. Touched only by
+  // PnP IRPs, which the PnP manager sends one at a time.
+  bool stopOwed = false;
 };
 
 // Hooks the class driver's AddDevice, PnP and power dispatch into `driver` (called by KsInitializeDriver).

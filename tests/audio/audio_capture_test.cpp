@@ -1,5 +1,4 @@
-// Capturing audio from a board's filters as applications do, on one board of each family with two inputs and a
-// line-in: the board's tone sample for sample, silence padding, time stamps with and without a clock, every pin state
+// Capturing audio from a board's filters as applications do, on one board of each family with a line-in: the board's tone sample for sample, silence padding, time stamps with and without a clock, every pin state
 // path with its slot and channel, many clients of one channel, and stops while the timer ticks.
 #include <gtest/gtest.h>
 
@@ -47,23 +46,27 @@ void ExpectTone(const std::vector<uint8_t>& stream, unsigned channel, uint64_t a
   EXPECT_LE(follower.Gaps(), kUnitsSpoiltByScheduling) << what;
 }
 
-// The second input's audio and the line-in are part of the cases: rows with both.
-std::vector<BoardRow> Boards() { return test_boards::RowsWith(test_boards::kRepresentativeBoards, 2, 1); }
+// The line-in is part of the cases: rows with one.
+std::vector<BoardRow> Boards() { return test_boards::RowsWith(test_boards::kRepresentativeBoards, 1, 1); }
+
+// The audio filter of the board's last video input, whose channel is that input's: the second on a two-input board.
+std::wstring LastInputFilter(const BoardRow& row) { return L"hdaudio" + std::to_wstring(row.videoInputs); }
+unsigned LastInputChannel(const BoardRow& row) { return row.videoInputs - 1; }
 
 class AudioCapture : public ::testing::TestWithParam<BoardRow> {
  protected:
   CaptureRig rig_{{RigBoard{GetParam().id, 0, {}}}};
 };
 
-struct ToneCase {
-  const char* name;
-  const wchar_t* filter;
-  unsigned videoInput;  // the board's audio channel is this video input's, whose tone the filter carries; else
-  bool lineIn;          // the channel of the family's line-in
-};
+// The filter carries the tone of the board's last video input's audio channel, or of the family's line-in channel.
+enum class ToneCase { kLastInput, kLineIn };
 
-unsigned ToneChannel(const BoardRow& row, const ToneCase& tone) {
-  return tone.lineIn ? row.family->lineInAudioChannel : tone.videoInput;
+std::wstring ToneFilter(const BoardRow& row, ToneCase tone) {
+  return tone == ToneCase::kLineIn ? L"linein1" : LastInputFilter(row);
+}
+
+unsigned ToneChannel(const BoardRow& row, ToneCase tone) {
+  return tone == ToneCase::kLineIn ? row.family->lineInAudioChannel : LastInputChannel(row);
 }
 
 class AudioTone : public ::testing::TestWithParam<std::tuple<BoardRow, ToneCase>> {
@@ -72,8 +75,8 @@ class AudioTone : public ::testing::TestWithParam<std::tuple<BoardRow, ToneCase>
 };
 
 TEST_P(AudioTone, TheStreamIsTheBoardsToneSampleForSampleWithoutGaps) {
-  const ToneCase& tone = std::get<1>(GetParam());
-  HANDLE filter = OpenAudioFilter(tone.filter);
+  const ToneCase tone = std::get<1>(GetParam());
+  HANDLE filter = OpenAudioFilter(ToneFilter(std::get<0>(GetParam()), tone));
   ASSERT_NE(filter, INVALID_HANDLE_VALUE);
   HANDLE pin = AudioPin(filter, KSSTATE_RUN);
   ASSERT_NE(pin, nullptr);
@@ -90,10 +93,10 @@ TEST_P(AudioTone, TheStreamIsTheBoardsToneSampleForSampleWithoutGaps) {
 // Named "<row>_<input>".
 INSTANTIATE_TEST_SUITE_P(Inputs, AudioTone,
                          ::testing::Combine(::testing::ValuesIn(Boards()),
-                                            ::testing::Values(ToneCase{"SecondInput", L"hdaudio2", 1, false},
-                                                              ToneCase{"LineIn", L"linein1", 0, true})),
+                                            ::testing::Values(ToneCase::kLastInput, ToneCase::kLineIn)),
                          [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) == ToneCase::kLineIn ? "_LineIn" : "_LastInput");
                          });
 
 TEST_P(AudioCapture, LargeBuffersCarryWholeUnitsOfAudioThenSilenceAndAClockStampsThem) {
@@ -159,20 +162,21 @@ TEST_P(AudioCapture, EachStateStepTakesOrGivesBackTheSlotAndTheChannel) {
 }
 
 TEST_P(AudioCapture, TwoFiltersOfAChannelKeepItRunningUntilTheLastStops) {
-  HANDLE first = OpenAudioFilter(L"hdaudio2");
-  HANDLE second = OpenAudioFilter(L"hdaudio2");
+  const unsigned channel = LastInputChannel(GetParam());
+  HANDLE first = OpenAudioFilter(LastInputFilter(GetParam()));
+  HANDLE second = OpenAudioFilter(LastInputFilter(GetParam()));
   HANDLE firstPin = AudioPin(first, KSSTATE_RUN);
   HANDLE secondPin = AudioPin(second, KSSTATE_RUN);
   ASSERT_NE(firstPin, nullptr);
   ASSERT_NE(secondPin, nullptr);
-  EXPECT_EQ(rig_.AllocatedAudioSlots(0, 1), 2u);
+  EXPECT_EQ(rig_.AllocatedAudioSlots(0, channel), 2u);
   ASSERT_TRUE(ks_app::SetState(firstPin, KSSTATE_PAUSE));
   ASSERT_TRUE(ks_app::SetState(firstPin, KSSTATE_ACQUIRE));
-  EXPECT_TRUE(rig_.AudioChannelRunning(0, 1)) << "the other filter still captures";
-  ExpectTone(ReadBuffers(secondPin, 1920, 10), 1, 1, "the filter that goes on");
+  EXPECT_TRUE(rig_.AudioChannelRunning(0, channel)) << "the other filter still captures";
+  ExpectTone(ReadBuffers(secondPin, 1920, 10), channel, 1, "the filter that goes on");
   ASSERT_TRUE(ks_app::SetState(secondPin, KSSTATE_PAUSE));
   ASSERT_TRUE(ks_app::SetState(secondPin, KSSTATE_ACQUIRE));
-  EXPECT_FALSE(rig_.AudioChannelRunning(0, 1));
+  EXPECT_FALSE(rig_.AudioChannelRunning(0, channel));
   ClosePin(firstPin);
   ClosePin(secondPin);
   CloseHandle(first);

@@ -73,7 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {{L"hdaudio1", 1}, {L"hdaudio2", 2}, {L"hdaudio3", 1}, {L"hdaudio4", 2}, {L"linein1", 5}}},
         NamingCase{"OneInputBoardsAtIndexes0And3",
                    {RigBoard{kSingle, 0, {}}, RigBoard{kSingle, 3, {}}},
-                   {{L"hdaudio1", 1}, {L"hdaudio4", 1}}}),
+                   {{L"hdaudio1", 1}, {L"hdaudio4", 1}}},
+        NamingCase{"Family2BoardsAtIndexes0And15TheSecondWithLineIn",
+                   {RigBoard{test_boards::kF2A.id, 0, {}}, RigBoard{test_boards::kF2LineIn.id, 15, {}}},
+                   {{L"hdaudio1", 1}, {L"hdaudio16", 1}, {L"linein16", 5}}}),
     [](const ::testing::TestParamInfo<NamingCase>& info) { return info.param.name; });
 
 // Quick: on every row.

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 # ostrel-capture as a user runs it: the default demo (3 s) in an empty folder, its files read back with Python's own
 # zlib, a plain YUV4MPEG2 reader and the wave module, its counts checked against the rates of its inputs and against
-# the files; runs ended early by SIGTERM and by a full disk, which must leave whole files and a truthful summary; a
-# second run into the first one's folder; the warnings; and the exit codes and messages of runs that must fail.
+# the files; short runs on family 2's boards; runs ended early by SIGTERM and by a full disk, which must leave whole
+# files and a truthful summary; a second run into the first one's folder; the warnings; and the exit codes and
+# messages of runs that must fail.
 import os
 import re
 import resource
@@ -331,6 +332,51 @@ def failing_runs(folder):
     result = run(["--list-boards", "--quiet"], folder)
     check(result.returncode == 0, f"--list-boards exit code {result.returncode}")
     check("bound to board family 1" in result.stdout and "refused" in result.stdout, "--list-boards output")
+    for device in ("1201", "1202", "1203", "1204", "1205"):
+        check(re.search(rf"^PCI\\VEN_1E7B&DEV_{device}\S* +bound to board family 2, start STATUS_SUCCESS ",
+                        result.stdout, re.MULTILINE) is not None, f"--list-boards: DEV_{device} bound to family 2")
+
+
+def family2_runs(folder):
+    """Family 2's first board and its line-in model, one second each, with the board's default input (3840x2160p60, or
+    the slower input a sanitizer build passes): the capture pin at the input's size, the preview, the embedded audio
+    and, on the line-in model, the line-in, each delivering whole frames or buffers that the files hold."""
+    input1 = next((a.split("=", 1)[1] for a in EXTRA_ARGS if a.startswith("--input1=")), "3840x2160p60")
+    width, height = (int(v) for v in re.match(r"^(\d+)x(\d+)", input1).groups())
+    for board, device, audio_names in (("--family=2", "1201", {"hdaudio1"}),
+                                       ("--hardware-id=1205", "1205", {"hdaudio1", "linein1"})):
+        what = f"family 2 run {board}"
+        out = os.path.join(folder, "family2-" + device)
+        result = run([board, "--duration=1s", "--quiet", "--output=" + out] + EXTRA_ARGS, folder)
+        if not check(result.returncode == 0, f"{what}: exit code {result.returncode}: {result.stderr}"):
+            continue
+        expected = {"hdvideo1-capture.y4m", "hdvideo1-preview.y4m", "contact-sheet.png", "summary.txt"}
+        expected |= {name + ".wav" for name in audio_names}
+        check(set(os.listdir(out)) == expected, f"{what}: files {sorted(os.listdir(out))}")
+        top, streams, audio = read_summary(out, what)
+        check(top.get("board", "").startswith(f"PCI\\VEN_1E7B&DEV_{device}") and "board family 2" in top.get("board", ""),
+              f"{what}: board {top.get('board')}")
+        check(top.get("input 1", "").startswith(input1 + " "), f"{what}: input 1 {top.get('input 1')}")
+        formats = {"hdvideo1-capture": f"YUY2 {width}x{height} at 60 fps", "hdvideo1-preview": "NV12 1280x720 at 60 fps"}
+        check(set(streams) == set(formats), f"{what}: streams {sorted(streams)}")
+        for name, format_text in formats.items():
+            stream = streams.get(name, {})
+            check(stream.get("format", "").startswith(format_text), f"{what}: {name} format {stream.get('format')}")
+            delivered = leading_int(stream.get("delivered", ""))
+            check(delivered is not None and delivered > 0, f"{what}: {name} delivered {stream.get('delivered')}")
+            check(stream.get("message frames") == "0", f"{what}: {name} message frames {stream.get('message frames')}")
+            check(stream.get("failed reads") == "0", f"{what}: {name} failed reads {stream.get('failed reads')}")
+        pictures = leading_int(streams.get("hdvideo1-capture", {}).get("pictures", ""))
+        check(streams.get("hdvideo1-capture", {}).get("pictures") == f"{pictures} ({pictures} with a readable stamp)",
+              f"{what}: capture pictures {streams.get('hdvideo1-capture', {}).get('pictures')}")
+        check(set(audio) == audio_names, f"{what}: audio streams {sorted(audio)}")
+        for name in audio_names:
+            stream = audio.get(name, {})
+            check(stream.get("format", "").startswith("PCM 2 channels, 48000 Hz, 16 bits"),
+                  f"{what}: {name} format {stream.get('format')}")
+            check(stream.get("failed reads") == "0", f"{what}: {name} failed reads {stream.get('failed reads')}")
+        check_files_as_summarised(out, streams, audio, what)
+        check_png(os.path.join(out, "contact-sheet.png"))
 
 
 def read_summary(out, what):
@@ -429,6 +475,7 @@ for attempt in range(3):
 failures.extend(shortfalls)
 with tempfile.TemporaryDirectory() as scratch:
     failing_runs(scratch)
+    family2_runs(scratch)
     interrupted_run(scratch)
     full_disk_run(scratch)
     rerun_and_warnings(scratch)

@@ -206,24 +206,31 @@ TEST(CaptureOptions, SettingsBitsTheDriverIgnoresAreNamed) {
 }
 
 TEST(CaptureOptions, TheBoardOptionsMustNameABoardOfTheProductLine) {
+  const VideoInput k1080p60{true, 1920, 1080, false, 60, false};
+  const VideoInput k2160p60{true, 3840, 2160, false, 60, false};
+  const VideoInput k720p60{true, 1280, 720, false, 60, false};
   struct Case {
     std::vector<std::string> args;
     uint16_t deviceId;     // of the board chosen; 0 when refused
     unsigned family;
     unsigned videoInputs;
+    VideoInput input1;    // input 1 as the run starts it: the board's default unless --input1 says otherwise
     const char* message;  // a part of the refusal
   };
   const Case cases[] = {
-      {{"--family=1"}, 0x1101, 1, 2, ""},
-      {{"--hardware-id=1106"}, 0x1106, 1, 1, ""},
-      {{"--hardware-id=1103", "--input4=1280x720p60"}, 0x1103, 1, 4, ""},
-      {{"--family=2"}, 0x1201, 2, 1, ""},
-      {{"--hardware-id=1701"}, 0x1701, 7, 0, ""},
-      {{"--hardware-id=1E7B:1701"}, 0, 0, 0, "no board of the product line has device ID 1701 with that vendor ID"},
-      {{"--hardware-id=2222"}, 0, 0, 0, "--hardware-id: no board of the product line has device ID 2222"},
-      {{"--family=3", "--hardware-id=1101"}, 0, 0, 0, "--family 3 disagrees with --hardware-id, a board of family 1"},
-      {{"--hardware-id=1106", "--input2=1280x720p60"}, 0, 0, 0, "--input2: board PCI\\VEN_1E7B&DEV_1106 has 1 video input"},
-      {{"--input3-change=1s:nosignal"}, 0, 0, 0, "--input3: board PCI\\VEN_1E7B&DEV_1101 has 2 video inputs"},
+      {{"--family=1"}, 0x1101, 1, 2, k1080p60, ""},
+      {{"--hardware-id=1106"}, 0x1106, 1, 1, k1080p60, ""},
+      {{"--hardware-id=1103", "--input4=1280x720p60"}, 0x1103, 1, 4, k1080p60, ""},
+      {{"--family=2"}, 0x1201, 2, 1, k2160p60, ""},
+      {{"--hardware-id=1205"}, 0x1205, 2, 1, k2160p60, ""},
+      {{"--family=2", "--input1=1280x720p60"}, 0x1201, 2, 1, k720p60, ""},
+      {{"--hardware-id=1701"}, 0x1701, 7, 0, {}, ""},
+      {{"--hardware-id=1E7B:1701"}, 0, 0, 0, {}, "no board of the product line has device ID 1701 with that vendor ID"},
+      {{"--hardware-id=2222"}, 0, 0, 0, {}, "--hardware-id: no board of the product line has device ID 2222"},
+      {{"--family=3", "--hardware-id=1101"}, 0, 0, 0, {}, "--family 3 disagrees with --hardware-id, a board of family 1"},
+      {{"--hardware-id=1106", "--input2=1280x720p60"}, 0, 0, 0, {},
+       "--input2: board PCI\\VEN_1E7B&DEV_1106 has 1 video input"},
+      {{"--input3-change=1s:nosignal"}, 0, 0, 0, {}, "--input3: board PCI\\VEN_1E7B&DEV_1101 has 2 video inputs"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -240,7 +247,8 @@ TEST(CaptureOptions, TheBoardOptionsMustNameABoardOfTheProductLine) {
     EXPECT_EQ(board->request.deviceId, c.deviceId);
     EXPECT_EQ(board->family, c.family);
     EXPECT_EQ(board->videoInputs, c.videoInputs);
-    EXPECT_EQ(board->request.inputs.size(), c.videoInputs);
+    ASSERT_EQ(board->request.inputs.size(), c.videoInputs);
+    if (c.videoInputs > 0) EXPECT_EQ(board->request.inputs[0], c.input1);
   }
 }
 

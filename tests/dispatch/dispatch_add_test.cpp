@@ -73,6 +73,8 @@ TEST_F(DispatchAdd, HardwareIdListsAndTheirResults) {
       {"22nd character not '&'", MultiSz({u"PCI\\VEN_1E7B&DEV_1106_SUBSYS"}), STATUS_NO_SUCH_DEVICE},
       {"non-hexadecimal digit", MultiSz({u"PCI\\VEN_1E7B&DEV_11O6"}), STATUS_NO_SUCH_DEVICE},
       {"family without a driver", MultiSz({u"PCI\\VEN_1E7B&DEV_1401"}), STATUS_NO_SUCH_DEVICE},
+      {"family 2, first device ID", MultiSz({u"PCI\\VEN_1E7B&DEV_1201"}), STATUS_SUCCESS},
+      {"family 2, last device ID", MultiSz({u"PCI\\VEN_1E7B&DEV_1205&SUBSYS_00011E7B"}), STATUS_SUCCESS},
   };
   for (const AddCase& c : cases) {
     sim::Board board(sim::PciIdentity{0x1E7B, 0x1106, 0, 1});

@@ -48,7 +48,49 @@ TEST_F(PnpMachine, DeliversTheLifeCycleInPnpOrder) {
   machine.Remove(node);
   EXPECT_EQ(machine.KsDeviceOf(node), nullptr);
   EXPECT_EQ(Recorded().calls, (std::vector<std::string>{"Add", "Start", "QueryRemove", "SetPower 4<-1", "SetPower 1<-4",
-                                                        "Stop", "Start", "SurpriseRemoval", "Remove"}));
+                                                        "Stop", "Start", "SurpriseRemoval", "Stop", "Remove"}));
+}
+
+// A remove reaches the minidriver's Stop first whenever Stop has not run since the last successful Start, and never
+// a second time.
+TEST_F(PnpMachine, RemoveStopsTheMinidriverOnceIfItWasNotStopped) {
+  using Steps = void (*)(platform::Machine&, platform::DeviceNode*);
+  struct Case {
+    const char* name;
+    Steps before;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"started", [](platform::Machine& m, platform::DeviceNode* n) { m.Start(n); }, {"Add", "Start", "Stop", "Remove"}},
+      {"stopped",
+       [](platform::Machine& m, platform::DeviceNode* n) {
+         m.Start(n);
+         m.Stop(n);
+       },
+       {"Add", "Start", "Stop", "Remove"}},
+      {"surprise-removed",
+       [](platform::Machine& m, platform::DeviceNode* n) {
+         m.Start(n);
+         m.SurpriseRemove(n);
+       },
+       {"Add", "Start", "SurpriseRemoval", "Stop", "Remove"}},
+      {"started again after a stop",
+       [](platform::Machine& m, platform::DeviceNode* n) {
+         m.Start(n);
+         m.Stop(n);
+         m.Start(n);
+       },
+       {"Add", "Start", "Stop", "Start", "Stop", "Remove"}},
+      {"never started", [](platform::Machine&, platform::DeviceNode*) {}, {"Add", "Remove"}},
+  };
+  for (const Case& c : cases) {
+    testing_support::ResetRecorded();
+    platform::Machine machine(RecordingDriverEntry);
+    platform::DeviceNode* node = machine.Plug(board_);
+    c.before(machine, node);
+    machine.Remove(node);
+    EXPECT_EQ(Recorded().calls, c.calls) << c.name;
+  }
 }
 
 TEST_F(PnpMachine, StartReceivesTranslatedAndRawResourcesInTheBoardsOrder) {
@@ -122,6 +164,38 @@ TEST_F(PnpMachine, DeathOnLeakAtRemoveAndOnUnlockedBagEdits) {
         KsAcquireDevice(device);
       },
       "not recursive");
+}
+
+// A minidriver with no Remove callback holds its board's resources from Start to Stop; removing it without a stop
+// first must still give them back, or the remove's leak check stops the run.
+void* g_heldSinceStart = nullptr;
+
+NTSTATUS TakeAtStart(PKSDEVICE, PIRP, PCM_RESOURCE_LIST, PCM_RESOURCE_LIST) {
+  g_heldSinceStart = ExAllocatePoolWithTag(NonPagedPoolNx, 64, 'dleH');
+  return g_heldSinceStart != nullptr ? STATUS_SUCCESS : STATUS_INSUFFICIENT_RESOURCES;
+}
+
+void GiveBackAtStop(PKSDEVICE, PIRP) {
+  ExFreePoolWithTag(g_heldSinceStart, 'dleH');
+  g_heldSinceStart = nullptr;
+}
+
+const KSDEVICE_DISPATCH kStopOnlyDispatch = {.Start = TakeAtStart, .Stop = GiveBackAtStop};
+const KSDEVICE_DESCRIPTOR kStopOnlyDescriptor = {.Dispatch = &kStopOnlyDispatch, .Version = KSDEVICE_DESCRIPTOR_VERSION};
+
+NTSTATUS StopOnlyDriverEntry(PDRIVER_OBJECT driver, PUNICODE_STRING path) {
+  return KsInitializeDriver(driver, path, &kStopOnlyDescriptor);
+}
+
+TEST_F(PnpMachine, RemoveReleasesAMinidriverWithoutARemoveCallback) {
+  for (bool surprise : {false, true}) {
+    platform::Machine machine(StopOnlyDriverEntry);
+    platform::DeviceNode* node = machine.Plug(board_);
+    ASSERT_EQ(machine.Start(node), STATUS_SUCCESS);
+    if (surprise) machine.SurpriseRemove(node);
+    machine.Remove(node);  // would stop the run if the block taken at Start were still held
+    EXPECT_EQ(g_heldSinceStart, nullptr) << (surprise ? "after a surprise removal" : "while started");
+  }
 }
 
 // Device power IRPs pass the minidriver and reach the bus: powering down after the minidriver saw it, powering up

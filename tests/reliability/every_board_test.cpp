@@ -24,10 +24,9 @@ TEST_P(EveryBoard, EachFilterItsInputsCallForStreamsAndAStopFreesEverything) {
     rig.ClearLog();
     watchdog.Step("stop", 1);
     ASSERT_TRUE(rig.Stop(board)) << watchdog.Where();
-    EXPECT_EQ(streams.AwaitReadsBack(kStreamDeadline), "") << watchdog.Where();
+    if (row.family->stopEndsReads) EXPECT_EQ(streams.AwaitReadsBack(kStreamDeadline), "") << watchdog.Where();
   }
-  EXPECT_EQ(rig.HotplugLines(kStoppedHoldingNothing), 1u);
-  EXPECT_EQ(rig.LiveDmaBuffers(board), 0u);
+  EXPECT_TRUE(StoppedHoldingNothing(rig, board, *row.family));
   EXPECT_EQ(rig.StrayDmaTransfers(), 0u);
 }
 

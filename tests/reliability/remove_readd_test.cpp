@@ -3,6 +3,9 @@
 // filters all stream again.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "tests/reliability/repetitions.h"
 #include "tests/reliability/scenario_steps.h"
 #include "tests/support/capture_rig.h"
@@ -11,7 +14,8 @@ namespace {
 
 using namespace reliability;
 
-// Long: it runs on one board of each family, one whose streams cover what the scenario is about.
+// Long: it runs on one board of each family with the reference life cycle, whose hot-plug lines it reads, one whose
+// streams cover what the scenario is about.
 class RemoveReAdd : public ::testing::TestWithParam<test_boards::BoardRow> {};
 
 TEST_P(RemoveReAdd, EveryFilterStreamsAgainAfterEachRemoveAndReAdd) {
@@ -34,9 +38,10 @@ TEST_P(RemoveReAdd, EveryFilterStreamsAgainAfterEachRemoveAndReAdd) {
     streams.Close();
     watchdog.Step("remove", cycle);
     rig.Remove(board);
-    EXPECT_EQ(rig.HotplugLines("query-remove"), 1u) << watchdog.Where();
-    EXPECT_EQ(rig.HotplugLines(kStoppedHoldingNothing), 1u) << watchdog.Where();
-    EXPECT_EQ(rig.LiveDmaBuffers(board), 0u) << watchdog.Where();
+    // The class driver stops the started board before its remove, which then finds the teardown done.
+    EXPECT_EQ(rig.HotplugEvents(), (std::vector<std::string>{"query-remove", "stop-after-free", "stop-already-complete"}))
+        << watchdog.Where();
+    EXPECT_TRUE(StoppedHoldingNothing(rig, board, *GetParam().family)) << watchdog.Where();
 
     watchdog.Step("re-add and start", cycle);
     rig.Replug(board);
@@ -45,7 +50,9 @@ TEST_P(RemoveReAdd, EveryFilterStreamsAgainAfterEachRemoveAndReAdd) {
   EXPECT_EQ(rig.StrayDmaTransfers(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, RemoveReAdd, ::testing::ValuesIn(test_boards::kRepresentativeBoards),
+INSTANTIATE_TEST_SUITE_P(Boards, RemoveReAdd,
+                         ::testing::ValuesIn(test_boards::RowsOn(test_boards::kRepresentativeBoards,
+                                                                 test_boards::LifeCycle::kReference)),
                          test_boards::RowName{});
 
 }  // namespace

@@ -39,9 +39,16 @@ inline test_rig::RigBoard EveryInputAt(test_boards::BoardId id, uint32_t width =
 // How long a stream may take to deliver, or its queued reads to come back: generous, never a measure of speed.
 constexpr std::chrono::seconds kStreamDeadline(30);
 
-// What the "stop-after-free" hot-plug line shows for a board that was stopped cleanly: nothing is held any more.
-constexpr const char* kStoppedHoldingNothing =
-    "stop-after-free lost=1 quarantine=0 dma_blocks=0 dma_bytes=0 adapter=0 irq=0 bar=0 thread=0";
+// Since the log was cleared the board stopped once, cleanly: its family's clean-stop line came once and none of its
+// DMA memory is left.
+inline ::testing::AssertionResult StoppedHoldingNothing(const test_rig::CaptureRig& rig, int board,
+                                                        const test_boards::FamilyFacts& family) {
+  const size_t lines = rig.LogLines(family.cleanStopLine);
+  const size_t buffers = rig.LiveDmaBuffers(board);
+  if (lines == 1 && buffers == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << lines << " lines with \"" << family.cleanStopLine << "\" (one expected), "
+                                       << buffers << " DMA buffers left (none expected)";
+}
 
 // The seed of a seeded scenario: OSTREL_RELIABILITY_SEED replays a run whose failure printed it.
 inline uint64_t ScenarioSeed() {

@@ -1,5 +1,6 @@
-// Stop and start of a board while every filter it publishes streams: at each stop the streams' queued
-// reads come back, the board holds nothing any more, and after the start every filter streams again.
+// Stop and start of a board while every filter it publishes streams: at each stop the streams' queued reads come
+// back where the family's stop ends them, the board holds nothing any more, and after the start every filter streams
+// again.
 #include <gtest/gtest.h>
 
 #include "tests/reliability/repetitions.h"
@@ -28,12 +29,13 @@ TEST_P(StopStart, EveryFilterStreamsAgainAfterEachStopAndStart) {
     rig.ClearLog();
     watchdog.Step("stop", cycle);
     ASSERT_TRUE(rig.Stop(board)) << watchdog.Where();
-    watchdog.Step("queued reads come back after the stop", cycle);
-    EXPECT_EQ(streams.AwaitReadsBack(kStreamDeadline), "") << watchdog.Where();
+    if (GetParam().family->stopEndsReads) {
+      watchdog.Step("queued reads come back after the stop", cycle);
+      EXPECT_EQ(streams.AwaitReadsBack(kStreamDeadline), "") << watchdog.Where();
+    }
     watchdog.Step("applications close", cycle);
     streams.Close();
-    EXPECT_EQ(rig.HotplugLines(kStoppedHoldingNothing), 1u) << watchdog.Where();
-    EXPECT_EQ(rig.LiveDmaBuffers(board), 0u) << watchdog.Where();
+    EXPECT_TRUE(StoppedHoldingNothing(rig, board, *GetParam().family)) << watchdog.Where();
 
     watchdog.Step("start", cycle);
     ASSERT_TRUE(rig.Start(board)) << watchdog.Where();

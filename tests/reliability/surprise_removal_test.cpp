@@ -3,7 +3,9 @@
 // and never freed, also by the remove that follows) and the board's later writes land in it, never in freed memory.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/reliability/repetitions.h"
 #include "tests/reliability/scenario_steps.h"
@@ -21,7 +23,8 @@ bool BoardWroteAfterRemoval(const test_rig::CaptureRig& rig, int board, uint64_t
   return test_support::WaitUntil([&] { return rig.DmaWritesAfterRemoval(board) >= writes; }, kStreamDeadline);
 }
 
-// Long: it runs on one board of each family, one whose streams cover what the scenario is about.
+// Long: it runs on one board of each family with the reference life cycle, whose hot-plug lines and quarantine it
+// reads, one whose streams cover what the scenario is about.
 class SurpriseRemoval : public ::testing::TestWithParam<test_boards::BoardRow> {};
 
 TEST_P(SurpriseRemoval, PendingReadsComeBackAndTheMemoryTheBoardStillWritesIsNeverFreed) {
@@ -47,6 +50,10 @@ TEST_P(SurpriseRemoval, PendingReadsComeBackAndTheMemoryTheBoardStillWritesIsNev
     const uint64_t writesBeforeRemove = rig.DmaWritesAfterRemoval(board);
     rig.Remove(board);
     EXPECT_EQ(rig.HotplugLines("stop-after-free lost=1 quarantine=1 dma_blocks=4"), 1u) << watchdog.Where();
+    // The remove stops the surprise-removed board first; the remove itself then finds the teardown done.
+    EXPECT_EQ(rig.HotplugEvents(), (std::vector<std::string>{"surprise-begin", "surprise-end", "stop-after-free",
+                                                             "stop-already-complete"}))
+        << watchdog.Where();
     EXPECT_EQ(rig.LiveDmaBuffers(board), kDmaBlocks) << "quarantined blocks are never freed; " << watchdog.Where();
     watchdog.Step("the board keeps writing after the remove", cycle);
     EXPECT_TRUE(BoardWroteAfterRemoval(rig, board, writesBeforeRemove + 1)) << watchdog.Where();
@@ -55,7 +62,9 @@ TEST_P(SurpriseRemoval, PendingReadsComeBackAndTheMemoryTheBoardStillWritesIsNev
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, SurpriseRemoval, ::testing::ValuesIn(test_boards::kRepresentativeBoards),
+INSTANTIATE_TEST_SUITE_P(Boards, SurpriseRemoval,
+                         ::testing::ValuesIn(test_boards::RowsOn(test_boards::kRepresentativeBoards,
+                                                                 test_boards::LifeCycle::kReference)),
                          test_boards::RowName{});
 
 }  // namespace

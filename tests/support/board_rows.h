@@ -16,14 +16,36 @@ struct BoardId {
   uint16_t deviceId;
 };
 
+// How a family's device starts and stops, which decides what its debug log shows of a stop and of a removal.
+enum class LifeCycle {
+  kReference,         // family 1's: hot-plug lines, DMA memory a lost board may still write kept in quarantine, and a
+                      // Remove callback of its own
+  kSecondGeneration,  // idle handshake and polling thread; Stop is the only teardown
+};
+
+// A video input's picture as a simulated board shows it.
+struct InputPicture {
+  uint32_t width;
+  uint32_t height;  // lines per field when interlaced
+  bool interlaced;
+  uint32_t rate;  // pictures (fields when interlaced) per second
+};
+
 // What the application side sees of a board family that its rows share.
 struct FamilyFacts {
   unsigned videoRanges;         // data ranges each video pin offers
   unsigned clientsPerChannel;   // client slots of a video or audio channel
   unsigned lineInAudioChannel;  // the board's audio channel that carries the line-in
-  char pinBufferTag[5];         // pool tag of a video pin's format copy and message-frame buffer
+  char pinBufferTag[5];         // pool tag of a video pin's format copy and message-frame buffer; "" when the pin
+                                // allocates them untagged (tag 0)
+  LifeCycle lifeCycle;
+  // Debug-log text a stop writes once when it left the board holding nothing; the board's DMA memory is then all
+  // freed too.
+  const char* cleanStopLine;
+  // Whether a stop completes the reads queued on open pins (empty); else they wait until the application closes.
+  bool stopEndsReads;
+  InputPicture defaultInput;  // what a board's input shows where a test sets none
 };
-
 struct BoardRow {
   const char* name;  // for test names: letters and digits only
   BoardId id;
@@ -34,7 +56,10 @@ struct BoardRow {
 
 constexpr uint16_t kVendorCurrent = 0x1E7B;
 
-inline constexpr FamilyFacts kFamily1{111, 16, 4, "Zqvh"};
+inline constexpr FamilyFacts kFamily1{
+    111, 16, 4, "Zqvh", LifeCycle::kReference,
+    "stop-after-free lost=1 quarantine=0 dma_blocks=0 dma_bytes=0 adapter=0 irq=0 bar=0 thread=0", true,
+    {1920, 1080, false, 60}};
 
 // Family 1: one, two and four inputs, with and without a line-in.
 inline constexpr BoardRow kSingle{"F1Single", {kVendorCurrent, 0x1106}, 1, 0, &kFamily1};
@@ -43,12 +68,31 @@ inline constexpr BoardRow kSingleLineIn{"F1SingleLineIn", {kVendorCurrent, 0x110
 inline constexpr BoardRow kDualLineIn{"F1DualLineIn", {kVendorCurrent, 0x1108}, 2, 1, &kFamily1};
 inline constexpr BoardRow kQuadLineIn{"F1QuadLineIn", {kVendorCurrent, 0x1103}, 4, 1, &kFamily1};
 
+inline constexpr FamilyFacts kFamily2{158, 16, 4, "", LifeCycle::kSecondGeneration, "[ZR]::Stop Card Exit[0] ", false,
+                                      {3840, 2160, false, 60}};
+
+// Family 2: one input each, the line-in on one model only.
+inline constexpr BoardRow kF2A{"F2A", {kVendorCurrent, 0x1201}, 1, 0, &kFamily2};
+inline constexpr BoardRow kF2B{"F2B", {kVendorCurrent, 0x1202}, 1, 0, &kFamily2};
+inline constexpr BoardRow kF2C{"F2C", {kVendorCurrent, 0x1203}, 1, 0, &kFamily2};
+inline constexpr BoardRow kF2D{"F2D", {kVendorCurrent, 0x1204}, 1, 0, &kFamily2};
+inline constexpr BoardRow kF2LineIn{"F2LineIn", {kVendorCurrent, 0x1205}, 1, 1, &kFamily2};
+
 // Every row, for suites about what each board offers and quick tests.
-inline constexpr BoardRow kEveryBoard[] = {kSingle, kDual, kSingleLineIn, kDualLineIn, kQuadLineIn};
+inline constexpr BoardRow kEveryBoard[] = {kSingle, kDual, kSingleLineIn, kDualLineIn, kQuadLineIn,
+                                           kF2A,    kF2B,  kF2C,          kF2D,        kF2LineIn};
 
 // One row per family, for scenarios that take seconds: a board with as many of the family's kinds of input as one
 // board has (two inputs and a line-in where the family has them), so that tests needing them still find it here.
-inline constexpr BoardRow kRepresentativeBoards[] = {kDualLineIn};
+inline constexpr BoardRow kRepresentativeBoards[] = {kDualLineIn, kF2LineIn};
+
+// The rows of `rows` whose family has `lifeCycle`.
+inline std::vector<BoardRow> RowsOn(std::span<const BoardRow> rows, LifeCycle lifeCycle) {
+  std::vector<BoardRow> chosen;
+  for (const BoardRow& row : rows)
+    if (row.family->lifeCycle == lifeCycle) chosen.push_back(row);
+  return chosen;
+}
 
 // The rows of `rows` with at least `videoInputs` video inputs and `lineIns` line-ins.
 inline std::vector<BoardRow> RowsWith(std::span<const BoardRow> rows, unsigned videoInputs, unsigned lineIns = 0) {

@@ -184,11 +184,23 @@ uint64_t CaptureRig::DmaErrors(int board) const { return state_->Board(board).Dm
 
 uint64_t CaptureRig::StrayDmaTransfers() const { return platform::StrayDmaCount(); }
 
+size_t CaptureRig::LogLines(const std::string& text) const { return platform::DebugLogLinesWith(text).size(); }
+
 size_t CaptureRig::HotplugLines(const std::string& text) const {
   size_t lines = 0;
   for (const std::string& line : platform::DebugLogLinesWith("[VYXVP HOTPLUG]"))
     lines += line.find(text) != std::string::npos ? 1 : 0;
   return lines;
+}
+
+std::vector<std::string> CaptureRig::HotplugEvents() const {
+  // "[VYXVP HOTPLUG] id=<n> <event> ...": the word after the id.
+  std::vector<std::string> events;
+  for (const std::string& line : platform::DebugLogLinesWith("[VYXVP HOTPLUG]")) {
+    const size_t name = line.find(' ', line.find("id=")) + 1;
+    events.push_back(line.substr(name, line.find(' ', name) - name));
+  }
+  return events;
 }
 
 std::string CaptureRig::HotplugLog() const {

@@ -99,8 +99,8 @@ class CaptureRig {
   // does not leave would: a pin's Stop then waits for it in vain.
   void HoldProcessingPass(int board, unsigned channel, bool inside);
 
-  // Pool: the next allocation with `tag` (four characters as pool tools show them) fails; blocks the machine holds
-  // now, and of them those with `tag`.
+  // Pool: the next allocation with `tag` (four characters as pool tools show them; "" fails the next allocation of
+  // any tag) fails; blocks the machine holds now, and of them those with `tag` ("": the untagged ones).
   void FailNextPoolAllocation(const char (&tag)[5]);
   size_t PoolBlocks() const;
   size_t PoolBlocksTagged(const char (&tag)[5]) const;
@@ -114,8 +114,12 @@ class CaptureRig {
   uint64_t DmaErrors(int board) const;
   // Bus-master transfers refused because they fell outside live common buffers, since the machine started.
   uint64_t StrayDmaTransfers() const;
-  // The hot-plug lines of the debug log that contain `text`, and all of them, for messages.
+  // Lines of the debug log that contain `text`.
+  size_t LogLines(const std::string& text) const;
+  // The hot-plug lines of the debug log that contain `text`; the event each names ("query-remove", ...) in order;
+  // and all of them, for messages.
   size_t HotplugLines(const std::string& text) const;
+  std::vector<std::string> HotplugEvents() const;
   std::string HotplugLog() const;
   void ClearLog();
 

@@ -8,10 +8,11 @@
 namespace test_rig {
 
 extern const DeviceProbe kFamily1Probe;
+extern const DeviceProbe kFamily2Probe;
 
 namespace {
 
-const DeviceProbe* const kProbes[] = {&kFamily1Probe};
+const DeviceProbe* const kProbes[] = {&kFamily1Probe, &kFamily2Probe};
 
 }  // namespace
 

@@ -1,6 +1,6 @@
-// Capturing from a board's video filters as an application does, on each row of the board table with two inputs:
-// pictures equal to what the board sent, message frames while there is no signal, stream headers per pin, and the
-// filter's property sets.
+// Capturing from a board's video filters as an application does, on each row of the board table: pictures equal to
+// what the board sent, message frames while there is no signal, stream headers per pin, and the filter's property
+// sets.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -32,22 +32,59 @@ using test_rig::CaptureRig;
 using test_rig::RigBoard;
 using test_rig::RigInput;
 
-// The second input's filter is part of several cases: the rows with two inputs.
+// Cases on the second input's filter run where the row has one; a board with one input shows the same on its only
+// input in turn.
 class CaptureStream : public ::testing::TestWithParam<BoardRow> {};
 class FilterProperties : public ::testing::TestWithParam<BoardRow> {};
 
 // {B3D810E2-290F-491D-B27C-732D8919BF54}, as Tessel declares it.
 const GUID kCaptureSettingsSet = {0xB3D810E2, 0x290F, 0x491D, {0xB2, 0x7C, 0x73, 0x2D, 0x89, 0x19, 0xBF, 0x54}};
 
+constexpr ULONG kYuy2 = 0x32595559;  // 'YUY2'
+constexpr ULONG kNv12 = 0x3231564E;  // 'NV12'
+constexpr ULONG kRgb = 0;            // BI_RGB, with the bit count
+constexpr LONGLONG k60Fps = 166666;  // frame interval in 100 ns units
+
+// The first capture range of this compression, bit count, size and frame interval, as the filter lists it.
+std::optional<size_t> RangeIndex(HANDLE filter, ULONG compression, USHORT bitCount, LONG width, LONG height,
+                                 LONGLONG interval) {
+  const std::vector<KS_DATARANGE_VIDEO> ranges = video_test::Ranges(filter, kCapturePin);
+  for (size_t i = 0; i < ranges.size(); ++i) {
+    const KS_VIDEOINFOHEADER& info = ranges[i].VideoInfoHeader;
+    if (info.bmiHeader.biCompression == compression && info.bmiHeader.biBitCount == bitCount &&
+        info.bmiHeader.biWidth == width && info.bmiHeader.biHeight == height && info.AvgTimePerFrame == interval)
+      return i;
+  }
+  return std::nullopt;
+}
+
+// Reads 1920x1080 YUY2 frames from `pin` until one is not a picture the board sent (the input lost its signal
+// meanwhile).
+bool ReadUntilMessageFrame(HANDLE pin, ks_app::Frame& frame, sim::pattern::PatternRenderer& renderer) {
+  for (int i = 0; i < 600; ++i) {  // ten seconds of frames at 60 a second: generous for the driver to notice
+    DWORD used = 0;
+    if (!ReadFrame(pin, frame, &used)) return false;
+    const std::optional<sim::pattern::Stamp> stamp = sim::pattern::DecodeStamp(frame.Data(), 1920, 1080, 3840);
+    if (!stamp || std::memcmp(frame.Data(), renderer.Render(stamp->frame), 4147200) != 0) return true;
+  }
+  return false;
+}
+
 TEST_P(CaptureStream, PicturesEqualTheFramesTheBoardSentAndMessageFramesReplaceAMissingSignal) {
-  CaptureRig rig({RigBoard{GetParam().id, 0, {RigInput{true, 1920, 1080, false}, RigInput{false, 1920, 1080, false}}}});
+  const bool secondInput = GetParam().videoInputs >= 2;
+  std::vector<RigInput> inputs = {RigInput{true, 1920, 1080, false}};
+  if (secondInput) inputs.push_back(RigInput{false, 1920, 1080, false});
+  CaptureRig rig({RigBoard{GetParam().id, 0, inputs}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   HANDLE filter1 = OpenVideoFilter(L"hdvideo1");
-  HANDLE filter2 = OpenVideoFilter(L"hdvideo2");
-  HANDLE picture = RunPin(filter1, kCapturePin, 0);  // YUY2 1920x1080 at 60
-  HANDLE message = RunPin(filter2, kCapturePin, 0);
+  std::optional<size_t> full = RangeIndex(filter1, kYuy2, 16, 1920, 1080, k60Fps);
+  ASSERT_TRUE(full.has_value());
+  HANDLE picture = RunPin(filter1, kCapturePin, *full);
   ASSERT_NE(picture, nullptr);
-  ASSERT_NE(message, nullptr);
+  // With two inputs, the second streams message frames while the first streams pictures.
+  HANDLE filter2 = secondInput ? OpenVideoFilter(L"hdvideo2") : INVALID_HANDLE_VALUE;
+  HANDLE message = secondInput ? RunPin(filter2, kCapturePin, *full) : nullptr;
+  if (secondInput) ASSERT_NE(message, nullptr);
 
   sim::pattern::PatternRenderer renderer;
   renderer.Configure(0, sim::pattern::Layout::kYuy2, 1920, 1080, 4147200);
@@ -67,32 +104,56 @@ TEST_P(CaptureStream, PicturesEqualTheFramesTheBoardSentAndMessageFramesReplaceA
   }
 
   ks_app::Frame frame(4147200);
-  DWORD used = 0;
-  ASSERT_TRUE(ReadFrame(message, frame, &used));
+  if (secondInput) {
+    DWORD used = 0;
+    ASSERT_TRUE(ReadFrame(message, frame, &used));
+  } else {
+    rig.SetInput(0, 0, RigInput{false, 1920, 1080, false});
+    ASSERT_TRUE(ReadUntilMessageFrame(picture, frame, renderer));
+  }
   ASSERT_EQ(frame.Header().DataUsed, 4147200u);
   size_t bright = 0;
   for (size_t i = 0; i < 4147200; i += 2) bright += frame.Data()[i] > 128 ? 1 : 0;
   EXPECT_GT(bright, 100u) << "the message text";
   EXPECT_LT(bright, 4147200u / 2 / 10) << "a black frame behind the text";
   StopPin(picture);
-  StopPin(message);
   CloseHandle(filter1);
-  CloseHandle(filter2);
+  if (secondInput) {
+    StopPin(message);
+    CloseHandle(filter2);
+  }
 }
 
 TEST_P(CaptureStream, ScaledAndConvertedFormatsDeliverWholeFrames) {
+  // From the board's default input.
+  const test_boards::InputPicture& input = GetParam().family->defaultInput;
   CaptureRig rig({RigBoard{GetParam().id, 0, {}}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
-  // NV12 1280x720, RGB32 640x480, RGB24 1920x1080 (rows 44, 67, 86).
-  const std::pair<size_t, DWORD> rows[] = {{44, 1280 * 720 * 3 / 2}, {67, 640 * 480 * 4}, {86, 1920 * 1080 * 3}};
-  for (const auto& [row, bytes] : rows) {
+  struct Row {
+    const char* name;
+    ULONG compression;
+    USHORT bitCount;
+    LONG width, height;
+    DWORD bytes;
+  };
+  const Row rows[] = {
+      {"YUY2 at the input's size", kYuy2, 16, static_cast<LONG>(input.width), static_cast<LONG>(input.height),
+       input.width * input.height * 2},
+      {"NV12 1280x720", kNv12, 12, 1280, 720, 1280 * 720 * 3 / 2},
+      {"RGB32 640x480", kRgb, 32, 640, 480, 640 * 480 * 4},
+      {"RGB24 1920x1080", kRgb, 24, 1920, 1080, 1920 * 1080 * 3},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
     HANDLE filter = OpenVideoFilter(L"hdvideo1");
-    HANDLE pin = RunPin(filter, kCapturePin, row);
-    ASSERT_NE(pin, nullptr) << row;
-    ks_app::Frame frame(bytes);
+    std::optional<size_t> index = RangeIndex(filter, row.compression, row.bitCount, row.width, row.height, k60Fps);
+    ASSERT_TRUE(index.has_value());
+    HANDLE pin = RunPin(filter, kCapturePin, *index);
+    ASSERT_NE(pin, nullptr);
+    ks_app::Frame frame(row.bytes);
     DWORD used = 0;
-    ASSERT_TRUE(ReadFrame(pin, frame, &used)) << row;
-    EXPECT_EQ(frame.Header().DataUsed, bytes) << row;
+    ASSERT_TRUE(ReadFrame(pin, frame, &used));
+    EXPECT_EQ(frame.Header().DataUsed, row.bytes);
     StopPin(pin);
     CloseHandle(filter);
   }
@@ -102,7 +163,9 @@ TEST_P(CaptureStream, ThePreviewPinCarriesNoTime) {
   CaptureRig rig({RigBoard{GetParam().id, 0, {}}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
-  HANDLE preview = RunPin(filter, kPreviewPin, 20);  // YUY2 640x480
+  std::optional<size_t> small = RangeIndex(filter, kYuy2, 16, 640, 480, k60Fps);
+  ASSERT_TRUE(small.has_value());
+  HANDLE preview = RunPin(filter, kPreviewPin, *small);
   ASSERT_NE(preview, nullptr);
   ks_app::Frame frame(640 * 480 * 2);
   DWORD used = 0;
@@ -119,7 +182,9 @@ TEST_P(CaptureStream, TheCapturePinStampsRisingTimesFromItsClock) {
   CaptureRig rig({RigBoard{GetParam().id, 0, {}}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
-  HANDLE pin = CreateStoppedPin(filter, kCapturePin, RangeAt(filter, 20));  // YUY2 640x480 at 60
+  std::optional<size_t> small = RangeIndex(filter, kYuy2, 16, 640, 480, k60Fps);
+  ASSERT_TRUE(small.has_value());
+  HANDLE pin = CreateStoppedPin(filter, kCapturePin, RangeAt(filter, *small));
   ASSERT_NE(pin, nullptr);
   HANDLE clock = ks_app::UseFilterClock(filter, pin);
   ASSERT_NE(clock, nullptr);
@@ -145,7 +210,9 @@ TEST_P(CaptureStream, FixedFrameRateRepeatsTheLastFrameAndNeverSendsAnEmptyBuffe
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   rig.SetSettings(0, 1);
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
-  HANDLE pin = RunPin(filter, kCapturePin, 20);
+  std::optional<size_t> small = RangeIndex(filter, kYuy2, 16, 640, 480, k60Fps);
+  ASSERT_TRUE(small.has_value());
+  HANDLE pin = RunPin(filter, kCapturePin, *small);
   ASSERT_NE(pin, nullptr);
   std::vector<uint32_t> stamps;
   for (int i = 0; i < 24; ++i) {
@@ -167,9 +234,9 @@ TEST_P(CaptureStream, FixedFrameRateRepeatsTheLastFrameAndNeverSendsAnEmptyBuffe
 }
 
 TEST_P(FilterProperties, PictureControlsArePerChannelAndStoredAsSet) {
+  const bool secondInput = GetParam().videoInputs >= 2;
   CaptureRig rig({RigBoard{GetParam().id, 0, {}}});
   HANDLE filter1 = OpenVideoFilter(L"hdvideo1");
-  HANDLE filter2 = OpenVideoFilter(L"hdvideo2");
   const LONG defaults[] = {128, 128, 128, 128, 0};
   for (ULONG id = 0; id < 5; ++id) {
     KSPROPERTY_VIDEOPROCAMP_S value{};
@@ -183,11 +250,19 @@ TEST_P(FilterProperties, PictureControlsArePerChannelAndStoredAsSet) {
   KSPROPERTY_VIDEOPROCAMP_S got{};
   ASSERT_TRUE(ProcAmp(filter1, KSPROPERTY_VIDEOPROCAMP_BRIGHTNESS, KSPROPERTY_TYPE_GET, &got));
   EXPECT_EQ(got.Value, 300);
-  ASSERT_TRUE(ProcAmp(filter2, KSPROPERTY_VIDEOPROCAMP_BRIGHTNESS, KSPROPERTY_TYPE_GET, &got));
-  EXPECT_EQ(got.Value, 128) << "the other channel keeps its own value";
+  if (secondInput) {
+    HANDLE filter2 = OpenVideoFilter(L"hdvideo2");
+    ASSERT_TRUE(ProcAmp(filter2, KSPROPERTY_VIDEOPROCAMP_BRIGHTNESS, KSPROPERTY_TYPE_GET, &got));
+    EXPECT_EQ(got.Value, 128) << "the other channel keeps its own value";
+    CloseHandle(filter2);
+  }
+  // A filter opened anew reads the value the channel stored.
+  HANDLE again = OpenVideoFilter(L"hdvideo1");
+  ASSERT_TRUE(ProcAmp(again, KSPROPERTY_VIDEOPROCAMP_BRIGHTNESS, KSPROPERTY_TYPE_GET, &got));
+  EXPECT_EQ(got.Value, 300);
+  CloseHandle(again);
   EXPECT_FALSE(ProcAmp(filter1, KSPROPERTY_VIDEOPROCAMP_GAMMA, KSPROPERTY_TYPE_GET, &got));
   CloseHandle(filter1);
-  CloseHandle(filter2);
 }
 
 struct ChannelInfo {
@@ -203,10 +278,12 @@ BOOL GetChannelInfo(HANDLE filter, ULONG id, void* answer, ULONG bytes, DWORD* r
 }
 
 TEST_P(FilterProperties, ChannelItemAnswersChannelAndInputSize) {
-  CaptureRig rig({RigBoard{GetParam().id, 0, {RigInput{true, 1920, 540, true}, RigInput{false, 1280, 720, false}}}});
+  const bool secondInput = GetParam().videoInputs >= 2;
+  std::vector<RigInput> inputs = {RigInput{true, 1920, 540, true}};
+  if (secondInput) inputs.push_back(RigInput{false, 1280, 720, false});
+  CaptureRig rig({RigBoard{GetParam().id, 0, inputs}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   HANDLE filter1 = OpenVideoFilter(L"hdvideo1");
-  HANDLE filter2 = OpenVideoFilter(L"hdvideo2");
   ChannelInfo info{};
   DWORD returned = 0;
   ASSERT_TRUE(GetChannelInfo(filter1, 0, &info, sizeof info, &returned));
@@ -215,22 +292,22 @@ TEST_P(FilterProperties, ChannelItemAnswersChannelAndInputSize) {
   EXPECT_EQ(info.width, 1920u);
   EXPECT_EQ(info.height, 1080u) << "an interlaced field height is doubled";
   EXPECT_EQ(info.mft, 0u);
-  ASSERT_TRUE(GetChannelInfo(filter2, 0, &info, sizeof info, &returned));
-  EXPECT_EQ(info.channel, 2u);
-  EXPECT_EQ(info.width, 0u);
-  EXPECT_EQ(info.height, 0u);
+  if (secondInput) {
+    HANDLE filter2 = OpenVideoFilter(L"hdvideo2");
+    ASSERT_TRUE(GetChannelInfo(filter2, 0, &info, sizeof info, &returned));
+    EXPECT_EQ(info.channel, 2u);
+    EXPECT_EQ(info.width, 0u) << "no signal";
+    EXPECT_EQ(info.height, 0u);
+    CloseHandle(filter2);
+  }
 
   EXPECT_FALSE(GetChannelInfo(filter1, 1, &info, sizeof info, &returned)) << "item 1 is not served";
   EXPECT_FALSE(GetChannelInfo(filter1, 2, &info, sizeof info, &returned)) << "item 2 is family 3's";
   EXPECT_FALSE(GetChannelInfo(filter1, 0, &info, 8, &returned)) << "an answer buffer too small";
   CloseHandle(filter1);
-  CloseHandle(filter2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, CaptureStream, ::testing::ValuesIn(test_boards::RowsWith(test_boards::kEveryBoard, 2)),
-                         test_boards::RowName{});
-INSTANTIATE_TEST_SUITE_P(Boards, FilterProperties,
-                         ::testing::ValuesIn(test_boards::RowsWith(test_boards::kEveryBoard, 2)),
-                         test_boards::RowName{});
+INSTANTIATE_TEST_SUITE_P(Boards, CaptureStream, ::testing::ValuesIn(test_boards::kEveryBoard), test_boards::RowName{});
+INSTANTIATE_TEST_SUITE_P(Boards, FilterProperties, ::testing::ValuesIn(test_boards::kEveryBoard), test_boards::RowName{});
 
 }  // namespace

@@ -1,8 +1,9 @@
-// Every output format through each way the frame fill turns a board frame into it: the frame an application captures
-// equals, byte for byte, what the video processing library makes of the board's frame that it shows.
+// Every output format through each way a family's frame fill turns a board frame into it: the frame an application
+// captures equals, byte for byte, what the video processing library makes of the board's frame that it shows.
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -41,8 +42,8 @@ FramePipeline Pipeline(uint32_t inWidth, uint32_t inLines, OutputKind kind, int3
   return FramePipeline{inWidth, inLines, false, kind, width, height, false, software};
 }
 
-// The cases, one per path the fill and the scaler take, spread over the four formats.
-const PictureCase kCases[] = {
+// Family 1's cases, one per path its fill and the scaler take, spread over the four formats.
+const PictureCase kFamily1Cases[] = {
     // Same size: YUY2 decoded straight into the buffer, the others through a work frame and the converter.
     {"yuy2_1920x1080_from_1920x540i_deinterlaced",
      FramePipeline{1920, 540, true, OutputKind::kYuy2, 1920, 1080, false, kNeutral}},
@@ -72,6 +73,53 @@ const PictureCase kCases[] = {
      kAdjusted, kSoftwarePictureVersion},
     {"rgb24_640x480_from_640x480_boardAdjusts", Pipeline(640, 480, OutputKind::kRgb24, 640, 480), kAdjusted},
 };
+
+// Family 2's cases: its copy of the four segments' frame, field lines doubled, the 4096-wide scaler's area averages,
+// RGB reduced through a YUY2 frame or scaled straight from the input, and the picture controls on both sides of the
+// version that moves them to the board. Under ThreadSanitizer the frames of 3840 and 4096 pixels a row take far too
+// long to check.
+const PictureCase kFamily2Cases[] = {
+#if !defined(__SANITIZE_THREAD__)
+    {"yuy2_3840x2160_from_3840x2160_same", Pipeline(3840, 2160, OutputKind::kYuy2, 3840, 2160)},
+    {"nv12_3840x2160_from_3840x2160_same", Pipeline(3840, 2160, OutputKind::kNv12, 3840, 2160)},
+    {"yuy2_4096x2160_from_4096x2160_same", Pipeline(4096, 2160, OutputKind::kYuy2, 4096, 2160)},
+    {"nv12_1280x720_from_4096x2160_area4096", Pipeline(4096, 2160, OutputKind::kNv12, 1280, 720)},
+#endif
+    {"yuy2_1920x1080_from_1920x540i_lineDoubled",
+     FramePipeline{1920, 540, true, OutputKind::kYuy2, 1920, 1080, false, kNeutral}},
+    {"rgb24_1280x720_from_1920x1080_reducedThroughYuy2", Pipeline(1920, 1080, OutputKind::kRgb24, 1280, 720)},
+    {"rgb32_1920x1080_from_1280x720_scaledStraightToRgb", Pipeline(1280, 720, OutputKind::kRgb32, 1920, 1080)},
+    {"yuy2_640x480_from_640x480_adjustedBySoftware", Pipeline(640, 480, OutputKind::kYuy2, 640, 480, kAdjusted),
+     kAdjusted, kSoftwarePictureVersion},
+    {"rgb24_640x480_from_640x480_boardAdjusts", Pipeline(640, 480, OutputKind::kRgb24, 640, 480), kAdjusted},
+};
+
+// A family's frame fill as the library rebuilds it, and the cases that take its paths.
+struct FamilyPictures {
+  const test_boards::FamilyFacts* family;
+  std::vector<uint8_t> (*expected)(const FramePipeline& pipeline, unsigned channel, uint32_t frame);
+  std::span<const PictureCase> cases;
+};
+
+const FamilyPictures kFamilyPictures[] = {
+    {&test_boards::kFamily1, video_test::ExpectedOutput, kFamily1Cases},
+    {&test_boards::kFamily2, video_test::ExpectedFamily2Output, kFamily2Cases},
+};
+
+const FamilyPictures* PicturesOf(const test_boards::FamilyFacts* family) {
+  for (const FamilyPictures& pictures : kFamilyPictures)
+    if (pictures.family == family) return &pictures;
+  return nullptr;
+}
+
+// Each of its family's cases on one board of each family.
+std::vector<std::tuple<BoardRow, PictureCase>> CapturedPictureCases() {
+  std::vector<std::tuple<BoardRow, PictureCase>> cases;
+  for (const BoardRow& row : test_boards::kRepresentativeBoards)
+    if (const FamilyPictures* pictures = PicturesOf(row.family))
+      for (const PictureCase& c : pictures->cases) cases.emplace_back(row, c);
+  return cases;
+}
 
 ULONG Compression(OutputKind kind) {
   if (kind == OutputKind::kYuy2) return kFourccYuy2;
@@ -114,11 +162,11 @@ std::string Difference(const uint8_t* got, const std::vector<uint8_t>& expected,
 // Names the case in failure messages rather than its bytes.
 void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.name; }
 
-// Each case on one board of each family.
 class CapturedPicture : public ::testing::TestWithParam<std::tuple<BoardRow, PictureCase>> {};
 
 TEST_P(CapturedPicture, EqualsTheLibrarysOutputForTheBoardFrameItShows) {
   const PictureCase& c = std::get<1>(GetParam());
+  const FamilyPictures& family = *PicturesOf(std::get<0>(GetParam()).family);
   const FramePipeline& p = c.pipeline;
   const test_rig::RigInput input{true, p.inputWidth, p.inputLines, p.interlaced};
   test_rig::CaptureRig rig({test_rig::RigBoard{std::get<0>(GetParam()).id, 0, {input}, std::nullopt, c.hwVersion}});
@@ -147,7 +195,7 @@ TEST_P(CapturedPicture, EqualsTheLibrarysOutputForTheBoardFrameItShows) {
     EXPECT_EQ(stamp.channel, 0u) << "not a picture of input 1";
     if (previous) EXPECT_GT(stamp.frame, *previous);
     previous = stamp.frame;
-    EXPECT_EQ(Difference(frame.Data(), video_test::ExpectedOutput(p, 0, stamp.frame), rowBytes), "")
+    EXPECT_EQ(Difference(frame.Data(), family.expected(p, 0, stamp.frame), rowBytes), "")
         << "board frame " << stamp.frame;
   }
   video_test::StopPin(pin);
@@ -155,9 +203,7 @@ TEST_P(CapturedPicture, EqualsTheLibrarysOutputForTheBoardFrameItShows) {
 }
 
 // Named "<row>_<case>".
-INSTANTIATE_TEST_SUITE_P(Formats, CapturedPicture,
-                         ::testing::Combine(::testing::ValuesIn(test_boards::kRepresentativeBoards),
-                                            ::testing::ValuesIn(kCases)),
+INSTANTIATE_TEST_SUITE_P(Formats, CapturedPicture, ::testing::ValuesIn(CapturedPictureCases()),
                          [](const auto& info) {
                            return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
@@ -174,7 +220,7 @@ struct RotationCase {
   uint32_t (*chroma)(uint32_t m);
 };
 
-// Seconds: on one row per family.
+// Seconds: on one row of each family with portrait ranges.
 class RotatedPicture : public ::testing::TestWithParam<BoardRow> {};
 
 TEST_P(RotatedPicture, EveryOutputByteComesFromTheInputByteTheTurnMapsItTo) {
@@ -229,7 +275,6 @@ TEST_P(RotatedPicture, EveryOutputByteComesFromTheInputByteTheTurnMapsItTo) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, RotatedPicture, ::testing::ValuesIn(test_boards::kRepresentativeBoards),
-                         test_boards::RowName{});
+INSTANTIATE_TEST_SUITE_P(Boards, RotatedPicture, ::testing::Values(test_boards::kDualLineIn), test_boards::RowName{});
 
 }  // namespace

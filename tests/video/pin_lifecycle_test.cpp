@@ -31,7 +31,12 @@ using video_test::ReadFrame;
 // Seconds each: on one row per family.
 class PinLifecycle : public ::testing::TestWithParam<test_boards::BoardRow> {};
 
-constexpr size_t kYuy2Vga = 20;  // the capture range YUY2 640x480 at 60
+// The capture range YUY2 640x480 (at 60 in every family's list).
+size_t Yuy2Vga(HANDLE filter) {
+  const std::optional<size_t> index = video_test::FindRange(filter, 0x32595559, 16, 640, 480);
+  EXPECT_TRUE(index.has_value()) << "the filter lists no YUY2 640x480 range";
+  return index.value_or(0);
+}
 constexpr DWORD kYuy2VgaBytes = 640 * 480 * 2;
 
 bool SetStates(HANDLE pin, std::initializer_list<KSSTATE> states) {
@@ -47,7 +52,7 @@ TEST_P(PinLifecycle, AFixedRatePinStartedAgainFromStopSendsOnlyFramesTheBoardSen
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   rig.SetSettings(0, 1);  // fixed frame rate
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
-  HANDLE pin = video_test::RunPin(filter, kCapturePin, kYuy2Vga);
+  HANDLE pin = video_test::RunPin(filter, kCapturePin, Yuy2Vga(filter));
   ASSERT_NE(pin, nullptr);
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round == 0 ? "first run" : "after STOP, ACQUIRE, PAUSE, RUN");
@@ -74,7 +79,7 @@ TEST_P(PinLifecycle, AFrameThatLandedBeforeTheFirstReadReachesItWithoutALaterFra
   CaptureRig rig({RigBoard{GetParam().id, 0, {RigInput{true, 640, 480, false, 2}}}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
-  HANDLE pin = video_test::RunPin(filter, kCapturePin, kYuy2Vga);
+  HANDLE pin = video_test::RunPin(filter, kCapturePin, Yuy2Vga(filter));
   ASSERT_NE(pin, nullptr);
   ASSERT_TRUE(test_support::WaitUntil([&] { return rig.HeldFrames(0, 0) > 0; }));
   rig.SilenceFrames(0, 0);
@@ -100,7 +105,7 @@ TEST_P(PinLifecycle, WhatAStopKeptForAPassThatDidNotLeaveIsFreedByTheNextAcquire
     ASSERT_TRUE(rig.WaitForStableInput(0, 0));
     HANDLE filter = OpenVideoFilter(L"hdvideo1");
     const size_t poolBefore = rig.PoolBlocks();
-    HANDLE pin = video_test::RunPin(filter, kCapturePin, kYuy2Vga);
+    HANDLE pin = video_test::RunPin(filter, kCapturePin, Yuy2Vga(filter));
     ASSERT_NE(pin, nullptr);
     ks_app::Frame frame(kYuy2VgaBytes);
     DWORD used = 0;
@@ -126,11 +131,74 @@ TEST_P(PinLifecycle, WhatAStopKeptForAPassThatDidNotLeaveIsFreedByTheNextAcquire
   }
 }
 
+// A running YUY2 640x480 pin and the board frame its last picture showed.
+struct PinReader {
+  const char* name;
+  HANDLE pin;
+  std::optional<uint32_t> last;
+};
+
+// `rounds` rounds of one read from each pin in turn (a client whose buffers stay full holds the channel up, so every
+// running pin reads): "" when each read is a whole picture of the board with a stamp above the pin's one before,
+// else what went wrong.
+std::string ReadNewPicturesInTurn(std::initializer_list<PinReader*> readers, int rounds) {
+  for (int round = 0; round < rounds; ++round) {
+    for (PinReader* reader : readers) {
+      const std::string where = std::string(reader->name) + " read " + std::to_string(round);
+      ks_app::Frame frame(kYuy2VgaBytes);
+      DWORD used = 0;
+      if (!ReadFrame(reader->pin, frame, &used)) return where + " did not complete";
+      if (frame.Header().DataUsed != kYuy2VgaBytes)
+        return where + " has " + std::to_string(frame.Header().DataUsed) + " bytes";
+      const std::optional<sim::pattern::Stamp> stamp = sim::pattern::DecodeStamp(frame.Data(), 640, 480, 1280);
+      if (!stamp.has_value()) return where + " is no picture of the board";
+      if (reader->last.has_value() && stamp->frame <= *reader->last)
+        return where + " shows board frame " + std::to_string(stamp->frame) + " after " +
+               std::to_string(*reader->last);
+      reader->last = stamp->frame;
+    }
+  }
+  return "";
+}
+
+// Both pins of one filter (on family 2, the steps its filter's drain event orders).
+TEST_P(PinLifecycle, ARefusedFormatChangeOrAStopOfOnePinLeavesTheOtherPinStreaming) {
+  CaptureRig rig({RigBoard{GetParam().id, 0, {RigInput{true, 640, 480, false}}}});
+  ASSERT_TRUE(rig.WaitForStableInput(0, 0));
+  HANDLE filter = OpenVideoFilter(L"hdvideo1");
+  const size_t vga = Yuy2Vga(filter);
+  PinReader capture{"capture", video_test::RunPin(filter, kCapturePin, vga), std::nullopt};
+  PinReader preview{"preview", video_test::RunPin(filter, video_test::kPreviewPin, vga), std::nullopt};
+  ASSERT_NE(capture.pin, nullptr);
+  ASSERT_NE(preview.pin, nullptr);
+  EXPECT_EQ(ReadNewPicturesInTurn({&capture, &preview}, 2), "");
+
+  // A format the pin cannot take, set while it runs: refused, and both pins go on as they were.
+  std::vector<uint64_t> format = ks_app::Intersect(filter, kCapturePin, video_test::RangeAt(filter, vga));
+  auto* info = reinterpret_cast<KS_VIDEOINFOHEADER*>(reinterpret_cast<KSDATAFORMAT*>(format.data()) + 1);
+  info->bmiHeader.biSizeImage -= 1;
+  DWORD returned = 0;
+  EXPECT_FALSE(ks_app::Property(capture.pin, KSPROPSETID_Connection, KSPROPERTY_CONNECTION_DATAFORMAT,
+                                KSPROPERTY_TYPE_SET, format.data(), reinterpret_cast<KSDATAFORMAT*>(format.data())->FormatSize,
+                                &returned));
+  EXPECT_EQ(ReadNewPicturesInTurn({&capture, &preview}, 3), "") << "after the refused change";
+
+  // The capture pin stops; the preview pin keeps getting new pictures, and the capture pin streams again after.
+  EXPECT_TRUE(SetStates(capture.pin, {KSSTATE_PAUSE, KSSTATE_ACQUIRE, KSSTATE_STOP}));
+  EXPECT_EQ(ReadNewPicturesInTurn({&preview}, 3), "") << "while the capture pin is stopped";
+  EXPECT_TRUE(rig.ChannelRunning(0, 0));
+  EXPECT_TRUE(SetStates(capture.pin, {KSSTATE_ACQUIRE, KSSTATE_PAUSE, KSSTATE_RUN}));
+  EXPECT_EQ(ReadNewPicturesInTurn({&capture, &preview}, 3), "") << "after the capture pin ran again";
+  video_test::StopPin(capture.pin);
+  video_test::StopPin(preview.pin);
+  CloseHandle(filter);
+}
+
 TEST_P(PinLifecycle, RepeatedFormatChangesKeepOneFormatCopyAndTheLastOneStreams) {
   CaptureRig rig({RigBoard{GetParam().id, 0, {RigInput{true, 640, 480, false}}}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
-  HANDLE pin = video_test::CreateStoppedPin(filter, kCapturePin, video_test::RangeAt(filter, kYuy2Vga));
+  HANDLE pin = video_test::CreateStoppedPin(filter, kCapturePin, video_test::RangeAt(filter, Yuy2Vga(filter)));
   ASSERT_NE(pin, nullptr);
   const auto& formatCopyTag = GetParam().family->pinBufferTag;
   const size_t copies = rig.PoolBlocksTagged(formatCopyTag);
@@ -140,7 +208,7 @@ TEST_P(PinLifecycle, RepeatedFormatChangesKeepOneFormatCopyAndTheLastOneStreams)
   ASSERT_TRUE(svga.has_value());
   for (int change = 0; change < 7; ++change) {
     std::vector<uint64_t> format =
-        ks_app::Intersect(filter, kCapturePin, video_test::RangeAt(filter, change % 2 == 0 ? *svga : kYuy2Vga));
+        ks_app::Intersect(filter, kCapturePin, video_test::RangeAt(filter, change % 2 == 0 ? *svga : Yuy2Vga(filter)));
     DWORD returned = 0;
     ASSERT_TRUE(ks_app::Property(pin, KSPROPSETID_Connection, KSPROPERTY_CONNECTION_DATAFORMAT, KSPROPERTY_TYPE_SET,
                                  format.data(), reinterpret_cast<KSDATAFORMAT*>(format.data())->FormatSize, &returned))
@@ -199,7 +267,7 @@ TEST_P(PinLifecycle, FramesAcrossAnInputSizeChangeArePicturesOfOneInputOrMessage
     ASSERT_TRUE(rig.WaitForStableInput(0, 0));
     rig.SetSettings(0, 1);
     HANDLE filter = OpenVideoFilter(L"hdvideo1");
-    HANDLE pin = video_test::RunPin(filter, kCapturePin, kYuy2Vga);
+    HANDLE pin = video_test::RunPin(filter, kCapturePin, Yuy2Vga(filter));
     ASSERT_NE(pin, nullptr);
     int before = 0, after = 0;
     for (int i = 0; i < 600 && after < 6; ++i) {

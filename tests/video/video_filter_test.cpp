@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,35 +81,16 @@ TEST_P(VideoFilter, EachInputIsAFilterNumberedAcrossBoards) {
   EXPECT_EQ(video, Numbered(L"hdvideo", 1, inputs));
 }
 
-TEST_P(VideoFilter, BothPinsOfferTheFamilysRangesInTheFixedOrder) {
-  CaptureRig rig({RigBoard{GetParam().id, 0, {}}});
-  HANDLE filter = OpenVideoFilter(L"hdvideo1");
-  ASSERT_NE(filter, INVALID_HANDLE_VALUE);
-  std::vector<KS_DATARANGE_VIDEO> capture = Ranges(filter, kCapturePin);
-  std::vector<KS_DATARANGE_VIDEO> preview = Ranges(filter, kPreviewPin);
-  ASSERT_EQ(capture.size(), GetParam().family->videoRanges);
-  ASSERT_EQ(preview.size(), GetParam().family->videoRanges);
-  EXPECT_TRUE(SameRow(capture[60], preview[60]));
-
-  const KS_DATARANGE_VIDEO& row0 = capture[0];
-  EXPECT_EQ(row0.DataRange.FormatSize, 296u);
-  EXPECT_EQ(row0.DataRange.SampleSize, 4147200u);
-  EXPECT_EQ(row0.VideoInfoHeader.AvgTimePerFrame, 166666);
-  EXPECT_EQ(row0.VideoInfoHeader.dwBitRate, 1990656000u);
-  EXPECT_EQ(row0.ConfigCaps.MinBitsPerSecond, 1990656000);
-  EXPECT_EQ(row0.VideoInfoHeader.bmiHeader.biCompression, kYuy2);
-  EXPECT_TRUE(IsEqualGUID(row0.DataRange.MajorFormat, KSDATAFORMAT_TYPE_VIDEO));
-  EXPECT_EQ(capture[3].VideoInfoHeader.AvgTimePerFrame, 166833);
-  EXPECT_EQ(capture[3].VideoInfoHeader.dwBitRate, 1988665344u);
-  EXPECT_EQ(capture[37].VideoInfoHeader.bmiHeader.biBitCount, 12);
-  EXPECT_EQ(capture[37].VideoInfoHeader.bmiHeader.biSizeImage, 3110400u);
-  EXPECT_EQ(capture[78].VideoInfoHeader.bmiHeader.biSizeImage, 9216000u);
-  EXPECT_EQ(capture[78].VideoInfoHeader.dwBitRate, 0xFFFFFFFFu);
-  EXPECT_EQ(capture[110].VideoInfoHeader.bmiHeader.biBitCount, 24);
-  EXPECT_EQ(capture[110].VideoInfoHeader.bmiHeader.biWidth, 720);
-  EXPECT_EQ(capture[110].VideoInfoHeader.bmiHeader.biHeight, 400);
-  CloseHandle(filter);
-}
+// One range of a family's list as both pins offer it.
+struct RangeSpot {
+  size_t index;
+  ULONG compression;  // a fourcc, or 0 for RGB
+  WORD bitCount;
+  LONG width, height;
+  LONGLONG interval;  // 100 ns units
+  ULONG imageBytes;
+  ULONG bitRate;  // image bits a second, 0xFFFFFFFF when they do not fit
+};
 
 struct MatchInputCase {
   const char* name;
@@ -117,13 +99,78 @@ struct MatchInputCase {
   size_t fixedIndex;             // where that row sits in the fixed order
 };
 
-TEST_P(VideoFilter, MatchInputListsTheRangeOfTheCurrentInputFirst) {
-  const MatchInputCase cases[] = {
-      {"1280x720", RigInput{true, 1280, 720, false}, 1280, 720, 166666, 5},
+constexpr ULONG kNv12 = 0x3231564E;  // 'NV12'
+constexpr ULONG kRgb = 0;
+
+// What each family's list holds at a few telling indexes (first and last of each format, rates that are not whole,
+// bit rates that do not fit in 32 bits), and the row a current input promotes when the settings ask for it.
+struct FamilyRanges {
+  const test_boards::FamilyFacts* family;
+  std::vector<RangeSpot> spots;
+  std::vector<MatchInputCase> matches;
+};
+
+const FamilyRanges kFamilyRanges[] = {
+    {&test_boards::kFamily1,
+     {{0, kYuy2, 16, 1920, 1080, 166666, 4147200, 1990656000},
+      {3, kYuy2, 16, 1920, 1080, 166833, 4147200, 1988665344},
+      {37, kNv12, 12, 1920, 1080, 166666, 3110400, 1492992000},
+      {78, kRgb, 32, 1920, 1200, 166666, 9216000, 0xFFFFFFFF},
+      {110, kRgb, 24, 720, 400, 166666, 864000, 414720000}},
+     {{"1280x720", RigInput{true, 1280, 720, false}, 1280, 720, 166666, 5},
       {"720x576 has no 60 fps row: the first match", RigInput{true, 720, 576, false}, 720, 576, 200000, 27},
-      {"interlaced 1920x540 fields are a 1080-line frame", RigInput{true, 1920, 540, true}, 1920, 1080, 166666, 0},
-  };
-  for (const MatchInputCase& c : cases) {
+      {"interlaced 1920x540 fields are a 1080-line frame", RigInput{true, 1920, 540, true}, 1920, 1080, 166666, 0}}},
+    {&test_boards::kFamily2,
+     {{0, kYuy2, 16, 1920, 1080, 166666, 4147200, 1990656000},
+      {1, kYuy2, 16, 3840, 2160, 166666, 16588800, 0xFFFFFFFF},
+      {55, kYuy2, 16, 720, 400, 166666, 576000, 276480000},
+      {56, kNv12, 12, 3840, 2160, 166666, 12441600, 0xFFFFFFFF},
+      {84, kNv12, 12, 1280, 720, 166666, 1382400, 663552000},
+      {108, kRgb, 32, 1920, 1080, 166666, 8294400, 3981312000},
+      {157, kRgb, 24, 720, 400, 166666, 864000, 414720000}},
+     {{"3840x2160", RigInput{true, 3840, 2160, false}, 3840, 2160, 166666, 1},
+      {"1920x1080 is first already", RigInput{true, 1920, 1080, false}, 1920, 1080, 166666, 0},
+      {"interlaced 1920x540 fields are a 1080-line frame", RigInput{true, 1920, 540, true}, 1920, 1080, 166666, 0}}},
+};
+
+const FamilyRanges& RangesOf(const test_boards::FamilyFacts* family) {
+  for (const FamilyRanges& ranges : kFamilyRanges)
+    if (ranges.family == family) return ranges;
+  ADD_FAILURE() << "no expected ranges for the row's family";
+  return kFamilyRanges[0];
+}
+
+TEST_P(VideoFilter, BothPinsOfferTheFamilysRangesInTheFixedOrder) {
+  CaptureRig rig({RigBoard{GetParam().id, 0, {}}});
+  HANDLE filter = OpenVideoFilter(L"hdvideo1");
+  ASSERT_NE(filter, INVALID_HANDLE_VALUE);
+  std::vector<KS_DATARANGE_VIDEO> capture = Ranges(filter, kCapturePin);
+  std::vector<KS_DATARANGE_VIDEO> preview = Ranges(filter, kPreviewPin);
+  CloseHandle(filter);
+  ASSERT_EQ(capture.size(), GetParam().family->videoRanges);
+  ASSERT_EQ(preview.size(), GetParam().family->videoRanges);
+  for (size_t i = 0; i < capture.size(); ++i) EXPECT_TRUE(SameRow(capture[i], preview[i])) << i;
+
+  const KS_DATARANGE_VIDEO& row0 = capture[0];
+  EXPECT_EQ(row0.DataRange.FormatSize, 296u);
+  EXPECT_EQ(row0.DataRange.SampleSize, 4147200u);
+  EXPECT_EQ(row0.ConfigCaps.MinBitsPerSecond, 1990656000);
+  EXPECT_TRUE(IsEqualGUID(row0.DataRange.MajorFormat, KSDATAFORMAT_TYPE_VIDEO));
+  for (const RangeSpot& spot : RangesOf(GetParam().family).spots) {
+    SCOPED_TRACE("range " + std::to_string(spot.index));
+    const KS_VIDEOINFOHEADER& info = capture.at(spot.index).VideoInfoHeader;
+    EXPECT_EQ(info.bmiHeader.biCompression, spot.compression);
+    EXPECT_EQ(info.bmiHeader.biBitCount, spot.bitCount);
+    EXPECT_EQ(info.bmiHeader.biWidth, spot.width);
+    EXPECT_EQ(info.bmiHeader.biHeight, spot.height);
+    EXPECT_EQ(info.AvgTimePerFrame, spot.interval);
+    EXPECT_EQ(info.bmiHeader.biSizeImage, spot.imageBytes);
+    EXPECT_EQ(info.dwBitRate, spot.bitRate);
+  }
+}
+
+TEST_P(VideoFilter, MatchInputListsTheRangeOfTheCurrentInputFirst) {
+  for (const MatchInputCase& c : RangesOf(GetParam().family).matches) {
     SCOPED_TRACE(c.name);
     CaptureRig rig({RigBoard{GetParam().id, 0, {c.input}}});
     ASSERT_TRUE(rig.WaitForStableInput(0, 0));
@@ -132,7 +179,12 @@ TEST_P(VideoFilter, MatchInputListsTheRangeOfTheCurrentInputFirst) {
     rig.SetSettings(0, 4);
     HANDLE matched = OpenVideoFilter(L"hdvideo1");
     const std::vector<KS_DATARANGE_VIDEO> promoted = Ranges(matched, kCapturePin);
+    // The filter opened before the value changed keeps the fixed order.
+    const std::vector<KS_DATARANGE_VIDEO> stillFixed = Ranges(fixed, kCapturePin);
+    CloseHandle(matched);
+    CloseHandle(fixed);
     ASSERT_EQ(promoted.size(), GetParam().family->videoRanges);
+    ASSERT_EQ(order.size(), promoted.size());
     const RowSummary first = Summary(promoted[0]);
     EXPECT_EQ(first.width, c.width);
     EXPECT_EQ(first.height, c.height);
@@ -141,10 +193,7 @@ TEST_P(VideoFilter, MatchInputListsTheRangeOfTheCurrentInputFirst) {
     EXPECT_TRUE(SameRow(promoted[0], order[c.fixedIndex]));
     for (size_t i = 0; i < c.fixedIndex; ++i) EXPECT_TRUE(SameRow(promoted[i + 1], order[i])) << i;
     for (size_t i = c.fixedIndex + 1; i < order.size(); ++i) EXPECT_TRUE(SameRow(promoted[i], order[i])) << i;
-    // The filter opened before the value changed keeps the fixed order.
-    EXPECT_TRUE(SameRow(Ranges(fixed, kCapturePin)[0], order[0]));
-    CloseHandle(matched);
-    CloseHandle(fixed);
+    EXPECT_TRUE(SameRow(stillFixed[0], order[0]));
   }
 }
 
@@ -174,6 +223,13 @@ TEST_P(SettingsValue, OnlyAValidFourByteDwordChangesTheSettings) {
     EXPECT_EQ(Ranges(filter, kCapturePin)[0].VideoInfoHeader.bmiHeader.biWidth, c.matchInput ? 1280 : 1920);
     CloseHandle(filter);
   }
+}
+
+// The capture pin's first YUY2 640x480 range: small buffers.
+KS_DATARANGE_VIDEO SmallRange(HANDLE filter) {
+  const std::optional<size_t> index = video_test::FindRange(filter, kYuy2, 16, 640, 480);
+  EXPECT_TRUE(index.has_value()) << "the filter lists no YUY2 640x480 range";
+  return Ranges(filter, kCapturePin).at(index.value_or(0));
 }
 
 // A connection format for `range`, as the filter's intersection builds it.
@@ -245,7 +301,7 @@ TEST_P(VideoPinClients, TheSeventeenthClientOfAChannelIsRefusedAndTakesNothing) 
   for (int i = 0; i < 17; ++i) {
     HANDLE filter = OpenVideoFilter(L"hdvideo1");
     ASSERT_NE(filter, INVALID_HANDLE_VALUE);
-    std::vector<uint64_t> format = FormatFor(filter, Ranges(filter, kCapturePin)[20]);  // 640x480: small buffers
+    std::vector<uint64_t> format = FormatFor(filter, SmallRange(filter));
     HANDLE pin = nullptr;
     ASSERT_EQ(ks_app::CreatePin(filter, kCapturePin, reinterpret_cast<KSDATAFORMAT*>(format.data()), &pin), 0u);
     const bool acquired = ks_app::SetState(pin, KSSTATE_ACQUIRE);
@@ -265,7 +321,7 @@ TEST_P(VideoPinClients, TheSeventeenthClientOfAChannelIsRefusedAndTakesNothing) 
 TEST_P(VideoPin, AFailedAcquireGivesBackTheSlotAndItsReference) {
   CaptureRig rig({RigBoard{GetParam().id, 0, {}}});
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
-  std::vector<uint64_t> format = FormatFor(filter, Ranges(filter, kCapturePin)[20]);
+  std::vector<uint64_t> format = FormatFor(filter, SmallRange(filter));
   HANDLE pin = nullptr;
   ASSERT_EQ(ks_app::CreatePin(filter, kCapturePin, reinterpret_cast<KSDATAFORMAT*>(format.data()), &pin), 0u);
   rig.FailNextPoolAllocation(GetParam().family->pinBufferTag);  // the message-frame work buffer, after the slot was reserved
@@ -298,7 +354,7 @@ TEST_P(VideoPin, MalformedFormatsAreRefusedBeforeAnythingIsAllocated) {
   };
   CaptureRig rig({RigBoard{GetParam().id, 0, {}}});
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
-  const std::vector<uint64_t> good = FormatFor(filter, Ranges(filter, kCapturePin)[20]);
+  const std::vector<uint64_t> good = FormatFor(filter, SmallRange(filter));
   const size_t poolBefore = rig.PoolBlocks();
   for (const MalformedCase& c : cases) {
     SCOPED_TRACE(c.name);

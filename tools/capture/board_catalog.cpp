@@ -12,8 +12,14 @@ std::vector<CatalogBoard> CatalogBoards() {
   std::vector<CatalogBoard> boards;
   for (const dispatch::HardwareIdEntry& row : dispatch::kHardwareIdTable) {
     const std::optional<sim::BoardShape> shape = sim::SimulatedShape({row.VendorId, row.DeviceId});
-    boards.push_back(CatalogBoard{row.VendorId, row.DeviceId, row.BoardFamily,
-                                  shape ? std::optional<unsigned>(shape->videoInputs) : std::nullopt});
+    CatalogBoard board{row.VendorId, row.DeviceId, row.BoardFamily, std::nullopt, {}};
+    if (shape) {
+      const sim::InputState& input = shape->defaultInput;
+      board.videoInputs = shape->videoInputs;
+      board.defaultInput =
+          VideoInput{input.signalPresent, input.width, input.height, input.interlaced, input.rate, input.hdcp};
+    }
+    boards.push_back(board);
   }
   return boards;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/capture/video_input.h"
+
 namespace capture_tool {
 
 struct CatalogBoard {
@@ -14,6 +16,7 @@ struct CatalogBoard {
   uint16_t deviceId;
   unsigned family;  // 1 to 9
   std::optional<unsigned> videoInputs;  // those of its simulated board; nothing when the board is not simulated
+  VideoInput defaultInput;              // what its simulated board's first input shows unless told otherwise
 };
 
 // Every row of the driver's hardware-ID table, in its order.

@@ -9,10 +9,12 @@ namespace capture_tool {
 
 namespace {
 
-// The input a run starts with where --inputN leaves it open: input 1 at 1920x1080p60, the others without signal.
-VideoInput DefaultInput(unsigned index) {
+// The input a run starts with where --inputN leaves it open: input 1 as the board shows it by default, the others
+// without signal.
+VideoInput DefaultInput(const CatalogBoard& board, unsigned index) {
+  if (index == 0) return board.defaultInput;
   VideoInput input;
-  input.signal = index == 0;
+  input.signal = false;
   return input;
 }
 
@@ -64,7 +66,7 @@ std::optional<BoardPlan> ResolveBoard(const Options& options, std::string& error
     }
   }
   for (unsigned i = 0; i < plan.videoInputs; ++i)
-    plan.request.inputs.push_back(options.inputs[i].initial.value_or(DefaultInput(i)));
+    plan.request.inputs.push_back(options.inputs[i].initial.value_or(DefaultInput(*chosen, i)));
   return plan;
 }
 

@@ -23,7 +23,7 @@ struct FormatRequest {
 };
 
 struct InputPlan {
-  std::optional<VideoInput> initial;  // empty: input 1 at 1920x1080p60, every other input without signal
+  std::optional<VideoInput> initial;  // empty: input 1 the board's default input, every other without signal
   std::vector<TimedInput> changes;    // in time order
 };
 

@@ -1,0 +1,80 @@
+// The capture rig's probe of a family whose device context is made of the shared device forms: its client slots, its
+// channels' run state and stored input, and its video filters' pass count, read where the forms keep them.
+#pragma once
+
+#include <iterator>
+
+#include "driver/common/kernel.h"
+#include "tests/support/device_probe.h"
+
+namespace test_rig {
+
+// `Family` names the family's Device and video filter context types, `DeviceOf(PKSDEVICE)`, and
+// `IsVideoFilterOf(PKSFILTER, channel)`: whether the filter is a video filter of that channel.
+template <class Family>
+struct FormProbe {
+  template <class Slots>
+  static unsigned CountAllocated(const Slots& slots) {
+    unsigned count = 0;
+    for (const ULONG& allocated : slots.Allocated) count += __atomic_load_n(&allocated, __ATOMIC_ACQUIRE) != 0 ? 1 : 0;
+    return count;
+  }
+
+  static unsigned AllocatedSlots(PKSDEVICE device, unsigned channel) {
+    return CountAllocated(Family::DeviceOf(device)->m_VideoSlots[channel]);
+  }
+
+  static unsigned HeldFrames(PKSDEVICE device, unsigned channel) {
+    const auto& slots = Family::DeviceOf(device)->m_VideoSlots[channel];
+    unsigned held = 0;
+    for (size_t slot = 0; slot < std::size(slots.Allocated); ++slot) {
+      if (__atomic_load_n(&slots.Allocated[slot], __ATOMIC_ACQUIRE) == 0) continue;
+      for (const auto& state : slots.States[slot]) held += __atomic_load_n(&state.Full, __ATOMIC_ACQUIRE) != 0 ? 1 : 0;
+    }
+    return held;
+  }
+
+  static bool ChannelRunning(PKSDEVICE device, unsigned channel) {
+    return __atomic_load_n(&Family::DeviceOf(device)->m_bVideoRunning[channel], __ATOMIC_ACQUIRE) != 0;
+  }
+
+  static unsigned AllocatedAudioSlots(PKSDEVICE device, unsigned audioChannel) {
+    return CountAllocated(Family::DeviceOf(device)->m_AudioSlots[audioChannel]);
+  }
+
+  static bool AudioChannelRunning(PKSDEVICE device, unsigned audioChannel) {
+    return __atomic_load_n(&Family::DeviceOf(device)->m_bAudioRunning[audioChannel], __ATOMIC_ACQUIRE) != 0;
+  }
+
+  // Record 0 of the channel's formats holds the geometry the driver took: width, and lines per field.
+  static bool InputTaken(PKSDEVICE device, unsigned channel, ULONG width, ULONG height) {
+    const auto* context = Family::DeviceOf(device);
+    const auto& format = context->m_ChannelFormat[channel][0];
+    return __atomic_load_n(&context->m_bNoSignal[channel], __ATOMIC_ACQUIRE) == 0 && format.InputWidth == width &&
+           format.InputHeight == height;
+  }
+
+  static void HoldProcessingPass(PKSFILTER filter, unsigned channel, bool inside) {
+    if (!Family::IsVideoFilterOf(filter, channel)) return;
+    auto* context = static_cast<typename Family::VideoFilter*>(filter->Context);
+    if (inside)
+      InterlockedIncrement(&context->inProcess);
+    else
+      InterlockedDecrement(&context->inProcess);
+  }
+
+  static constexpr DeviceProbe Make(const KSDEVICE_DISPATCH* dispatch) {
+    return DeviceProbe{
+        .dispatch = dispatch,
+        .allocatedSlots = AllocatedSlots,
+        .channelRunning = ChannelRunning,
+        .allocatedAudioSlots = AllocatedAudioSlots,
+        .audioChannelRunning = AudioChannelRunning,
+        .heldFrames = HeldFrames,
+        .inputTaken = InputTaken,
+        .holdProcessingPass = HoldProcessingPass,
+    };
+  }
+};
+
+}  // namespace test_rig
