@@ -7,6 +7,7 @@
 
 #include "driver/common/pci_ids.h"
 #include "platform/kernel/debug_log.h"
+#include "platform/kernel/system_threads.h"
 #include "sim/family3/registers.h"
 #include "tests/family3/family3_fixture.h"
 
@@ -37,7 +38,8 @@ std::vector<std::string> LifeCycleLines() {
 
 size_t LinesWith(const std::string& text) { return platform::DebugLogLinesWith(text).size(); }
 
-// Nothing of the start is held: no interrupt, DMA memory, register window, adapter, factory or thread.
+// Nothing of the start is held: no interrupt, DMA memory, register window, adapter, factory or running thread. The
+// thread's handle goes with the stop, which waits on it.
 void ExpectNothingHeld(family3::Device* device) {
   EXPECT_EQ(device->m_pInterrupt, nullptr);
   EXPECT_EQ(device->m_bDmaAllocated, 0u);
@@ -45,7 +47,6 @@ void ExpectNothingHeld(family3::Device* device) {
   EXPECT_EQ(device->m_pRegisters, nullptr);
   EXPECT_EQ(device->m_pDmaAdapter, nullptr);
   for (PKSFILTERFACTORY factory : device->m_pAudioFactory) EXPECT_EQ(factory, nullptr);
-  EXPECT_EQ(device->m_hThread, nullptr);
   EXPECT_EQ(device->m_bThreadStarted, 0u);
 }
 
@@ -109,6 +110,8 @@ TEST(LifeCycle, ABoardLostInD0IsTornDownByItsThreadAndCannotBeStartedAgain) {
     platform::ClearDebugLog();
     ASSERT_EQ(machine.Stop(), STATUS_SUCCESS);
     EXPECT_EQ(LifeCycleLines(), (std::vector<std::string>{"[ZR]::PnpStop", "[ZR]::Stop Card Exit[1]"}));
+    EXPECT_EQ(device->m_hThread, nullptr);
+    EXPECT_EQ(platform::RunningSystemThreads(), 0u) << "the stop returned before the thread ended";
     // The node is removed after the failed start; the machine checks there that its pool came back.
     EXPECT_FALSE(NT_SUCCESS(machine.Start()));
   }

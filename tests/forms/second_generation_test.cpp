@@ -188,13 +188,13 @@ bool WaitFor(const std::function<bool()>& condition) {
   return true;
 }
 
-// The log of a stop once the polling thread has logged its end, without that line, whose place it records: the
-// thread logs "KSThread Exit" just after setting the event the stop waits for, so the line may come anywhere after
-// the thread was asked to stop, even after the stop's own last line.
+// The log of a stop without the polling thread's "KSThread Exit", whose place it records. A stop returns only once
+// the thread has ended, its last line included: no code of the driver runs on it after that.
 LifeLog ReadLifeLogWithThreadEnd() {
-  EXPECT_TRUE(WaitFor([] { return platform::DebugLogContains("KSThread Exit"); }));
+  EXPECT_EQ(platform::RunningSystemThreads(), 0u) << "a thread outlived the stop";
   LifeLog log = ReadLifeLog();
   const auto end = std::find(log.lines.begin(), log.lines.end(), "KSThread Exit");
+  EXPECT_NE(end, log.lines.end());
   log.threadEndAt = static_cast<size_t>(end - log.lines.begin());
   if (end != log.lines.end()) log.lines.erase(end);
   return log;
@@ -266,6 +266,7 @@ TEST_F(SecondGeneration, StopOfAnIdleBoardLogsTheHandshakeThenTheNormalExitAndAS
     LifeLog log = ReadLifeLogWithThreadEnd();
     EXPECT_EQ(log.busyPolls, 1);
     EXPECT_GE(log.threadEndAt, 3u) << "the thread ends after the handshake";
+    EXPECT_LT(log.threadEndAt, log.lines.size()) << "and before the stop's last line";
     EXPECT_EQ(log.lines, (std::vector<std::string>{"[ZR]::PnpStop", "Check Busy in !!!", "[ZR]Check Busy out !!!",
                                                    "nomal exit ==0", "[ZR]::Stop Card Exit[0]"}));
     EXPECT_EQ(device_->registers[forms::reg::kVideoEnable], 0u);
@@ -277,6 +278,11 @@ TEST_F(SecondGeneration, StopOfAnIdleBoardLogsTheHandshakeThenTheNormalExitAndAS
     ExpectEverythingReleasedOnce("after Stop");
     EXPECT_EQ(device_->m_hThread, nullptr);
     EXPECT_EQ(device_->m_bThreadStarted, 0u);
+    // Stopped, the board counts as gone for its pins, whose queued reads then come back; that is no abnormal exit,
+    // and the next round's Start runs it again.
+    EXPECT_EQ(LoadShared(device_->m_bDeviceLost), 1);
+    device_->MarkAbnormalExit();
+    EXPECT_EQ(LoadShared(device_->m_bAbnormalExit), 0);
   }
 }
 
@@ -387,13 +393,14 @@ TEST_F(SecondGeneration, ABoardLostInD0IsTornDownByItsThreadAndALaterStartFails)
   EXPECT_EQ(device_->factoriesFreedUnlocked, 0) << "the factories are removed under the device mutex";
   EXPECT_EQ(device_->wakes, 2);
   EXPECT_EQ(device_->m_bThreadStarted, 0u);
-  EXPECT_EQ(device_->m_hThread, nullptr);
 
   platform::ClearDebugLog();
   device_->PnpStop();
   const LifeLog log = ReadLifeLog();
   EXPECT_EQ(log.lines, (std::vector<std::string>{"[ZR]::PnpStop", "[ZR]::Stop Card Exit[1]"}));
   ExpectEverythingReleasedOnce("after Stop");
+  EXPECT_EQ(device_->m_hThread, nullptr) << "the stop waited for the thread and closed its handle";
+  EXPECT_EQ(platform::RunningSystemThreads(), 0u);
 
   device_->vanished = false;
   for (auto& count : device_->released) count = 0;

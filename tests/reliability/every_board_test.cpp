@@ -24,7 +24,7 @@ TEST_P(EveryBoard, EachFilterItsInputsCallForStreamsAndAStopFreesEverything) {
     rig.ClearLog();
     watchdog.Step("stop", 1);
     ASSERT_TRUE(rig.Stop(board)) << watchdog.Where();
-    if (row.family->stopEndsReads) EXPECT_EQ(streams.AwaitReadsBack(kStreamDeadline), "") << watchdog.Where();
+    EXPECT_EQ(streams.AwaitReadsBack(kStreamDeadline), "") << watchdog.Where();
   }
   EXPECT_TRUE(StoppedHoldingNothing(rig, board, *row.family));
   EXPECT_EQ(rig.StrayDmaTransfers(), 0u);

@@ -29,10 +29,8 @@ TEST_P(StopStart, EveryFilterStreamsAgainAfterEachStopAndStart) {
     rig.ClearLog();
     watchdog.Step("stop", cycle);
     ASSERT_TRUE(rig.Stop(board)) << watchdog.Where();
-    if (GetParam().family->stopEndsReads) {
-      watchdog.Step("queued reads come back after the stop", cycle);
-      EXPECT_EQ(streams.AwaitReadsBack(kStreamDeadline), "") << watchdog.Where();
-    }
+    watchdog.Step("queued reads come back after the stop", cycle);
+    EXPECT_EQ(streams.AwaitReadsBack(kStreamDeadline), "") << watchdog.Where();
     watchdog.Step("applications close", cycle);
     streams.Close();
     EXPECT_TRUE(StoppedHoldingNothing(rig, board, *GetParam().family)) << watchdog.Where();

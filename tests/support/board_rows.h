@@ -42,8 +42,6 @@ struct FamilyFacts {
   // Debug-log text a stop writes once when it left the board holding nothing; the board's DMA memory is then all
   // freed too.
   const char* cleanStopLine;
-  // Whether a stop completes the reads queued on open pins (empty); else they wait until the application closes.
-  bool stopEndsReads;
   InputPicture defaultInput;  // what a board's input shows where a test sets none
 };
 struct BoardRow {
@@ -58,7 +56,7 @@ constexpr uint16_t kVendorCurrent = 0x1E7B;
 
 inline constexpr FamilyFacts kFamily1{
     111, 16, 4, "Zqvh", LifeCycle::kReference,
-    "stop-after-free lost=1 quarantine=0 dma_blocks=0 dma_bytes=0 adapter=0 irq=0 bar=0 thread=0", true,
+    "stop-after-free lost=1 quarantine=0 dma_blocks=0 dma_bytes=0 adapter=0 irq=0 bar=0 thread=0",
     {1920, 1080, false, 60}};
 
 // Family 1: one, two and four inputs, with and without a line-in.
@@ -68,7 +66,7 @@ inline constexpr BoardRow kSingleLineIn{"F1SingleLineIn", {kVendorCurrent, 0x110
 inline constexpr BoardRow kDualLineIn{"F1DualLineIn", {kVendorCurrent, 0x1108}, 2, 1, &kFamily1};
 inline constexpr BoardRow kQuadLineIn{"F1QuadLineIn", {kVendorCurrent, 0x1103}, 4, 1, &kFamily1};
 
-inline constexpr FamilyFacts kFamily2{158, 16, 4, "", LifeCycle::kSecondGeneration, "[ZR]::Stop Card Exit[0] ", false,
+inline constexpr FamilyFacts kFamily2{158, 16, 4, "", LifeCycle::kSecondGeneration, "[ZR]::Stop Card Exit[0] ",
                                       {3840, 2160, false, 60}};
 
 // Family 2: one input each, the line-in on one model only.

@@ -62,9 +62,12 @@ struct SecondGenerationLifeCycle {
     }
   }
 
-  // The pins call this where they find the board lost. Outside D0 a lost board is left to PnpStop.
+  // The pins call this where they find the board lost. Outside D0 a lost board is left to PnpStop, and so is a board
+  // whose polling thread has ended: stopped, or already torn down.
   void MarkAbnormalExit() {
-    if (LoadShared(self().m_dwPowerState) == static_cast<LONG>(kPowerD0)) StoreShared(m_bAbnormalExit, 1);
+    Device& device = self();
+    if (LoadShared(device.m_dwPowerState) == static_cast<LONG>(kPowerD0) && LoadShared(device.m_bThreadStarted))
+      StoreShared(m_bAbnormalExit, 1);
   }
 
   // The body of Start. A second Start without a Stop keeps the running board's resources. A failed Start gives back
@@ -159,9 +162,13 @@ struct SecondGenerationLifeCycle {
       DbgPrint("nomal exit ==0 \n");
       device.FreeFilterFactories();
       ReleaseBoard();
-      self().WakeAllVideoClients();
     }
     DbgPrint("[ZR]::Stop Card Exit[%d] \n", static_cast<int>(LoadShared(device.m_bDeviceLost)));
+    // A stopped board sends nothing more until it starts again: the pins and audio timers take it as gone, so the
+    // reads applications have queued come back (video streams end, audio comes back as silence) rather than wait for
+    // frames that cannot come. Start clears the flag.
+    StoreShared(device.m_bDeviceLost, 1);
+    device.WakeAllVideoClients();
   }
 
   // Around a channel start or stop's register accesses, on applications' threads: false once a teardown has begun.
@@ -224,7 +231,9 @@ struct SecondGenerationLifeCycle {
 
   Device& self() { return static_cast<Device&>(*this); }
 
-  // Waits for the end of this start's polling thread, once, and closes its handle.
+  // Waits for the end of this start's polling thread, once, and closes its handle. The exit event says the thread's
+  // work is done; the wait on the thread itself says its last lines have run too, so that no code of the driver still
+  // runs on it once the driver may be unloaded.
   void AwaitThreadExit() {
     Device& device = self();
     if (m_bThreadExitPending) {
@@ -233,6 +242,7 @@ struct SecondGenerationLifeCycle {
       m_bThreadExitPending = 0;
     }
     if (device.m_hThread != nullptr) {
+      ZwWaitForSingleObject(device.m_hThread, FALSE, nullptr);
       ZwClose(device.m_hThread);
       device.m_hThread = nullptr;
     }
@@ -248,10 +258,7 @@ struct SecondGenerationLifeCycle {
     KsReleaseDevice(device.m_pKsDevice);
     DbgPrint(" No nomal exit ==1 \n");
     ReleaseBoard();
-    if (device.m_hThread != nullptr) {
-      ZwClose(device.m_hThread);
-      device.m_hThread = nullptr;
-    }
+    // The thread's handle stays for PnpStop, which waits on it: the thread still runs its last lines after this.
     StoreShared(device.m_bThreadStarted, 0);
     self().WakeAllVideoClients();
   }
