@@ -64,6 +64,14 @@ bool BoardReportsGeometry(Device& device, ULONG width, ULONG height, ULONG inter
          ((status & forms::reg::InputInterlacedBit(0)) != 0 ? 1u : 0u) == interlaced;
 }
 
+// Whether the board still reports a second half as the last half that landed: a first half landing after it means
+// the board has moved on to the next frame, whose segments follow. The interrupt routine's resync flag says the same,
+// but only once that routine has run, which may come after the copy. A lost board reads all ones: no.
+bool SecondHalfStillLatest(Device& device) {
+  const ULONG status = device.ReadRegister(reg::kVideoPartStatus);
+  return status != forms::reg::kAllOnes && (status & reg::kFirstHalf) == 0;
+}
+
 // Whether the half in `pieces` may be copied: a signal, no frame begun at old segment lengths still landing, a first
 // half to join a second half to, the board still reporting the stored geometry, and no sentinel left in place.
 bool MayTakeHalf(Device& device, ULONG ch, bool firstHalf, const HalfPieces& pieces, ULONG width, ULONG height,
@@ -158,7 +166,7 @@ LONG Device::DeliverVideoFrame(ULONG ch) {
   // then marked consumed, the one the interrupt routine dropped included: unmarked, it would pass for fresh if its
   // next signal came without new bytes. A sentinel that lands on bytes the board has already written again costs
   // that half, never a torn frame. Where they are not checked, a sentinel is not written over bytes that may be new.
-  const bool undisturbed = LoadShared(m_bResync[ch]) == 0;
+  const bool undisturbed = LoadShared(m_bResync[ch]) == 0 && (firstHalf || SecondHalfStillLatest(*this));
   if (undisturbed || sentinelsChecked) WriteSentinels(pieces);
   if (!undisturbed && sentinelsChecked) {
     HalfPieces other;
