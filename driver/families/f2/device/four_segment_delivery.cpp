@@ -64,6 +64,12 @@ bool BoardReportsGeometry(Device& device, ULONG width, ULONG height, ULONG inter
          ((status & forms::reg::InputInterlacedBit(0)) != 0 ? 1u : 0u) == interlaced;
 }
 
+// Writes the sentinels of one half whose blocks will not be copied.
+void MarkConsumed(Device& device, bool firstHalf, ULONG lineBytes) {
+  HalfPieces pieces;
+  if (PiecesOf(device, firstHalf, lineBytes, pieces)) WriteSentinels(pieces);
+}
+
 // Whether the board still reports a second half as the last half that landed: a first half landing after it means
 // the board has moved on to the next frame, whose segments follow. The interrupt routine's resync flag says the same,
 // but only once that routine has run, which may come after the copy. A lost board reads all ones: no.
@@ -102,7 +108,8 @@ LONG Device::DeliverVideoFrame(ULONG ch) {
   const LONG latched = InterlockedExchange(&m_nLatchedPart[ch], kNoHalfLatched);
   if (latched == kNoHalfLatched) return -1;
   const bool firstHalf = (static_cast<ULONG>(latched) & reg::kFirstHalf) != 0;
-  if (InterlockedExchange(&m_bResync[ch], 0) != 0) ForgetFirstHalf(ch);
+  const bool halfLost = InterlockedExchange(&m_bResync[ch], 0) != 0;
+  if (halfLost) ForgetFirstHalf(ch);
 
   const ChannelFormat& format = m_ChannelFormat[ch][0];
   const ULONG width = LoadShared(format.InputWidth);
@@ -118,6 +125,8 @@ LONG Device::DeliverVideoFrame(ULONG ch) {
   // so even for a dropped half, so that a later signal of this half that brought no new bytes is seen as stale rather
   // than joined to another frame's half.
   const bool sentinelsChecked = width >= kStaleCheckWidth;
+  // A half lost before this one (overtaken by it, or dropped during a copy) is consumed too.
+  if (halfLost && sentinelsChecked) MarkConsumed(*this, !firstHalf, lineBytes);
   if (!MayTakeHalf(*this, ch, firstHalf, pieces, width, height, interlaced)) {
     if (sentinelsChecked) WriteSentinels(pieces);
     ForgetFirstHalf(ch);
@@ -168,10 +177,7 @@ LONG Device::DeliverVideoFrame(ULONG ch) {
   // that half, never a torn frame. Where they are not checked, a sentinel is not written over bytes that may be new.
   const bool undisturbed = LoadShared(m_bResync[ch]) == 0 && (firstHalf || SecondHalfStillLatest(*this));
   if (undisturbed || sentinelsChecked) WriteSentinels(pieces);
-  if (!undisturbed && sentinelsChecked) {
-    HalfPieces other;
-    if (PiecesOf(*this, !firstHalf, lineBytes, other)) WriteSentinels(other);
-  }
+  if (!undisturbed && sentinelsChecked) MarkConsumed(*this, !firstHalf, lineBytes);
   if (!firstHalf) CompleteFrame(ch, frame, tookSecondHalf, undisturbed, width, height, interlaced);
   return 0;
 }

@@ -26,7 +26,10 @@ BOOLEAN InterruptService(PKINTERRUPT interrupt, PVOID context) {
   if ((status & reg::kVideoStatusBit) != 0) {
     if (!LoadShared(device->m_bVideoCopying[0])) {
       const ULONG half = device->ReadRegister(reg::kVideoPartStatus) & reg::kFirstHalf;
-      StoreShared(device->m_nLatchedPart[0], static_cast<LONG>(half));
+      // A half still latched was never delivered (its work item has not run yet): the halves on either side of it
+      // belong to different frames, so the pairing starts again.
+      if (InterlockedExchange(&device->m_nLatchedPart[0], static_cast<LONG>(half)) != Device::kNoHalfLatched)
+        StoreShared(device->m_bResync[0], 1);
       KeInsertQueueDpc(&device->m_VideoDpc[0], reinterpret_cast<PVOID>(static_cast<ULONG_PTR>(0)), device);
     } else {
       // The half that landed during the copy is dropped: the next delivery must not join a half of this frame, or
