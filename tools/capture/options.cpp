@@ -203,7 +203,7 @@ const char* Usage() {
          "  pin, for 3 seconds.\n"
          "\n"
          "Board:\n"
-         "  --family=N           board family 1 to 9 (its first hardware ID; families 1 and 2 have a driver)\n"
+         "  --family=N           board family 1 to 9 (its first hardware ID; families 1 to 3 have a driver)\n"
          "  --hardware-id=ID     PCI device ID: 1101, 1E7B:1101 or PCI\\VEN_1E7B&DEV_1101 (default 1101, two inputs)\n"
          "  --transport=T        the board's transport: yuy2, 12bit or 10bit (default yuy2)\n"
          "  --settings=N         the capture settings value (TesselSettings) saved for the board before capturing, the\n"
