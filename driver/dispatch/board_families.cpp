@@ -1,6 +1,7 @@
 // The board-family table: which dispatch table serves each family.
 #include "driver/families/f1/device_dispatch.h"
 #include "driver/families/f2/device_dispatch.h"
+#include "driver/families/f3/device_dispatch.h"
 #include "driver/dispatch/board_dispatch.h"
 
 namespace dispatch {
@@ -9,7 +10,7 @@ namespace dispatch {
 constinit const BoardFamilyEntry kBoardFamilies[kBoardFamilyCount] = {
     {1, &family1::DeviceDispatch},
     {2, &family2::DeviceDispatch},
-    {3, nullptr},
+    {3, &family3::DeviceDispatch},
     {4, nullptr},
     {5, nullptr},
     {6, nullptr},

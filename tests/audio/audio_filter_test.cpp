@@ -148,11 +148,14 @@ KSDATAFORMAT_WAVEFORMATEX Truncated() {
   return format;
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, AudioFilter, ::testing::ValuesIn(test_boards::kEveryBoard), test_boards::RowName{});
+// The rows whose inputs' audio has filters.
+const std::vector<test_boards::BoardRow> kAudioBoards = test_boards::RowsWithInputAudio(test_boards::kEveryBoard);
+
+INSTANTIATE_TEST_SUITE_P(Boards, AudioFilter, ::testing::ValuesIn(kAudioBoards), test_boards::RowName{});
 
 // Named "<row>_<format>".
 INSTANTIATE_TEST_SUITE_P(Formats, AudioPinFormats,
-                         ::testing::Combine(::testing::ValuesIn(test_boards::kEveryBoard),
+                         ::testing::Combine(::testing::ValuesIn(kAudioBoards),
                                             ::testing::Values(RefusedFormat{"FortyFourPointOneKilohertz",
                                                                             audio_test::WaveFormat(2, 44100, 16)},
                                                               RefusedFormat{"Mono", audio_test::WaveFormat(1, 48000, 16)},

@@ -1,5 +1,5 @@
-// Tessel's discovery end to end: family-1 boards in the emulated machine, their filters asked through the private
-// property set, grouped by board and shown in the device and channel lists.
+// Tessel's discovery end to end: boards in the emulated machine, their filters asked through the private property set,
+// grouped by board and shown in the device and channel lists, with each board's default settings value.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,6 +83,36 @@ TEST_F(Discovery, EachBoardIsOneEntryWithItsChannelsInChannelOrder) {
       EXPECT_EQ(board.DefaultSettings, 2u) << "family 1 does not answer the defaults item";
     }
     EXPECT_EQ(g_StatusTextEn, kMftNotice);
+  }
+}
+
+// The board's default settings value is its driver's answer to the defaults item, or 2 where the driver has none; with
+// no value saved the option lists show it, and Restore Defaults shows it again.
+TEST_F(Discovery, EachBoardsDefaultSettingsAreItsDriversAnswer) {
+  struct DefaultsCase {
+    const char* name;
+    test_boards::BoardId id;
+    DWORD defaults;
+    int frameRate, resolution;  // the items the lists show for it
+  };
+  constexpr int kMftUnsupported = 2;
+  const DefaultsCase cases[] = {
+      {"family 1 has no defaults item", kSingleBoard, 2, 0, 0},
+      {"family 2 has no defaults item", test_boards::kF2A.id, 2, 0, 0},
+      {"family 3 answers 7: a fixed frame rate and Match Input", test_boards::kF3Quad.id, 7, 1, 1},
+  };
+  for (const DefaultsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CaptureRig rig({RigBoard{c.id, 0, {}}});
+    RefreshDevices();
+    ASSERT_EQ(g_Devices.size(), 1u);
+    EXPECT_TRUE(g_Devices[0].SettingsSupported);
+    EXPECT_EQ(g_Devices[0].DefaultSettings, c.defaults);
+    EXPECT_EQ(ShownNow(), Shown(c.frameRate, kMftUnsupported, c.resolution, true, false)) << "no value saved";
+    tessel_test::Pick(g_hFrameRateCombo, 1 - c.frameRate);
+    tessel_test::Pick(g_hResolutionCombo, 1 - c.resolution);
+    OnRestoreDefaults();
+    EXPECT_EQ(ShownNow(), Shown(c.frameRate, kMftUnsupported, c.resolution, true, false)) << "after Restore Defaults";
   }
 }
 

@@ -106,6 +106,8 @@ TEST_P(ConcurrentRequests, RequestsFromSeveralThreadsWhilePinsRunKeepTheirStatus
   test_rig::CaptureRig rig;
   const int board = rig.Plug(EveryInputAt(GetParam().id, kWidth, kHeight));
   ASSERT_TRUE(rig.Start(board));
+  // Every answer below names the input: the driver has taken it first.
+  ASSERT_TRUE(rig.WaitForStableInput(board, 0));
   HANDLE video = OpenFilterOf(rig.DevInst(board), KSCATEGORY_VIDEO, L"hdvideo1");
   HANDLE audio = OpenFilterOf(rig.DevInst(board), KSCATEGORY_AUDIO, L"hdaudio1");
   ASSERT_NE(video, INVALID_HANDLE_VALUE);
@@ -439,7 +441,7 @@ TEST_P(ConcurrentRequests, ChannelInfoIsAnsweredThroughPowerAndStopCycles) {
   CloseHandle(video);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, ConcurrentRequests, ::testing::ValuesIn(test_boards::kRepresentativeBoards),
+INSTANTIATE_TEST_SUITE_P(Boards, ConcurrentRequests, ::testing::ValuesIn(test_boards::kRepresentativeAudioBoards),
                          test_boards::RowName{});
 
 }  // namespace

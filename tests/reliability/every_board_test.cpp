@@ -1,5 +1,5 @@
-// Every board of the table, as an application meets it: it publishes a video and an audio capture filter per input
-// and one per line-in, every capture pin of them delivers, and a stop leaves the board holding nothing.
+// Every board of the table, as an application meets it: it publishes a video capture filter per input, an audio one
+// per input whose audio has one and one per line-in, every capture pin of them delivers, and a stop leaves the board holding nothing.
 #include <gtest/gtest.h>
 
 #include "tests/reliability/scenario_steps.h"
@@ -20,7 +20,7 @@ TEST_P(EveryBoard, EachFilterItsInputsCallForStreamsAndAStopFreesEverything) {
   {
     DeviceStreams streams(rig.DevInst(board));
     StreamEveryFilter(streams, watchdog, 1);
-    EXPECT_EQ(streams.Filters(), 2 * row.videoInputs + row.lineIns);
+    EXPECT_EQ(streams.Filters(), (row.inputAudio ? 2 : 1) * row.videoInputs + row.lineIns);
     rig.ClearLog();
     watchdog.Step("stop", 1);
     ASSERT_TRUE(rig.Stop(board)) << watchdog.Where();

@@ -312,7 +312,7 @@ TEST_P(RequestStatus, FormatChangesTakeEffectInStopOnly) {
   CloseHandle(pin);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, RequestStatus, ::testing::ValuesIn(test_boards::kRepresentativeBoards),
+INSTANTIATE_TEST_SUITE_P(Boards, RequestStatus, ::testing::ValuesIn(test_boards::kRepresentativeAudioBoards),
                          test_boards::RowName{});
 
 }  // namespace

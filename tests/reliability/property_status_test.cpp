@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "tests/reliability/request_fixture.h"
@@ -135,8 +136,6 @@ const PropertyCase kPropertyCases[] = {
      ERROR_INVALID_FUNCTION, 0},
     {"input resolution, which no board family serves", Target::kVideoFilter, kCaptureSettingsSet, kInputResolution, kGet,
      kPropertyBytes, 0, 16, ERROR_NOT_FOUND, 0},
-    {"default settings, which family 1 has not", Target::kVideoFilter, kCaptureSettingsSet, kDefaultSettings, kGet,
-     kPropertyBytes, 0, 4, ERROR_NOT_FOUND, 0},
     {"channel info of a node", Target::kVideoFilter, kCaptureSettingsSet, kChannelInfo, kGet | kNode, kInstanceBytes, 0, 16,
      ERROR_NOT_FOUND, 0},
     {"private set on the video pin", Target::kVideoPin, kCaptureSettingsSet, kChannelInfo, kGet, kPropertyBytes, 0, 16,
@@ -176,7 +175,13 @@ TEST_P(RequestStatus, PropertyRequestsOfEverySet) {
   ASSERT_EQ(KsCreateClock(video_, &create, &clock), static_cast<DWORD>(ERROR_SUCCESS));
   const HANDLE objects[] = {video_, videoPin, audio_, audioPin, clock};
 
-  for (const PropertyCase& c : kPropertyCases) {
+  std::vector<PropertyCase> cases(std::begin(kPropertyCases), std::end(kPropertyCases));
+  const bool defaultsItem = GetParam().family->defaultsItem;
+  cases.push_back({defaultsItem ? "default settings" : "default settings, which the family has not",
+                   Target::kVideoFilter, kCaptureSettingsSet, kDefaultSettings, kGet, kPropertyBytes, 0, 4,
+                   defaultsItem ? static_cast<DWORD>(ERROR_SUCCESS) : static_cast<DWORD>(ERROR_NOT_FOUND),
+                   defaultsItem ? 4u : 0u});
+  for (const PropertyCase& c : cases) {
     SCOPED_TRACE(c.name);
     uint64_t request[8] = {};
     auto* property = reinterpret_cast<KSPROPERTY*>(request);
@@ -326,7 +331,7 @@ TEST_P(RequestStatus, AnIntersectionWhoseImageSizeOverflowsIsRefused) {
                            0, value));
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, RequestStatus, ::testing::ValuesIn(test_boards::kRepresentativeBoards),
+INSTANTIATE_TEST_SUITE_P(Boards, RequestStatus, ::testing::ValuesIn(test_boards::kRepresentativeAudioBoards),
                          test_boards::RowName{});
 
 }  // namespace

@@ -235,7 +235,7 @@ TEST_P(RequestStatus, AcceptedOddFormatsDeliverWithinTheirFrames) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, RequestStatus, ::testing::ValuesIn(test_boards::kRepresentativeBoards),
+INSTANTIATE_TEST_SUITE_P(Boards, RequestStatus, ::testing::ValuesIn(test_boards::kRepresentativeAudioBoards),
                          test_boards::RowName{});
 
 }  // namespace

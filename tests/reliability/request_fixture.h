@@ -42,7 +42,8 @@ inline KSIDENTIFIER Identifier(const GUID& set, ULONG id, ULONG flags = 0) {
 enum class Target { kVideoFilter, kVideoPin, kAudioFilter, kAudioPin, kClock };
 
 // One board with a video input and a line input, its video filter and first audio filter open. The board is the
-// parameter: the suites instantiate it on one board of each family (test_boards::kRepresentativeBoards).
+// parameter: the suites instantiate it on one board of each family whose inputs have audio
+// (test_boards::kRepresentativeAudioBoards).
 class RequestStatus : public ::testing::TestWithParam<test_boards::BoardRow> {
  protected:
   void SetUp() override {

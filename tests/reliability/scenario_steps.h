@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <random>
+#include <utility>
 
 #include "tests/reliability/capture_streams.h"
 #include "tests/reliability/step_watchdog.h"
@@ -28,6 +29,13 @@ constexpr uint32_t kInputHeight = 480;
 constexpr uint32_t kInputWidth = 1920;
 constexpr uint32_t kInputHeight = 1080;
 #endif
+
+// The picture size the scenarios stream from a board of `family`: the one above, or the family's default input where
+// that is smaller (family 3 takes standard-definition inputs only).
+inline std::pair<uint32_t, uint32_t> InputSizeFor(const test_boards::FamilyFacts& family) {
+  if (family.defaultInput.width < kInputWidth) return {family.defaultInput.width, family.defaultInput.height};
+  return {kInputWidth, kInputHeight};
+}
 
 // A board of `id` whose every input shows a `width` x `height` picture at `rate` pictures a second.
 inline test_rig::RigBoard EveryInputAt(test_boards::BoardId id, uint32_t width = kInputWidth,

@@ -329,8 +329,8 @@ INSTANTIATE_TEST_SUITE_P(Pins, StalledReader,
 
 // Two applications on one input, each with both pins, while threads spin on every core for a while.
 TEST_P(SharedChannel, EveryStreamGoesOnAfterALoadOnEveryCore) {
-  CaptureRig rig(
-      {RigBoard{GetParam().id, 0, {RigInput{true, reliability::kInputWidth, reliability::kInputHeight, false}}}});
+  const auto [width, height] = reliability::InputSizeFor(*GetParam().family);
+  CaptureRig rig({RigBoard{GetParam().id, 0, {RigInput{true, width, height, false}}}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   StepWatchdog watchdog("a load on every core");
   Filter a(L"hdvideo1");
@@ -339,7 +339,7 @@ TEST_P(SharedChannel, EveryStreamGoesOnAfterALoadOnEveryCore) {
   watchdog.Step("run both pins of two applications");
   for (HANDLE filter : {a.handle, b.handle}) {
     ASSERT_NE(filter, INVALID_HANDLE_VALUE);
-    const KS_DATARANGE_VIDEO range = Yuy2Range(filter, reliability::kInputWidth, reliability::kInputHeight, 60);
+    const KS_DATARANGE_VIDEO range = Yuy2Range(filter, width, height, 60);
     for (ULONG pinId : {kCapturePin, kPreviewPin}) {
       readers.push_back(std::make_unique<PictureReader>(
           std::string(filter == a.handle ? "A" : "B") + (pinId == kCapturePin ? " capture" : " preview"), filter,

@@ -43,6 +43,8 @@ struct FamilyFacts {
   // freed too.
   const char* cleanStopLine;
   InputPicture defaultInput;  // what a board's input shows where a test sets none
+  uint32_t defaultSettings;   // the capture settings value the driver uses while none is saved
+  bool defaultsItem;          // the video filter answers that value as item 2 of the private property set
 };
 struct BoardRow {
   const char* name;  // for test names: letters and digits only
@@ -50,6 +52,7 @@ struct BoardRow {
   unsigned videoInputs;
   unsigned lineIns;
   const FamilyFacts* family;
+  bool inputAudio = true;  // each video input's embedded audio has a capture filter (HDAudio1, HDAudio2, ...)
 };
 
 constexpr uint16_t kVendorCurrent = 0x1E7B;
@@ -57,7 +60,7 @@ constexpr uint16_t kVendorCurrent = 0x1E7B;
 inline constexpr FamilyFacts kFamily1{
     111, 16, 4, "Zqvh", LifeCycle::kReference,
     "stop-after-free lost=1 quarantine=0 dma_blocks=0 dma_bytes=0 adapter=0 irq=0 bar=0 thread=0",
-    {1920, 1080, false, 60}};
+    {1920, 1080, false, 60}, 2, false};
 
 // Family 1: one, two and four inputs, with and without a line-in.
 inline constexpr BoardRow kSingle{"F1Single", {kVendorCurrent, 0x1106}, 1, 0, &kFamily1};
@@ -67,7 +70,7 @@ inline constexpr BoardRow kDualLineIn{"F1DualLineIn", {kVendorCurrent, 0x1108}, 
 inline constexpr BoardRow kQuadLineIn{"F1QuadLineIn", {kVendorCurrent, 0x1103}, 4, 1, &kFamily1};
 
 inline constexpr FamilyFacts kFamily2{158, 16, 4, "", LifeCycle::kSecondGeneration, "[ZR]::Stop Card Exit[0] ",
-                                      {3840, 2160, false, 60}};
+                                      {3840, 2160, false, 60}, 2, false};
 
 // Family 2: one input each, the line-in on one model only.
 inline constexpr BoardRow kF2A{"F2A", {kVendorCurrent, 0x1201}, 1, 0, &kFamily2};
@@ -76,19 +79,40 @@ inline constexpr BoardRow kF2C{"F2C", {kVendorCurrent, 0x1203}, 1, 0, &kFamily2}
 inline constexpr BoardRow kF2D{"F2D", {kVendorCurrent, 0x1204}, 1, 0, &kFamily2};
 inline constexpr BoardRow kF2LineIn{"F2LineIn", {kVendorCurrent, 0x1205}, 1, 1, &kFamily2};
 
+// No line-in on either model: no row reads its line-in channel.
+inline constexpr FamilyFacts kFamily3{20, 16, 0, "Zqvh", LifeCycle::kSecondGeneration, "[ZR]::Stop Card Exit[0] ",
+                                      {720, 480, false, 60}, 7, true};
+
+// Family 3: one input with its embedded audio, and four inputs without audio.
+inline constexpr BoardRow kF3Single{"F3Single", {kVendorCurrent, 0x1301}, 1, 0, &kFamily3};
+inline constexpr BoardRow kF3Quad{"F3Quad", {kVendorCurrent, 0x1302}, 4, 0, &kFamily3, false};
+
 // Every row, for suites about what each board offers and quick tests.
-inline constexpr BoardRow kEveryBoard[] = {kSingle, kDual, kSingleLineIn, kDualLineIn, kQuadLineIn,
-                                           kF2A,    kF2B,  kF2C,          kF2D,        kF2LineIn};
+inline constexpr BoardRow kEveryBoard[] = {kSingle, kDual, kSingleLineIn, kDualLineIn, kQuadLineIn, kF2A,
+                                           kF2B,    kF2C,  kF2D,          kF2LineIn,   kF3Single,   kF3Quad};
 
 // One row per family, for scenarios that take seconds: a board with as many of the family's kinds of input as one
 // board has (two inputs and a line-in where the family has them), so that tests needing them still find it here.
-inline constexpr BoardRow kRepresentativeBoards[] = {kDualLineIn, kF2LineIn};
+inline constexpr BoardRow kRepresentativeBoards[] = {kDualLineIn, kF2LineIn, kF3Quad};
+// The same with an input's audio filter, for scenarios that open one: family 3's one-input model.
+inline constexpr BoardRow kRepresentativeAudioBoards[] = {kDualLineIn, kF2LineIn, kF3Single};
+
+// The family's default settings value without its fixed frame rate: each frame read is a new one the board sent.
+inline uint32_t PacedByFrames(const FamilyFacts& family) { return family.defaultSettings & ~1u; }
 
 // The rows of `rows` whose family has `lifeCycle`.
 inline std::vector<BoardRow> RowsOn(std::span<const BoardRow> rows, LifeCycle lifeCycle) {
   std::vector<BoardRow> chosen;
   for (const BoardRow& row : rows)
     if (row.family->lifeCycle == lifeCycle) chosen.push_back(row);
+  return chosen;
+}
+
+// The rows of `rows` whose inputs' embedded audio has capture filters.
+inline std::vector<BoardRow> RowsWithInputAudio(std::span<const BoardRow> rows) {
+  std::vector<BoardRow> chosen;
+  for (const BoardRow& row : rows)
+    if (row.inputAudio) chosen.push_back(row);
   return chosen;
 }
 

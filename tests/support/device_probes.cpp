@@ -9,10 +9,11 @@ namespace test_rig {
 
 extern const DeviceProbe kFamily1Probe;
 extern const DeviceProbe kFamily2Probe;
+extern const DeviceProbe kFamily3Probe;
 
 namespace {
 
-const DeviceProbe* const kProbes[] = {&kFamily1Probe, &kFamily2Probe};
+const DeviceProbe* const kProbes[] = {&kFamily1Probe, &kFamily2Probe, &kFamily3Probe};
 
 }  // namespace
 

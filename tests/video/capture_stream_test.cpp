@@ -13,6 +13,7 @@
 #include "tests/support/board_rows.h"
 #include "tests/support/capture_rig.h"
 #include "tests/user/ks_app.h"
+#include "tests/video/expected_output.h"
 #include "tests/video/video_app.h"
 
 namespace {
@@ -45,6 +46,56 @@ constexpr ULONG kNv12 = 0x3231564E;  // 'NV12'
 constexpr ULONG kRgb = 0;            // BI_RGB, with the bit count
 constexpr LONGLONG k60Fps = 166666;  // frame interval in 100 ns units
 
+// A format of a capture range, and its frame's bytes.
+struct FormatRow {
+  const char* name;
+  ULONG compression;
+  USHORT bitCount;
+  LONG width, height;
+  DWORD bytes;
+};
+
+// What the cases take from a family's inputs and ranges.
+struct FamilyStreams {
+  const test_boards::FamilyFacts* family;
+  RigInput picture;  // progressive, shown as the board sent it at its own size in YUY2 at 60 fps
+  // That picture as the family's fill writes it (tight YUY2 rows), from the board's frame.
+  std::vector<uint8_t> (*fill)(const video_test::FramePipeline& pipeline, const uint8_t* board);
+  std::vector<FormatRow> scaled;  // other formats at 60 fps, one per kind of output
+  RigInput fields;                // interlaced, and the frame the channel item reports for it
+  ULONG fieldsFrameWidth, fieldsFrameHeight;
+};
+
+std::vector<uint8_t> AsSent(const video_test::FramePipeline& p, const uint8_t* board) {
+  return std::vector<uint8_t>(board, board + p.OutputBytes());
+}
+
+const FamilyStreams kFamilyStreams[] = {
+    {&test_boards::kFamily1, RigInput{true, 1920, 1080, false}, AsSent,
+     {{"NV12 1280x720", kNv12, 12, 1280, 720, 1280 * 720 * 3 / 2},
+      {"RGB32 640x480", kRgb, 32, 640, 480, 640 * 480 * 4},
+      {"RGB24 1920x1080", kRgb, 24, 1920, 1080, 1920 * 1080 * 3}},
+     RigInput{true, 1920, 540, true}, 1920, 1080},
+    {&test_boards::kFamily2, RigInput{true, 1920, 1080, false}, AsSent,
+     {{"NV12 1280x720", kNv12, 12, 1280, 720, 1280 * 720 * 3 / 2},
+      {"RGB32 640x480", kRgb, 32, 640, 480, 640 * 480 * 4},
+      {"RGB24 1920x1080", kRgb, 24, 1920, 1080, 1920 * 1080 * 3}},
+     RigInput{true, 1920, 540, true}, 1920, 1080},
+    // A progressive frame's last row is black.
+    {&test_boards::kFamily3, RigInput{true, 720, 480, false}, video_test::ExpectedFamily3Picture,
+     {{"NV12 640x480", kNv12, 12, 640, 480, 640 * 480 * 3 / 2},
+      {"RGB32 640x480", kRgb, 32, 640, 480, 640 * 480 * 4},
+      {"RGB24 720x480", kRgb, 24, 720, 480, 720 * 480 * 3}},
+     RigInput{true, 720, 288, true}, 720, 576},
+};
+
+const FamilyStreams& StreamsOf(const test_boards::FamilyFacts* family) {
+  for (const FamilyStreams& streams : kFamilyStreams)
+    if (streams.family == family) return streams;
+  ADD_FAILURE() << "no stream cases for the row's family";
+  return kFamilyStreams[0];
+}
+
 // The first capture range of this compression, bit count, size and frame interval, as the filter lists it.
 std::optional<size_t> RangeIndex(HANDLE filter, ULONG compression, USHORT bitCount, LONG width, LONG height,
                                  LONGLONG interval) {
@@ -58,26 +109,43 @@ std::optional<size_t> RangeIndex(HANDLE filter, ULONG compression, USHORT bitCou
   return std::nullopt;
 }
 
-// Reads 1920x1080 YUY2 frames from `pin` until one is not a picture the board sent (the input lost its signal
-// meanwhile).
-bool ReadUntilMessageFrame(HANDLE pin, ks_app::Frame& frame, sim::pattern::PatternRenderer& renderer) {
+// The frame the family's fill makes of the board's picture `frame` of input 1.
+std::vector<uint8_t> FilledPicture(const FamilyStreams& streams, sim::pattern::PatternRenderer& renderer,
+                                   uint32_t frame) {
+  const RigInput& in = streams.picture;
+  const video_test::FramePipeline pipeline{in.width, in.height, false, video_test::OutputKind::kYuy2,
+                                           static_cast<int32_t>(in.width), static_cast<int32_t>(in.height), false, {}};
+  return streams.fill(pipeline, renderer.Render(frame));
+}
+
+// Reads YUY2 frames of the family's picture from `pin` until one is not a picture the board sent (the input lost
+// its signal meanwhile).
+bool ReadUntilMessageFrame(HANDLE pin, ks_app::Frame& frame, sim::pattern::PatternRenderer& renderer,
+                           const FamilyStreams& streams) {
+  const uint32_t width = streams.picture.width, height = streams.picture.height;
   for (int i = 0; i < 600; ++i) {  // ten seconds of frames at 60 a second: generous for the driver to notice
     DWORD used = 0;
     if (!ReadFrame(pin, frame, &used)) return false;
-    const std::optional<sim::pattern::Stamp> stamp = sim::pattern::DecodeStamp(frame.Data(), 1920, 1080, 3840);
-    if (!stamp || std::memcmp(frame.Data(), renderer.Render(stamp->frame), 4147200) != 0) return true;
+    const std::optional<sim::pattern::Stamp> stamp = sim::pattern::DecodeStamp(frame.Data(), width, height, 2 * width);
+    if (!stamp || std::memcmp(frame.Data(), FilledPicture(streams, renderer, stamp->frame).data(),
+                              2 * width * height) != 0)
+      return true;
   }
   return false;
 }
 
 TEST_P(CaptureStream, PicturesEqualTheFramesTheBoardSentAndMessageFramesReplaceAMissingSignal) {
+  const FamilyStreams& streams = StreamsOf(GetParam().family);
+  const uint32_t width = streams.picture.width, height = streams.picture.height;
+  const uint32_t bytes = 2 * width * height;
   const bool secondInput = GetParam().videoInputs >= 2;
-  std::vector<RigInput> inputs = {RigInput{true, 1920, 1080, false}};
-  if (secondInput) inputs.push_back(RigInput{false, 1920, 1080, false});
+  std::vector<RigInput> inputs = {streams.picture};
+  if (secondInput) inputs.push_back(RigInput{false, width, height, false});
   CaptureRig rig({RigBoard{GetParam().id, 0, inputs}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
+  rig.SetSettings(0, test_boards::PacedByFrames(*GetParam().family));
   HANDLE filter1 = OpenVideoFilter(L"hdvideo1");
-  std::optional<size_t> full = RangeIndex(filter1, kYuy2, 16, 1920, 1080, k60Fps);
+  std::optional<size_t> full = RangeIndex(filter1, kYuy2, 16, width, height, k60Fps);
   ASSERT_TRUE(full.has_value());
   HANDLE picture = RunPin(filter1, kCapturePin, *full);
   ASSERT_NE(picture, nullptr);
@@ -87,35 +155,36 @@ TEST_P(CaptureStream, PicturesEqualTheFramesTheBoardSentAndMessageFramesReplaceA
   if (secondInput) ASSERT_NE(message, nullptr);
 
   sim::pattern::PatternRenderer renderer;
-  renderer.Configure(0, sim::pattern::Layout::kYuy2, 1920, 1080, 4147200);
+  renderer.Configure(0, sim::pattern::Layout::kYuy2, width, height, bytes);
   std::optional<uint32_t> previous;
   for (int i = 0; i < 5; ++i) {
-    ks_app::Frame frame(4147200);
+    ks_app::Frame frame(bytes);
     DWORD used = 0;
     ASSERT_TRUE(ReadFrame(picture, frame, &used));
-    ASSERT_EQ(frame.Header().DataUsed, 4147200u);
-    std::optional<sim::pattern::Stamp> stamp = sim::pattern::DecodeStamp(frame.Data(), 1920, 1080, 3840);
+    ASSERT_EQ(frame.Header().DataUsed, bytes);
+    std::optional<sim::pattern::Stamp> stamp = sim::pattern::DecodeStamp(frame.Data(), width, height, 2 * width);
     ASSERT_TRUE(stamp.has_value());
     EXPECT_EQ(stamp->channel, 0u);
-    EXPECT_EQ(std::memcmp(frame.Data(), renderer.Render(stamp->frame), 4147200), 0) << "frame " << stamp->frame;
+    EXPECT_EQ(std::memcmp(frame.Data(), FilledPicture(streams, renderer, stamp->frame).data(), bytes), 0)
+        << "frame " << stamp->frame;
     if (previous) EXPECT_GT(stamp->frame, *previous);
     previous = stamp->frame;
     EXPECT_EQ(frame.Info().ExtendedHeaderSize, sizeof(KS_FRAME_INFO));
   }
 
-  ks_app::Frame frame(4147200);
+  ks_app::Frame frame(bytes);
   if (secondInput) {
     DWORD used = 0;
     ASSERT_TRUE(ReadFrame(message, frame, &used));
   } else {
-    rig.SetInput(0, 0, RigInput{false, 1920, 1080, false});
-    ASSERT_TRUE(ReadUntilMessageFrame(picture, frame, renderer));
+    rig.SetInput(0, 0, RigInput{false, width, height, false});
+    ASSERT_TRUE(ReadUntilMessageFrame(picture, frame, renderer, streams));
   }
-  ASSERT_EQ(frame.Header().DataUsed, 4147200u);
+  ASSERT_EQ(frame.Header().DataUsed, bytes);
   size_t bright = 0;
-  for (size_t i = 0; i < 4147200; i += 2) bright += frame.Data()[i] > 128 ? 1 : 0;
+  for (size_t i = 0; i < bytes; i += 2) bright += frame.Data()[i] > 128 ? 1 : 0;
   EXPECT_GT(bright, 100u) << "the message text";
-  EXPECT_LT(bright, 4147200u / 2 / 10) << "a black frame behind the text";
+  EXPECT_LT(bright, bytes / 2 / 10) << "a black frame behind the text";
   StopPin(picture);
   CloseHandle(filter1);
   if (secondInput) {
@@ -129,21 +198,10 @@ TEST_P(CaptureStream, ScaledAndConvertedFormatsDeliverWholeFrames) {
   const test_boards::InputPicture& input = GetParam().family->defaultInput;
   CaptureRig rig({RigBoard{GetParam().id, 0, {}}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
-  struct Row {
-    const char* name;
-    ULONG compression;
-    USHORT bitCount;
-    LONG width, height;
-    DWORD bytes;
-  };
-  const Row rows[] = {
-      {"YUY2 at the input's size", kYuy2, 16, static_cast<LONG>(input.width), static_cast<LONG>(input.height),
-       input.width * input.height * 2},
-      {"NV12 1280x720", kNv12, 12, 1280, 720, 1280 * 720 * 3 / 2},
-      {"RGB32 640x480", kRgb, 32, 640, 480, 640 * 480 * 4},
-      {"RGB24 1920x1080", kRgb, 24, 1920, 1080, 1920 * 1080 * 3},
-  };
-  for (const Row& row : rows) {
+  std::vector<FormatRow> rows = {{"YUY2 at the input's size", kYuy2, 16, static_cast<LONG>(input.width),
+                                  static_cast<LONG>(input.height), input.width * input.height * 2}};
+  for (const FormatRow& row : StreamsOf(GetParam().family).scaled) rows.push_back(row);
+  for (const FormatRow& row : rows) {
     SCOPED_TRACE(row.name);
     HANDLE filter = OpenVideoFilter(L"hdvideo1");
     std::optional<size_t> index = RangeIndex(filter, row.compression, row.bitCount, row.width, row.height, k60Fps);
@@ -278,8 +336,9 @@ BOOL GetChannelInfo(HANDLE filter, ULONG id, void* answer, ULONG bytes, DWORD* r
 }
 
 TEST_P(FilterProperties, ChannelItemAnswersChannelAndInputSize) {
+  const FamilyStreams& streams = StreamsOf(GetParam().family);
   const bool secondInput = GetParam().videoInputs >= 2;
-  std::vector<RigInput> inputs = {RigInput{true, 1920, 540, true}};
+  std::vector<RigInput> inputs = {streams.fields};
   if (secondInput) inputs.push_back(RigInput{false, 1280, 720, false});
   CaptureRig rig({RigBoard{GetParam().id, 0, inputs}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
@@ -289,8 +348,8 @@ TEST_P(FilterProperties, ChannelItemAnswersChannelAndInputSize) {
   ASSERT_TRUE(GetChannelInfo(filter1, 0, &info, sizeof info, &returned));
   EXPECT_EQ(returned, 16u);
   EXPECT_EQ(info.channel, 1u);
-  EXPECT_EQ(info.width, 1920u);
-  EXPECT_EQ(info.height, 1080u) << "an interlaced field height is doubled";
+  EXPECT_EQ(info.width, streams.fieldsFrameWidth);
+  EXPECT_EQ(info.height, streams.fieldsFrameHeight) << "an interlaced field height is doubled";
   EXPECT_EQ(info.mft, 0u);
   if (secondInput) {
     HANDLE filter2 = OpenVideoFilter(L"hdvideo2");
@@ -302,7 +361,14 @@ TEST_P(FilterProperties, ChannelItemAnswersChannelAndInputSize) {
   }
 
   EXPECT_FALSE(GetChannelInfo(filter1, 1, &info, sizeof info, &returned)) << "item 1 is not served";
-  EXPECT_FALSE(GetChannelInfo(filter1, 2, &info, sizeof info, &returned)) << "item 2 is family 3's";
+  const test_boards::FamilyFacts& family = *GetParam().family;
+  ULONG defaults = 0;
+  EXPECT_EQ(GetChannelInfo(filter1, 2, &defaults, sizeof defaults, &returned) != FALSE, family.defaultsItem)
+      << "item 2 only where the family serves it";
+  if (family.defaultsItem) {
+    EXPECT_EQ(returned, sizeof(ULONG));
+    EXPECT_EQ(defaults, family.defaultSettings);
+  }
   EXPECT_FALSE(GetChannelInfo(filter1, 0, &info, 8, &returned)) << "an answer buffer too small";
   CloseHandle(filter1);
 }

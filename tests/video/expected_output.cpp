@@ -180,6 +180,13 @@ std::vector<uint8_t> ExpectedFamily2Output(const FramePipeline& p, unsigned chan
   return ExpectedFamily2Picture(p, renderer.Render(frame));
 }
 
+std::vector<uint8_t> ExpectedFamily3Output(const FramePipeline& p, unsigned channel, uint32_t frame) {
+  sim::pattern::PatternRenderer renderer;
+  renderer.Configure(channel, sim::pattern::Layout::kYuy2, p.inputWidth, p.inputLines,
+                     sim::pattern::FrameBytes(sim::pattern::Layout::kYuy2, p.inputWidth, p.inputLines));
+  return ExpectedFamily3Picture(p, renderer.Render(frame));
+}
+
 std::optional<sim::pattern::Stamp> ReadOutputStamp(const FramePipeline& p, const uint8_t* output) {
   using sim::pattern::kStampCell;
   using sim::pattern::kStampCells;
@@ -207,6 +214,16 @@ std::optional<sim::pattern::Stamp> ReadOutputStamp(const FramePipeline& p, const
   for (uint32_t y = 0; y < kStampCell; ++y)
     for (uint32_t x = 0; x < kStripWidth; ++x) strip[2 * (y * kStripWidth + x)] = luma(x, y);
   return sim::pattern::DecodeStamp(strip.data(), kStripWidth, kStampCell, 2 * kStripWidth);
+}
+
+std::optional<sim::pattern::Stamp> ReadFamily3OutputStamp(const FramePipeline& p, const uint8_t* output) {
+  constexpr uint32_t kBarRows = 48;
+  if (p.inputWidth != 720 || p.InputFrameHeight() != 480 || p.width != 720 || p.OutputHeight() != 576)
+    return ReadOutputStamp(p, output);
+  // Both ways up the picture's rows are stored rows 48 to 527; in NV12 the luma plane's.
+  FramePipeline picture = p;
+  picture.height = p.height < 0 ? -480 : 480;
+  return ReadOutputStamp(picture, output + kBarRows * RowBytes(p));
 }
 
 }  // namespace video_test

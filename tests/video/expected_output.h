@@ -55,10 +55,14 @@ std::vector<uint8_t> ExpectedFamily2Output(const FramePipeline& pipeline, unsign
 // 720 x 480 input letterboxed into 720 x 576, any other size by the scaler's fixed routines and nearest neighbour;
 // converted. Tight output as above; the family's inputs have no rotation.
 std::vector<uint8_t> ExpectedFamily3Picture(const FramePipeline& pipeline, const uint8_t* captured);
+// The same for picture `frame` of `channel` as the board carried it.
+std::vector<uint8_t> ExpectedFamily3Output(const FramePipeline& pipeline, unsigned channel, uint32_t frame);
 
 // The stamp of an output frame: each stamp cell's centre looked up where the scaling put it, read as luma (the
 // green of RGB). Meaningful while the output keeps the 8-pixel cells at least about 2 pixels wide; empty when the
 // output carries no readable stamp.
 std::optional<sim::pattern::Stamp> ReadOutputStamp(const FramePipeline& pipeline, const uint8_t* output);
+// The same for family 3's fill, whose 720 x 480 input in a 720 x 576 frame keeps its rows between two bars of 48.
+std::optional<sim::pattern::Stamp> ReadFamily3OutputStamp(const FramePipeline& pipeline, const uint8_t* output);
 
 }  // namespace video_test

@@ -94,16 +94,37 @@ const PictureCase kFamily2Cases[] = {
     {"rgb24_640x480_from_640x480_boardAdjusts", Pipeline(640, 480, OutputKind::kRgb24, 640, 480), kAdjusted},
 };
 
+// Family 3's cases: a progressive frame's last row black, field lines doubled with the last two rows repeated, the
+// 720 x 480 input letterboxed into 720 x 576, reductions within one capture buffer by the area average, RGB both ways
+// up, and the picture controls on both sides of the version that moves them to the board.
+const PictureCase kFamily3Cases[] = {
+    {"yuy2_720x480_from_720x480_blackLastRow", Pipeline(720, 480, OutputKind::kYuy2, 720, 480)},
+    {"yuy2_720x480_from_720x240i_lastRowsRepeated",
+     FramePipeline{720, 240, true, OutputKind::kYuy2, 720, 480, false, kNeutral}},
+    {"rgb32_720x576_from_720x288i_bottomUp",
+     FramePipeline{720, 288, true, OutputKind::kRgb32, 720, 576, false, kNeutral}},
+    {"yuy2_720x576_from_720x480_letterbox", Pipeline(720, 480, OutputKind::kYuy2, 720, 576)},
+    {"nv12_720x576_from_720x480_letterbox", Pipeline(720, 480, OutputKind::kNv12, 720, 576)},
+    {"rgb24_720x576_from_720x480_letterboxTopDown", Pipeline(720, 480, OutputKind::kRgb24, 720, -576)},
+    {"rgb32_640x480_from_1024x768_area", Pipeline(1024, 768, OutputKind::kRgb32, 640, 480)},
+    {"nv12_640x480_from_720x576_area", Pipeline(720, 576, OutputKind::kNv12, 640, 480)},
+    {"yuy2_640x480_from_640x480_adjustedBySoftware", Pipeline(640, 480, OutputKind::kYuy2, 640, 480, kAdjusted),
+     kAdjusted, kSoftwarePictureVersion},
+    {"rgb24_640x480_from_640x480_boardAdjusts", Pipeline(640, 480, OutputKind::kRgb24, 640, 480), kAdjusted},
+};
+
 // A family's frame fill as the library rebuilds it, and the cases that take its paths.
 struct FamilyPictures {
   const test_boards::FamilyFacts* family;
   std::vector<uint8_t> (*expected)(const FramePipeline& pipeline, unsigned channel, uint32_t frame);
+  std::optional<sim::pattern::Stamp> (*stamp)(const FramePipeline& pipeline, const uint8_t* output);
   std::span<const PictureCase> cases;
 };
 
 const FamilyPictures kFamilyPictures[] = {
-    {&test_boards::kFamily1, video_test::ExpectedOutput, kFamily1Cases},
-    {&test_boards::kFamily2, video_test::ExpectedFamily2Output, kFamily2Cases},
+    {&test_boards::kFamily1, video_test::ExpectedOutput, video_test::ReadOutputStamp, kFamily1Cases},
+    {&test_boards::kFamily2, video_test::ExpectedFamily2Output, video_test::ReadOutputStamp, kFamily2Cases},
+    {&test_boards::kFamily3, video_test::ExpectedFamily3Output, video_test::ReadFamily3OutputStamp, kFamily3Cases},
 };
 
 const FamilyPictures* PicturesOf(const test_boards::FamilyFacts* family) {
@@ -171,6 +192,7 @@ TEST_P(CapturedPicture, EqualsTheLibrarysOutputForTheBoardFrameItShows) {
   const test_rig::RigInput input{true, p.inputWidth, p.inputLines, p.interlaced};
   test_rig::CaptureRig rig({test_rig::RigBoard{std::get<0>(GetParam()).id, 0, {input}, std::nullopt, c.hwVersion}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
+  rig.SetSettings(0, test_boards::PacedByFrames(*std::get<0>(GetParam()).family));
   HANDLE filter = video_test::OpenVideoFilter(L"hdvideo1");
   SetPictureControls(filter, c.controls);
   const LONG rows = static_cast<LONG>(p.OutputHeight());
@@ -189,7 +211,7 @@ TEST_P(CapturedPicture, EqualsTheLibrarysOutputForTheBoardFrameItShows) {
     DWORD used = 0;
     ASSERT_TRUE(video_test::ReadFrame(pin, frame, &used));
     EXPECT_EQ(frame.Header().DataUsed, p.OutputBytes());
-    const std::optional<sim::pattern::Stamp> read = video_test::ReadOutputStamp(p, frame.Data());
+    const std::optional<sim::pattern::Stamp> read = family.stamp(p, frame.Data());
     ASSERT_TRUE(read.has_value()) << "the picture carries no stamp";
     const sim::pattern::Stamp stamp = *read;
     EXPECT_EQ(stamp.channel, 0u) << "not a picture of input 1";

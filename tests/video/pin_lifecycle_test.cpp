@@ -39,6 +39,27 @@ size_t Yuy2Vga(HANDLE filter) {
 }
 constexpr DWORD kYuy2VgaBytes = 640 * 480 * 2;
 
+// For the cases that change format or input size: a size larger than 640 x 480 that the family's pins offer in YUY2
+// and its boards take as an input, and what the family's fill makes of a board frame.
+struct FamilySizes {
+  const test_boards::FamilyFacts* family;
+  LONG largerWidth, largerHeight;
+  std::vector<uint8_t> (*expected)(const video_test::FramePipeline& pipeline, unsigned channel, uint32_t frame);
+};
+
+const FamilySizes kFamilySizes[] = {
+    {&test_boards::kFamily1, 800, 600, video_test::ExpectedOutput},
+    {&test_boards::kFamily2, 800, 600, video_test::ExpectedOutput},
+    {&test_boards::kFamily3, 720, 576, video_test::ExpectedFamily3Output},
+};
+
+const FamilySizes& SizesOf(const test_boards::FamilyFacts* family) {
+  for (const FamilySizes& sizes : kFamilySizes)
+    if (sizes.family == family) return sizes;
+  ADD_FAILURE() << "no sizes for the row's family";
+  return kFamilySizes[0];
+}
+
 bool SetStates(HANDLE pin, std::initializer_list<KSSTATE> states) {
   for (KSSTATE state : states)
     if (!ks_app::SetState(pin, state)) return false;
@@ -78,6 +99,7 @@ TEST_P(PinLifecycle, AFrameThatLandedBeforeTheFirstReadReachesItWithoutALaterFra
   // read is not repeated.
   CaptureRig rig({RigBoard{GetParam().id, 0, {RigInput{true, 640, 480, false, 2}}}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
+  rig.SetSettings(0, test_boards::PacedByFrames(*GetParam().family));
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
   HANDLE pin = video_test::RunPin(filter, kCapturePin, Yuy2Vga(filter));
   ASSERT_NE(pin, nullptr);
@@ -165,6 +187,7 @@ std::string ReadNewPicturesInTurn(std::initializer_list<PinReader*> readers, int
 TEST_P(PinLifecycle, ARefusedFormatChangeOrAStopOfOnePinLeavesTheOtherPinStreaming) {
   CaptureRig rig({RigBoard{GetParam().id, 0, {RigInput{true, 640, 480, false}}}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
+  rig.SetSettings(0, test_boards::PacedByFrames(*GetParam().family));
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
   const size_t vga = Yuy2Vga(filter);
   PinReader capture{"capture", video_test::RunPin(filter, kCapturePin, vga), std::nullopt};
@@ -203,8 +226,11 @@ TEST_P(PinLifecycle, RepeatedFormatChangesKeepOneFormatCopyAndTheLastOneStreams)
   const auto& formatCopyTag = GetParam().family->pinBufferTag;
   const size_t copies = rig.PoolBlocksTagged(formatCopyTag);
   const size_t pool = rig.PoolBlocks();
-  // YUY2 800x600 and 640x480 in turn, ending at 800x600.
-  const std::optional<size_t> svga = video_test::FindRange(filter, 0x32595559, 16, 800, 600);
+  // YUY2 at the larger size and 640x480 in turn, ending at the larger size.
+  const FamilySizes& sizes = SizesOf(GetParam().family);
+  const DWORD largerBytes = static_cast<DWORD>(sizes.largerWidth * sizes.largerHeight * 2);
+  const std::optional<size_t> svga =
+      video_test::FindRange(filter, 0x32595559, 16, sizes.largerWidth, sizes.largerHeight);
   ASSERT_TRUE(svga.has_value());
   for (int change = 0; change < 7; ++change) {
     std::vector<uint64_t> format =
@@ -217,10 +243,10 @@ TEST_P(PinLifecycle, RepeatedFormatChangesKeepOneFormatCopyAndTheLastOneStreams)
   EXPECT_EQ(rig.PoolBlocksTagged(formatCopyTag), copies) << "a superseded format copy stayed in the pin's bag";
   EXPECT_EQ(rig.PoolBlocks(), pool);
   ASSERT_TRUE(SetStates(pin, {KSSTATE_ACQUIRE, KSSTATE_PAUSE, KSSTATE_RUN}));
-  ks_app::Frame frame(800 * 600 * 2);
+  ks_app::Frame frame(largerBytes);
   DWORD used = 0;
   ASSERT_TRUE(ReadFrame(pin, frame, &used));
-  EXPECT_EQ(frame.Header().DataUsed, 800u * 600 * 2);
+  EXPECT_EQ(frame.Header().DataUsed, largerBytes);
   video_test::StopPin(pin);
   CloseHandle(filter);
 }
@@ -237,10 +263,10 @@ bool IsMessageFrame(const uint8_t* yuy2, size_t bytes) {
 
 // Whether `output` is what the fill makes of some frame of this input: its stamp read where the pipeline puts it,
 // and every byte as the library makes it.
-bool IsPictureOf(const video_test::FramePipeline& pipeline, const uint8_t* output) {
+bool IsPictureOf(const FamilySizes& sizes, const video_test::FramePipeline& pipeline, const uint8_t* output) {
   const std::optional<sim::pattern::Stamp> stamp = video_test::ReadOutputStamp(pipeline, output);
   if (!stamp.has_value() || stamp->channel != 0) return false;
-  const std::vector<uint8_t> expected = video_test::ExpectedOutput(pipeline, 0, stamp->frame);
+  const std::vector<uint8_t> expected = sizes.expected(pipeline, 0, stamp->frame);
   return std::memcmp(output, expected.data(), expected.size()) == 0;
 }
 
@@ -252,9 +278,12 @@ struct InputChangeCase {
 TEST_P(PinLifecycle, FramesAcrossAnInputSizeChangeArePicturesOfOneInputOrMessageFrames) {
   // A fixed-rate pin repeats its last frame while the input settles: that frame keeps its own geometry.
   constexpr uint32_t kRate = 10;
+  const FamilySizes& sizes = SizesOf(GetParam().family);
+  const uint32_t largerWidth = static_cast<uint32_t>(sizes.largerWidth);
+  const uint32_t largerHeight = static_cast<uint32_t>(sizes.largerHeight);
   const InputChangeCase cases[] = {
-      {"larger", RigInput{true, 640, 480, false, kRate}, RigInput{true, 800, 600, false, kRate}},
-      {"smaller", RigInput{true, 800, 600, false, kRate}, RigInput{true, 640, 480, false, kRate}},
+      {"larger", RigInput{true, 640, 480, false, kRate}, RigInput{true, largerWidth, largerHeight, false, kRate}},
+      {"smaller", RigInput{true, largerWidth, largerHeight, false, kRate}, RigInput{true, 640, 480, false, kRate}},
       {"from interlaced fields", RigInput{true, 720, 240, true, kRate}, RigInput{true, 640, 480, false, kRate}},
   };
   auto pipeline = [](const RigInput& input) {
@@ -276,9 +305,9 @@ TEST_P(PinLifecycle, FramesAcrossAnInputSizeChangeArePicturesOfOneInputOrMessage
       DWORD used = 0;
       ASSERT_TRUE(ReadFrame(pin, frame, &used));
       ASSERT_EQ(frame.Header().DataUsed, kYuy2VgaBytes);
-      if (IsPictureOf(pipeline(c.from), frame.Data())) {
+      if (IsPictureOf(sizes, pipeline(c.from), frame.Data())) {
         ++before;
-      } else if (IsPictureOf(pipeline(c.to), frame.Data())) {
+      } else if (IsPictureOf(sizes, pipeline(c.to), frame.Data())) {
         ++after;
       } else {
         ASSERT_TRUE(IsMessageFrame(frame.Data(), kYuy2VgaBytes)) << "frame " << i << " shows neither input";

@@ -73,8 +73,8 @@ TEST_P(VideoFilter, EachInputIsAFilterNumberedAcrossBoards) {
   const unsigned inputs = 2 * row.videoInputs;
   std::vector<std::wstring> capture = ReferenceStrings(KSCATEGORY_CAPTURE);
   std::sort(capture.begin(), capture.end());
-  // The capture category also holds each input's audio filter, and each line-in's.
-  EXPECT_EQ(capture, Joined({Numbered(L"hdaudio", 1, inputs), Numbered(L"hdvideo", 1, inputs),
+  // The capture category also holds each input's audio filter where the board has them, and each line-in's.
+  EXPECT_EQ(capture, Joined({Numbered(L"hdaudio", 1, row.inputAudio ? inputs : 0), Numbered(L"hdvideo", 1, inputs),
                              Numbered(L"linein", 1, 2 * row.lineIns)}));
   std::vector<std::wstring> video = ReferenceStrings(KSCATEGORY_VIDEO);
   std::sort(video.begin(), video.end());
@@ -106,8 +106,9 @@ constexpr ULONG kRgb = 0;
 // bit rates that do not fit in 32 bits), and the row a current input promotes when the settings ask for it.
 struct FamilyRanges {
   const test_boards::FamilyFacts* family;
-  std::vector<RangeSpot> spots;
+  std::vector<RangeSpot> spots;  // the first at index 0
   std::vector<MatchInputCase> matches;
+  MatchInputCase settings;  // an input whose range is not first in the fixed order
 };
 
 const FamilyRanges kFamilyRanges[] = {
@@ -119,7 +120,8 @@ const FamilyRanges kFamilyRanges[] = {
       {110, kRgb, 24, 720, 400, 166666, 864000, 414720000}},
      {{"1280x720", RigInput{true, 1280, 720, false}, 1280, 720, 166666, 5},
       {"720x576 has no 60 fps row: the first match", RigInput{true, 720, 576, false}, 720, 576, 200000, 27},
-      {"interlaced 1920x540 fields are a 1080-line frame", RigInput{true, 1920, 540, true}, 1920, 1080, 166666, 0}}},
+      {"interlaced 1920x540 fields are a 1080-line frame", RigInput{true, 1920, 540, true}, 1920, 1080, 166666, 0}},
+     {"1280x720", RigInput{true, 1280, 720, false}, 1280, 720, 166666, 5}},
     {&test_boards::kFamily2,
      {{0, kYuy2, 16, 1920, 1080, 166666, 4147200, 1990656000},
       {1, kYuy2, 16, 3840, 2160, 166666, 16588800, 0xFFFFFFFF},
@@ -130,7 +132,19 @@ const FamilyRanges kFamilyRanges[] = {
       {157, kRgb, 24, 720, 400, 166666, 864000, 414720000}},
      {{"3840x2160", RigInput{true, 3840, 2160, false}, 3840, 2160, 166666, 1},
       {"1920x1080 is first already", RigInput{true, 1920, 1080, false}, 1920, 1080, 166666, 0},
-      {"interlaced 1920x540 fields are a 1080-line frame", RigInput{true, 1920, 540, true}, 1920, 1080, 166666, 0}}},
+      {"interlaced 1920x540 fields are a 1080-line frame", RigInput{true, 1920, 540, true}, 1920, 1080, 166666, 0}},
+     {"1280x720", RigInput{true, 1280, 720, false}, 1280, 720, 166666, 0}},
+    {&test_boards::kFamily3,
+     {{0, kYuy2, 16, 720, 480, 166666, 691200, 331776000},
+      {5, kNv12, 12, 640, 480, 166666, 460800, 221184000},
+      {9, kRgb, 32, 720, 576, 400000, 1658880, 331776000},
+      {14, kRgb, 24, 720, 480, 166666, 1036800, 497664000},
+      {19, kNv12, 12, 720, 576, 200000, 622080, 248832000}},
+     {{"720x576 has no 60 fps row: its first, at 50", RigInput{true, 720, 576, false}, 720, 576, 200000, 2},
+      {"640x480", RigInput{true, 640, 480, false}, 640, 480, 166666, 1},
+      {"720x480 is first already", RigInput{true, 720, 480, false}, 720, 480, 166666, 0},
+      {"interlaced 720x288 fields are a 576-line frame", RigInput{true, 720, 288, true}, 720, 576, 200000, 2}},
+     {"640x480", RigInput{true, 640, 480, false}, 640, 480, 166666, 1}},
 };
 
 const FamilyRanges& RangesOf(const test_boards::FamilyFacts* family) {
@@ -152,9 +166,10 @@ TEST_P(VideoFilter, BothPinsOfferTheFamilysRangesInTheFixedOrder) {
   for (size_t i = 0; i < capture.size(); ++i) EXPECT_TRUE(SameRow(capture[i], preview[i])) << i;
 
   const KS_DATARANGE_VIDEO& row0 = capture[0];
+  const RangeSpot& first = RangesOf(GetParam().family).spots.front();
   EXPECT_EQ(row0.DataRange.FormatSize, 296u);
-  EXPECT_EQ(row0.DataRange.SampleSize, 4147200u);
-  EXPECT_EQ(row0.ConfigCaps.MinBitsPerSecond, 1990656000);
+  EXPECT_EQ(row0.DataRange.SampleSize, first.imageBytes);
+  EXPECT_EQ(static_cast<ULONG>(row0.ConfigCaps.MinBitsPerSecond), first.bitRate);
   EXPECT_TRUE(IsEqualGUID(row0.DataRange.MajorFormat, KSDATAFORMAT_TYPE_VIDEO));
   for (const RangeSpot& spot : RangesOf(GetParam().family).spots) {
     SCOPED_TRACE("range " + std::to_string(spot.index));
@@ -169,11 +184,19 @@ TEST_P(VideoFilter, BothPinsOfferTheFamilysRangesInTheFixedOrder) {
   }
 }
 
+constexpr uint32_t kMatchInput = 4;  // the settings value's bit that lists the current input's range first
+
 TEST_P(VideoFilter, MatchInputListsTheRangeOfTheCurrentInputFirst) {
+  const uint32_t defaults = GetParam().family->defaultSettings;
   for (const MatchInputCase& c : RangesOf(GetParam().family).matches) {
     SCOPED_TRACE(c.name);
     CaptureRig rig({RigBoard{GetParam().id, 0, {c.input}}});
     ASSERT_TRUE(rig.WaitForStableInput(0, 0));
+    // With no value saved, the family's default decides.
+    HANDLE unsaved = OpenVideoFilter(L"hdvideo1");
+    const std::vector<KS_DATARANGE_VIDEO> byDefault = Ranges(unsaved, kCapturePin);
+    CloseHandle(unsaved);
+    rig.SetSettings(0, defaults & ~kMatchInput);
     HANDLE fixed = OpenVideoFilter(L"hdvideo1");
     const std::vector<KS_DATARANGE_VIDEO> order = Ranges(fixed, kCapturePin);
     rig.SetSettings(0, 4);
@@ -194,6 +217,9 @@ TEST_P(VideoFilter, MatchInputListsTheRangeOfTheCurrentInputFirst) {
     for (size_t i = 0; i < c.fixedIndex; ++i) EXPECT_TRUE(SameRow(promoted[i + 1], order[i])) << i;
     for (size_t i = c.fixedIndex + 1; i < order.size(); ++i) EXPECT_TRUE(SameRow(promoted[i], order[i])) << i;
     EXPECT_TRUE(SameRow(stillFixed[0], order[0]));
+    ASSERT_EQ(byDefault.size(), order.size());
+    const std::vector<KS_DATARANGE_VIDEO>& expectedByDefault = (defaults & kMatchInput) != 0 ? promoted : order;
+    for (size_t i = 0; i < order.size(); ++i) EXPECT_TRUE(SameRow(byDefault[i], expectedByDefault[i])) << i;
   }
 }
 
@@ -201,26 +227,33 @@ struct SettingsCase {
   const char* name;
   uint32_t type;
   std::vector<uint8_t> bytes;
-  bool matchInput;
+  std::optional<bool> matchInput;  // empty: the value is invalid and the family's default decides
 };
 
 TEST_P(SettingsValue, OnlyAValidFourByteDwordChangesTheSettings) {
   const SettingsCase cases[] = {
       {"4 as a DWORD", test_rig::kRegDword, {4, 0, 0, 0}, true},
       {"5 as a DWORD", test_rig::kRegDword, {5, 0, 0, 0}, true},
-      {"0x0C is invalid as a whole, not reduced to 4", test_rig::kRegDword, {0x0C, 0, 0, 0}, false},
-      {"0xFFFFFFFF", test_rig::kRegDword, {0xFF, 0xFF, 0xFF, 0xFF}, false},
-      {"4 as REG_BINARY", test_rig::kRegBinary, {4, 0, 0, 0}, false},
-      {"4 as REG_QWORD", test_rig::kRegQword, {4, 0, 0, 0, 0, 0, 0, 0}, false},
+      {"3 as a DWORD", test_rig::kRegDword, {3, 0, 0, 0}, false},
+      {"0x0C is invalid as a whole, not reduced to 4", test_rig::kRegDword, {0x0C, 0, 0, 0}, {}},
+      {"0xFFFFFFFF", test_rig::kRegDword, {0xFF, 0xFF, 0xFF, 0xFF}, {}},
+      {"4 as REG_BINARY", test_rig::kRegBinary, {4, 0, 0, 0}, {}},
+      {"4 as REG_QWORD", test_rig::kRegQword, {4, 0, 0, 0, 0, 0, 0, 0}, {}},
   };
+  const FamilyRanges& ranges = RangesOf(GetParam().family);
+  const MatchInputCase& input = ranges.settings;
+  const RangeSpot& fixedFirst = ranges.spots.front();
   for (const SettingsCase& c : cases) {
     SCOPED_TRACE(c.name);
-    CaptureRig rig({RigBoard{GetParam().id, 0, {RigInput{true, 1280, 720, false}}}});
+    CaptureRig rig({RigBoard{GetParam().id, 0, {input.input}}});
     ASSERT_TRUE(rig.WaitForStableInput(0, 0));
     rig.SetSettingsValue(0, c.type, c.bytes);
     HANDLE filter = OpenVideoFilter(L"hdvideo1");
     ASSERT_NE(filter, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(Ranges(filter, kCapturePin)[0].VideoInfoHeader.bmiHeader.biWidth, c.matchInput ? 1280 : 1920);
+    const bool matchInput = c.matchInput.value_or((GetParam().family->defaultSettings & kMatchInput) != 0);
+    const RowSummary first = Summary(Ranges(filter, kCapturePin)[0]);
+    EXPECT_EQ(first.width, matchInput ? input.width : fixedFirst.width);
+    EXPECT_EQ(first.height, matchInput ? input.height : fixedFirst.height);
     CloseHandle(filter);
   }
 }

@@ -66,6 +66,7 @@ std::string AudioFilterTitle(unsigned channel) { return "HDAudio" + std::to_stri
 struct AudioSource {
   const FilterEntry* entry;
   std::string title;  // "HDAudio1 capture pin (input 1's embedded audio)"
+  bool embedded;
 };
 
 // The audio filters the board published, in that order; stops at the first input whose filter is missing.
@@ -79,11 +80,13 @@ std::vector<AudioSource> AudioSources(const std::vector<FilterEntry>& entries, u
   for (unsigned ch = 0; ch < channels; ++ch) {
     const FilterEntry* entry = named("hdaudio" + std::to_string(ch + 1));
     if (entry == nullptr) return sources;
-    sources.push_back(AudioSource{entry, AudioFilterTitle(ch) + " capture pin (input " + std::to_string(ch + 1) +
-                                             "'s embedded audio)"});
+    sources.push_back(AudioSource{entry,
+                                  AudioFilterTitle(ch) + " capture pin (input " + std::to_string(ch + 1) +
+                                      "'s embedded audio)",
+                                  true});
   }
   if (const FilterEntry* lineIn = named("linein1"); lineIn != nullptr)
-    sources.push_back(AudioSource{lineIn, "LineIn1 capture pin (the line input)"});
+    sources.push_back(AudioSource{lineIn, "LineIn1 capture pin (the line input)", false});
   return sources;
 }
 
@@ -406,8 +409,12 @@ int CaptureStreams(const Options& options, const BoardPlan& board, const OutputF
   std::vector<StreamChoice> chosen;
   if (const int code = ChooseStreams(options, inputs, filters, chosen, error); code != 0) return code;
   const std::vector<AudioSource> audioSources = AudioSources(entries, channels);
-  if (audioSources.size() < channels) {
-    const unsigned ch = static_cast<unsigned>(audioSources.size());
+  // A board whose inputs carry no audio publishes no input audio filter at all (family 3's four-input model); one
+  // that publishes some must publish every input's.
+  const auto embedded = static_cast<unsigned>(
+      std::count_if(audioSources.begin(), audioSources.end(), [](const AudioSource& s) { return s.embedded; }));
+  if (embedded != 0 && embedded < channels) {
+    const unsigned ch = embedded;
     error = "the driver published no audio filter " + AudioFilterTitle(ch) + " for input " + std::to_string(ch + 1);
     return 1;
   }
