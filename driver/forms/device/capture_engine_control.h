@@ -76,6 +76,21 @@ struct CaptureEngineControl {
     if ((self().ReadRegister(reg::kControl) & reg::kControlRunning) == 0) InitHardware(true);
   }
 
+  // Back to D0 from any low-power state: the engine runs again and running channels get their enable bits back, the
+  // line-in's included, since a board may lose its enable bits in low power.
+  void PowerUp() {
+    Device& device = self();
+    EnsureHardwareRunning();
+    for (ULONG a = 0; a < Desc::kAudioChannels; ++a) {
+      if (LoadShared(device.m_bAudioRunning[a]) && (device.ReadRegister(reg::kAudioEnable) & (1u << a)) == 0)
+        device.UpdateEnableBits(reg::kAudioEnable, 1u << a, true);
+    }
+    for (ULONG ch = 0; ch < Desc::kMaxVideoChannels; ++ch) {
+      if (LoadShared(device.m_bVideoRunning[ch]) && (device.ReadRegister(reg::kVideoEnable) & (1u << ch)) == 0)
+        device.UpdateEnableBits(reg::kVideoEnable, 1u << ch, true);
+    }
+  }
+
   void StartVideoChannel(ULONG ch) {
     Device& device = self();
     if (!device.BeginBoardAccess()) return;

@@ -9,8 +9,8 @@ namespace forms {
 
 constexpr ULONG kPowerD0 = 1;
 
-// The family's Device derives from this form and gives it PowerUp(): the engine runs again and running channels get
-// their enable bits back. m_dwPowerState starts at kPowerD0 at Add.
+// The family's Device derives from this form and gives it PowerUp() (CaptureEngineControl's, or a test device's own):
+// the engine runs again and running channels get their enable bits back. m_dwPowerState starts at kPowerD0 at Add.
 template <class Device>
 struct DevicePower {
   volatile LONG m_dwPowerState;  // a DEVICE_POWER_STATE: 1 = D0; 2, 3 and 4 (D1 to D3) are low power

@@ -133,8 +133,6 @@ struct Device : forms::ClientSlots<Description>,
   NTSTATUS CheckBusy();
   void StopKSThread();
   void HotplugLog(const char* event);
-  // Back to D0 from any low-power state: the engine runs again and running channels get their enable bits back.
-  void PowerUp();
 };
 
 // Thread, interrupt, DPC and work-item routines.

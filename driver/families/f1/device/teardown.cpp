@@ -106,19 +106,6 @@ void Device::PnpStop() {
   WakeAllVideoClients();
 }
 
-void Device::PowerUp() {
-  EnsureHardwareRunning();
-  // The line-in (index 4, bit 4) is set again too: a board may lose its enable bits in low power.
-  for (ULONG a = 0; a < kAudioChannels; ++a) {
-    if (LoadShared(m_bAudioRunning[a]) && (ReadRegister(reg::kAudioEnable) & (1u << a)) == 0)
-      UpdateEnableBits(reg::kAudioEnable, 1u << a, true);
-  }
-  for (ULONG ch = 0; ch < kMaxVideoChannels; ++ch) {
-    if (LoadShared(m_bVideoRunning[ch]) && (ReadRegister(reg::kVideoEnable) & (1u << ch)) == 0)
-      UpdateEnableBits(reg::kVideoEnable, 1u << ch, true);
-  }
-}
-
 NTSTATUS PnpQueryRemove(PKSDEVICE ksDevice, PIRP irp) {
   DeviceOf(ksDevice)->HotplugLog("query-remove");
   return STATUS_SUCCESS;

@@ -17,6 +17,7 @@ struct Description {
   static constexpr ULONG kCaptureBufferSize = family2::kCaptureBufferSize;  // the four segments end to end
   static constexpr ULONG kDmaBlocks = 4;                                    // one per frame segment
   static constexpr ULONG kDmaBlockSize = family2::kDmaBlockSize;
+  static constexpr ULONG kAudioChunkSize = 4096;  // one half of an audio area
   static constexpr ULONG kAudioAreaSize = family2::kAudioAreaSize;  // the last bytes of each block
   static constexpr ULONG kLineInAreaSize = 0x5000;                  // the last bytes of block 0
   static constexpr bool kLogsVideoSlotRelease = false;

@@ -31,7 +31,7 @@ constexpr ULONG kNoSlot = kSlotsPerChannel;
 constexpr ULONG kCaptureBuffersPerSlot = Description::kCaptureBuffersPerSlot;
 constexpr ULONG kAudioBuffersPerSlot = Description::kAudioBuffersPerSlot;
 constexpr ULONG kDmaBlocks = Description::kDmaBlocks;
-constexpr ULONG kAudioChunkSize = 4096;  // one half of an audio area
+constexpr ULONG kAudioChunkSize = Description::kAudioChunkSize;
 constexpr ULONG kFrameSentinel = forms::kFrameSentinel;
 constexpr ULONG kFormatCodeYuy2 = forms::kFormatCodeYuy2;
 constexpr ULONG kPowerD0 = forms::kPowerD0;
@@ -123,16 +123,14 @@ struct Device : forms::ClientSlots<Description>,
   // Channel ch's half-frame state back to "waiting for a first half".
   void ForgetFirstHalf(ULONG ch);
 
-  // Back to D0 from any low-power state: the engine runs again and running channels get their enable bits back.
-  void PowerUp();
+  // Add's hook: what channel ch starts with beyond the shared defaults (no half latched).
+  void OnAddChannel(ULONG ch);
 };
 
 // Add: a zeroed Device in D0 with no thread, as the KSDEVICE's Context, with the routine that creates the board's
 // filter factories at start.
 NTSTATUS PnpAdd(PKSDEVICE device, Device::FilterFactoryCreator createFilterFactories);
 
-// The audio channels' DPC: SystemArgument1 is the audio channel, SystemArgument2 the Device.
-void AudioDpc(PKDPC dpc, PVOID context, PVOID channel, PVOID device);
 
 inline Device* DeviceOf(PKSDEVICE device) { return static_cast<Device*>(device->Context); }
 

@@ -1,4 +1,4 @@
-// Family 2's interrupt routine and audio DPC: the video half-frame, the embedded audio and the line-in, each latched
+// Family 2's interrupt routine: the video half-frame, the embedded audio and the line-in, each latched
 // for its DPC unless a copy of that channel runs now.
 #include "driver/common/shared_word.h"
 #include "driver/families/f2/device/device.h"
@@ -44,10 +44,6 @@ BOOLEAN InterruptService(PKINTERRUPT interrupt, PVOID context) {
   // and call this routine again at once, for ever. A lost board takes no writes.
   device->WriteRegister(forms::reg::kIntStatus, status & forms::reg::kIntStatusAckMask);
   return TRUE;
-}
-
-void AudioDpc(PKDPC dpc, PVOID context, PVOID channel, PVOID deviceArgument) {
-  static_cast<Device*>(deviceArgument)->ProcessAudioInterrupt(static_cast<ULONG>(reinterpret_cast<ULONG_PTR>(channel)));
 }
 
 }  // namespace family2

@@ -19,6 +19,7 @@ struct Description {
   static constexpr ULONG kCaptureBufferSize = family3::kCaptureBufferSize;  // one 1024 x 768 YUY2 frame
   static constexpr ULONG kDmaBlocks = family3::kDmaBlocks;                  // one per video channel
   static constexpr ULONG kDmaBlockSize = family3::kDmaBlockSize;
+  static constexpr ULONG kAudioChunkSize = 4096;  // one half of an audio area
   static constexpr ULONG kAudioAreaSize = 0xA000;   // the last bytes of each block
   static constexpr ULONG kLineInAreaSize = 0x5000;  // the last bytes of block 0, never placed: m_nLineIn stays 0
   static constexpr bool kLogsVideoSlotRelease = false;

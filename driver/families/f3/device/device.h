@@ -30,7 +30,7 @@ constexpr ULONG kSlotsPerChannel = Description::kSlotsPerChannel;
 constexpr ULONG kNoSlot = kSlotsPerChannel;
 constexpr ULONG kCaptureBuffersPerSlot = Description::kCaptureBuffersPerSlot;
 constexpr ULONG kAudioBuffersPerSlot = Description::kAudioBuffersPerSlot;
-constexpr ULONG kAudioChunkSize = 4096;  // one half of an audio area
+constexpr ULONG kAudioChunkSize = Description::kAudioChunkSize;
 constexpr ULONG kFrameSentinel = forms::kFrameSentinel;
 constexpr ULONG kFormatCodeYuy2 = forms::kFormatCodeYuy2;
 constexpr ULONG kPowerD0 = forms::kPowerD0;
@@ -102,16 +102,14 @@ struct Device : forms::ClientSlots<Description>,
   // The polling checks' view: the family's input rule on a w x h input (lines per field when interlaced).
   forms::InputVerdict InputVerdictOf(ULONG width, ULONG height, ULONG interlaced);
 
-  // Back to D0 from any low-power state: the engine runs again and running channels get their enable bits back.
-  void PowerUp();
+  // Add's hook: what channel ch starts with beyond the shared defaults (its frames cut as a 720 x 480 frame).
+  void OnAddChannel(ULONG ch);
 };
 
 // Add: a zeroed Device in D0 with no thread, as the KSDEVICE's Context, with the routine that creates the board's
 // filter factories at start.
 NTSTATUS PnpAdd(PKSDEVICE device, Device::FilterFactoryCreator createFilterFactories);
 
-// The audio channels' DPC: SystemArgument1 is the audio channel, SystemArgument2 the Device.
-void AudioDpc(PKDPC dpc, PVOID context, PVOID channel, PVOID device);
 
 inline Device* DeviceOf(PKSDEVICE device) { return static_cast<Device*>(device->Context); }
 

@@ -1,4 +1,4 @@
-// Family 3's interrupt routine and audio DPC: each video channel's frame part, latched with its sequence number for
+// Family 3's interrupt routine: each video channel's frame part, latched with its sequence number for
 // the channel's DPC unless a copy of that channel runs now, and the one-input model's embedded audio.
 #include "driver/common/shared_word.h"
 #include "driver/families/f3/device/device.h"
@@ -48,10 +48,6 @@ BOOLEAN InterruptService(PKINTERRUPT interrupt, PVOID context) {
   // and call this routine again at once, for ever. A lost board takes no writes.
   device->WriteRegister(forms::reg::kIntStatus, status & forms::reg::kIntStatusAckMask);
   return TRUE;
-}
-
-void AudioDpc(PKDPC dpc, PVOID context, PVOID channel, PVOID deviceArgument) {
-  static_cast<Device*>(deviceArgument)->ProcessAudioInterrupt(static_cast<ULONG>(reinterpret_cast<ULONG_PTR>(channel)));
 }
 
 }  // namespace family3
