@@ -290,12 +290,7 @@ TEST(CaptureOptions, EachFamilyHasItsDemoBoardInputsAndPreview) {
     ASSERT_TRUE(board) << error;
     EXPECT_EQ(board->request.deviceId, c.deviceId);
     EXPECT_EQ(board->request.inputs, c.inputs);
-    EXPECT_EQ(board->preview.has_value(), c.preview.has_value());
-    if (board->preview && c.preview) {
-      EXPECT_EQ(board->preview->format, c.preview->format);
-      EXPECT_EQ(board->preview->size, c.preview->size);
-      EXPECT_EQ(board->preview->rate, c.preview->rate);
-    }
+    EXPECT_EQ(board->preview, c.preview);
   }
 }
 

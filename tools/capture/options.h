@@ -20,6 +20,7 @@ struct FormatRequest {
   std::optional<PixelFormat> format;
   std::optional<FrameSize> size;
   std::optional<double> rate;  // frames per second
+  bool operator==(const FormatRequest&) const = default;
 };
 
 struct InputPlan {
