@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 # ostrel-capture as a user runs it: the default demo (3 s) in an empty folder, its files read back with Python's own
 # zlib, a plain YUV4MPEG2 reader and the wave module, its counts checked against the rates of its inputs and against
-# the files; short runs on family 2's boards and on family 3's four-input model; runs ended early by SIGTERM and by a full disk, which must leave whole
-# files and a truthful summary; a second run into the first one's folder; the warnings; and the exit codes and
-# messages of runs that must fail.
+# the files; short runs on family 2's boards and of family 3's demo (its four-input model); runs ended early by
+# SIGTERM and by a full disk, which must leave whole files and a truthful summary; a second run into the first one's
+# folder; the warnings; and the exit codes and messages of runs that must fail.
 import os
 import re
 import resource
@@ -471,45 +471,49 @@ def rerun_and_warnings(folder):
 # A burst of load on a shared machine can cut a whole run's frame counts, so a run that falls short of the rates is
 # run again, up to three times, as long as every other check holds.
 def family3_run(folder):
-    """Family 3's four-input model for one second, as the README's demo runs it: input 1 at the board's default
-    720x480p60, input 2 interlaced (720x240 fields), input 3 720x576p50, input 4 without signal; each input's capture
-    pin at its input's size, and input 1's preview. The model has no audio: no .wav. Fields become 480-line frames and
-    a progressive frame's last row is black, so the pictures are the board's (stamps read) though not its bytes."""
+    """`--family=3` with no other board, input or preview option, for one second: family 3's four-input model with
+    input 1 interlaced (720x240 fields), input 2 720x576p50, input 3 without signal and input 4 at the board's default
+    720x480p60; each input's capture pin at its input's size, and input 1's preview in a format family 3 offers. The
+    model has no audio: no .wav. Fields become 480-line frames and a progressive frame's last row is black, so the
+    pictures are the board's (stamps read) though not its bytes; the input without signal delivers message frames
+    only."""
     what = "family 3 run"
-    out = os.path.join(folder, "family3-1302")
-    args = ["--hardware-id=1302", "--input2=720x480i60", "--input3=720x576p50", "--input4=nosignal",
-            "--preview=nv12:640x480", "--duration=1s", "--quiet", "--output=" + out]
-    result = run(args, folder)
+    out = os.path.join(folder, "family3")
+    result = run(["--family=3", "--duration=1s", "--quiet", "--output=" + out], folder)
     if not check(result.returncode == 0, f"{what}: exit code {result.returncode}: {result.stderr}"):
         return
-    formats = {"hdvideo1-capture": "YUY2 720x480 at 60 fps", "hdvideo1-preview": "NV12 640x480 at 60 fps",
-               "hdvideo2-capture": "YUY2 720x480 at 60 fps", "hdvideo3-capture": "YUY2 720x576 at 50 fps",
-               "hdvideo4-capture": "YUY2 720x480 at 60 fps"}
+    # Per input: as the summary names it, what the driver reported, its capture pin's format, and what it shows.
+    inputs = {1: ("720x480i60", "720x480", "YUY2 720x480 at 60 fps", "pictures"),
+              2: ("720x576p50", "720x576", "YUY2 720x576 at 50 fps", "pictures"),
+              3: ("no signal", "no valid input", "YUY2 720x480 at 60 fps", "messages"),
+              4: ("720x480p60", "720x480", "YUY2 720x480 at 60 fps", "pictures")}
+    formats = {f"hdvideo{n}-capture": (format_text, shows) for n, (_, _, format_text, shows) in inputs.items()}
+    formats["hdvideo1-preview"] = ("NV12 640x480 at 60 fps", "preview")
     expected = {name + ".y4m" for name in formats} | {"contact-sheet.png", "summary.txt"}
     check(set(os.listdir(out)) == expected, f"{what}: files {sorted(os.listdir(out))}")
     top, streams, audio = read_summary(out, what)
     check(top.get("board", "").startswith("PCI\\VEN_1E7B&DEV_1302") and "board family 3, 4 video inputs" in
           top.get("board", ""), f"{what}: board {top.get('board')}")
-    reported = {"input 1": "720x480", "input 2": "720x480", "input 3": "720x576"}
-    for key, size in reported.items():
-        check(f"(the driver reported {size})" in top.get(key, ""), f"{what}: {key} {top.get(key)}")
-    check("(the driver reported no valid input)" in top.get("input 4", ""), f"{what}: input 4 {top.get('input 4')}")
+    for n, (input_text, reported, _, _) in inputs.items():
+        key = f"input {n}"
+        check(top.get(key, "") == f"{input_text} (the driver reported {reported})", f"{what}: {key} {top.get(key)}")
     check(set(streams) == set(formats), f"{what}: streams {sorted(streams)}")
     check(audio == {}, f"{what}: audio streams {sorted(audio)}")
-    for name, format_text in formats.items():
+    for name, (format_text, shows) in formats.items():
         stream = streams.get(name, {})
         check(stream.get("format", "").startswith(format_text), f"{what}: {name} format {stream.get('format')}")
         delivered = leading_int(stream.get("delivered", ""))
         check(delivered is not None and delivered > 0, f"{what}: {name} delivered {stream.get('delivered')}")
         check(stream.get("failed reads") == "0", f"{what}: {name} failed reads {stream.get('failed reads')}")
         pictures = leading_int(stream.get("pictures", ""))
-        if name == "hdvideo4-capture":
+        if shows == "messages":
             check(pictures == 0, f"{what}: {name} pictures {stream.get('pictures')}")
             check(stream.get("message frames") == stream.get("delivered"),
                   f"{what}: {name} message frames {stream.get('message frames')}")
-        else:
-            check(stream.get("message frames") == "0", f"{what}: {name} message frames {stream.get('message frames')}")
-        if name in ("hdvideo1-capture", "hdvideo2-capture", "hdvideo3-capture"):
+            continue
+        check(stream.get("message frames") == "0", f"{what}: {name} message frames {stream.get('message frames')}")
+        # The preview's 640x480 is not the input's shape: its stamps are not read.
+        if shows == "pictures":
             check(stream.get("pictures") == f"{pictures} ({pictures} with a readable stamp)",
                   f"{what}: {name} pictures {stream.get('pictures')}")
     check_files_as_summarised(out, streams, audio, what)

@@ -23,12 +23,12 @@ TEST(CaptureOptions, NoArgumentsIsTheDefaultDemo) {
   EXPECT_EQ(options->duration, milliseconds(3000));
   EXPECT_EQ(options->output, "capture-output");
   EXPECT_FALSE(options->capture.format);
-  ASSERT_TRUE(options->preview);
-  EXPECT_EQ(options->preview->format, PixelFormat::kNv12);
-  EXPECT_EQ(options->preview->size, (FrameSize{1280, 720}));
   std::string error;
   const std::optional<BoardPlan> board = ResolveBoard(*options, error);
   ASSERT_TRUE(board) << error;
+  ASSERT_TRUE(board->preview);
+  EXPECT_EQ(board->preview->format, PixelFormat::kNv12);
+  EXPECT_EQ(board->preview->size, (FrameSize{1280, 720}));
   EXPECT_EQ(board->request.deviceId, 0x1101);
   EXPECT_EQ(board->family, 1u);
   ASSERT_EQ(board->request.inputs.size(), 2u);
@@ -82,7 +82,7 @@ TEST(CaptureOptions, GoodOptionsSetWhatTheyName) {
          EXPECT_EQ(o.preview->size, (FrameSize{640, 480}));
          EXPECT_DOUBLE_EQ(*o.preview->rate, 30);
        }},
-      {{"--preview=none"}, [](const Options& o) { EXPECT_FALSE(o.preview); }},
+      {{"--preview=none"}, [](const Options& o) { EXPECT_TRUE(o.noPreview); }},
       {{"--hardware-id=PCI\\VEN_1E7A&DEV_1701"},
        [](const Options& o) { EXPECT_EQ(o.hardwareId, (HardwareId{0x1E7A, 0x1701})); }},
       {{"--hardware-id", "1e7b:1106"}, [](const Options& o) { EXPECT_EQ(o.hardwareId, (HardwareId{0x1E7B, 0x1106})); }},
@@ -249,6 +249,48 @@ TEST(CaptureOptions, TheBoardOptionsMustNameABoardOfTheProductLine) {
     EXPECT_EQ(board->videoInputs, c.videoInputs);
     ASSERT_EQ(board->request.inputs.size(), c.videoInputs);
     if (c.videoInputs > 0) EXPECT_EQ(board->request.inputs[0], c.input1);
+  }
+}
+
+// What --family picks where the other options leave it open: each family's demo board, its inputs and a preview
+// its pins offer; a board named by its hardware ID starts plain (input 1 the board's default, the others without
+// signal) but keeps its family's preview.
+TEST(CaptureOptions, EachFamilyHasItsDemoBoardInputsAndPreview) {
+  const VideoInput kNoSignal{.signal = false};
+  const VideoInput k1080p60{true, 1920, 1080, false, 60, false};
+  const VideoInput k2160p60{true, 3840, 2160, false, 60, false};
+  const VideoInput k480i60{true, 720, 240, true, 60, false};
+  const VideoInput k480p60{true, 720, 480, false, 60, false};
+  const VideoInput k576p50{true, 720, 576, false, 50, false};
+  const std::optional<FormatRequest> kHd{FormatRequest{PixelFormat::kNv12, FrameSize{1280, 720}, std::nullopt}};
+  const std::optional<FormatRequest> kSd{FormatRequest{PixelFormat::kNv12, FrameSize{640, 480}, std::nullopt}};
+  struct Case {
+    std::vector<std::string> args;
+    uint16_t deviceId;
+    std::vector<VideoInput> inputs;
+    std::optional<FormatRequest> preview;
+  };
+  const Case cases[] = {
+      {{"--family=1"}, 0x1101, {k1080p60, kNoSignal}, kHd},
+      {{"--family=2"}, 0x1201, {k2160p60}, kHd},
+      {{"--family=3"}, 0x1302, {k480i60, k576p50, kNoSignal, k480p60}, kSd},
+      {{"--family=3", "--input3=720x480p60", "--input4=nosignal", "--preview=none"},
+       0x1302, {k480i60, k576p50, k480p60, kNoSignal}, std::nullopt},
+      {{"--hardware-id=1302"}, 0x1302, {k480p60, kNoSignal, kNoSignal, kNoSignal}, kSd},
+      {{"--hardware-id=1301", "--preview=yuy2:720x576"}, 0x1301, {k480p60},
+       FormatRequest{PixelFormat::kYuy2, FrameSize{720, 576}, std::nullopt}},
+      {{"--hardware-id=1301"}, 0x1301, {k480p60}, kSd},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    std::string error;
+    const std::optional<Options> options = Parse(c.args, &error);
+    ASSERT_TRUE(options) << error;
+    const std::optional<BoardPlan> board = ResolveBoard(*options, error);
+    ASSERT_TRUE(board) << error;
+    EXPECT_EQ(board->request.deviceId, c.deviceId);
+    EXPECT_EQ(board->request.inputs, c.inputs);
+    EXPECT_EQ(board->preview, c.preview);
   }
 }
 

@@ -1,10 +1,15 @@
-// Add through the real driver: which boards bind, and every refusal leaving the pool as it found it.
+// Add through the real driver: which boards bind, to which family's callbacks, and every refusal leaving the pool as
+// it found it.
 #include <gtest/gtest.h>
 
 #include <ntddk.h>
 
 #include "driver/common/pool_tag.h"
+#include "driver/dispatch/board_binding.h"
 #include "driver/dispatch/board_dispatch.h"
+#include "driver/families/f1/device_dispatch.h"
+#include "driver/families/f2/device_dispatch.h"
+#include "driver/families/f3/device_dispatch.h"
 #include "platform/kernel/pnp_manager.h"
 #include "platform/kernel/pool.h"
 #include "platform/ks/ks_device.h"
@@ -35,6 +40,7 @@ struct AddCase {
   const char* name;
   std::vector<uint8_t> property;
   NTSTATUS status;
+  const KSDEVICE_DISPATCH* bound = nullptr;  // the family callbacks a successful Add binds the device to
 };
 
 class DispatchAdd : public ::testing::Test {
@@ -44,13 +50,18 @@ class DispatchAdd : public ::testing::Test {
     platform::FailNextObjectBagAdds(0);
   }
 
-  NTSTATUS AddWith(sim::Board& board) {
+  // Plugs the board; `bound` receives the family callbacks its device is bound to (none when Add failed).
+  NTSTATUS AddWith(sim::Board& board, const KSDEVICE_DISPATCH** bound = nullptr) {
     platform::Machine machine(DriverEntry);
     EXPECT_EQ(machine.DriverEntryStatus(), STATUS_SUCCESS);
     platform::DeviceNode* node = machine.Plug(board);
     NTSTATUS status = machine.AddStatus(node);
     if (!NT_SUCCESS(status)) {
       EXPECT_TRUE(platform::OutstandingPool().empty()) << platform::DescribePool(platform::OutstandingPool());
+    }
+    if (bound != nullptr) {
+      PKSDEVICE device = machine.KsDeviceOf(node);
+      *bound = device != nullptr ? dispatch::FindBoundFamily(device) : nullptr;
     }
     return status;  // the machine's teardown stops the run if anything leaked
   }
@@ -60,10 +71,14 @@ TEST_F(DispatchAdd, HardwareIdListsAndTheirResults) {
   std::vector<uint8_t> oddSized = MultiSz({kFamily1});
   oddSized.push_back(0);
   std::vector<uint8_t> unterminated = Utf16Bytes(kFamily1);
+  const KSDEVICE_DISPATCH* const family1 = &family1::DeviceDispatch;
+  const KSDEVICE_DISPATCH* const family2 = &family2::DeviceDispatch;
+  const KSDEVICE_DISPATCH* const family3 = &family3::DeviceDispatch;
   const AddCase cases[] = {
-      {"the board's own list", sim::MultiStringBytes(sim::HardwareIds(sim::PciIdentity{0x1E7B, 0x1106, 7, 1})), STATUS_SUCCESS},
-      {"unsupported first, supported later", MultiSz({kUnsupported, kFamily1}), STATUS_SUCCESS},
-      {"lower case", MultiSz({u"pci\\ven_1e7b&dev_1106&subsys_00011e7b"}), STATUS_SUCCESS},
+      {"the board's own list", sim::MultiStringBytes(sim::HardwareIds(sim::PciIdentity{0x1E7B, 0x1106, 7, 1})), STATUS_SUCCESS,
+       family1},
+      {"unsupported first, supported later", MultiSz({kUnsupported, kFamily1}), STATUS_SUCCESS, family1},
+      {"lower case", MultiSz({u"pci\\ven_1e7b&dev_1106&subsys_00011e7b"}), STATUS_SUCCESS, family1},
       {"only unsupported", MultiSz({kUnsupported, u"PCI\\VEN_0B0E&DEV_1234"}), STATUS_NO_SUCH_DEVICE},
       {"empty property", {}, STATUS_NO_SUCH_DEVICE},
       {"two bytes", {0, 0}, STATUS_INVALID_DEVICE_STATE},
@@ -73,13 +88,18 @@ TEST_F(DispatchAdd, HardwareIdListsAndTheirResults) {
       {"22nd character not '&'", MultiSz({u"PCI\\VEN_1E7B&DEV_1106_SUBSYS"}), STATUS_NO_SUCH_DEVICE},
       {"non-hexadecimal digit", MultiSz({u"PCI\\VEN_1E7B&DEV_11O6"}), STATUS_NO_SUCH_DEVICE},
       {"family without a driver", MultiSz({u"PCI\\VEN_1E7B&DEV_1401"}), STATUS_NO_SUCH_DEVICE},
-      {"family 2, first device ID", MultiSz({u"PCI\\VEN_1E7B&DEV_1201"}), STATUS_SUCCESS},
-      {"family 2, last device ID", MultiSz({u"PCI\\VEN_1E7B&DEV_1205&SUBSYS_00011E7B"}), STATUS_SUCCESS},
+      {"family 2, first device ID", MultiSz({u"PCI\\VEN_1E7B&DEV_1201"}), STATUS_SUCCESS, family2},
+      {"family 2, last device ID", MultiSz({u"PCI\\VEN_1E7B&DEV_1205&SUBSYS_00011E7B"}), STATUS_SUCCESS, family2},
+      {"family 3, one-input model", MultiSz({u"PCI\\VEN_1E7B&DEV_1301"}), STATUS_SUCCESS, family3},
+      {"family 3, four-input model", MultiSz({u"PCI\\VEN_1E7B&DEV_1302&SUBSYS_00011E7B&REV_01"}), STATUS_SUCCESS,
+       family3},
   };
   for (const AddCase& c : cases) {
     sim::Board board(sim::PciIdentity{0x1E7B, 0x1106, 0, 1});
     board.hardwareIdFaults().replaceWith = c.property;
-    EXPECT_EQ(AddWith(board), c.status) << c.name;
+    const KSDEVICE_DISPATCH* bound = nullptr;
+    EXPECT_EQ(AddWith(board, &bound), c.status) << c.name;
+    EXPECT_EQ(bound, c.bound) << c.name;
   }
 }
 
@@ -137,7 +157,16 @@ TEST(FindFamilyDispatch, EmptyReferenceOrMissingAddOrStartIsRefused) {
   EXPECT_EQ(dispatch::FindFamilyDispatch(4, rows, 5), nullptr);
   EXPECT_EQ(dispatch::FindFamilyDispatch(5, rows, 5), nullptr);
   EXPECT_EQ(dispatch::FindFamilyDispatch(4, rows, 3), nullptr);  // the count bounds the search
-  EXPECT_EQ(dispatch::FindFamilyDispatch(1, dispatch::kBoardFamilies, dispatch::kBoardFamilyCount) != nullptr, true);
+}
+
+TEST(FindFamilyDispatch, TheDriverServesFamilies1To3EachWithItsOwnCallbacks) {
+  const KSDEVICE_DISPATCH* const expected[] = {nullptr, &family1::DeviceDispatch, &family2::DeviceDispatch,
+                                               &family3::DeviceDispatch, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                               nullptr};
+  for (ULONG family = 0; family <= 9; ++family)
+    EXPECT_EQ(dispatch::FindFamilyDispatch(family, dispatch::kBoardFamilies, dispatch::kBoardFamilyCount),
+              expected[family])
+        << "family " << family;
 }
 
 }  // namespace

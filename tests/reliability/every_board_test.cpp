@@ -14,12 +14,12 @@ class EveryBoard : public ::testing::TestWithParam<test_boards::BoardRow> {};
 TEST_P(EveryBoard, EachFilterItsInputsCallForStreamsAndAStopFreesEverything) {
   const test_boards::BoardRow& row = GetParam();
   test_rig::CaptureRig rig;
-  const int board = rig.Plug(EveryInputAt(row.id));
+  const int board = rig.Plug(EveryInputOf(row));
   ASSERT_TRUE(rig.Start(board));
   StepWatchdog watchdog(std::string("every filter of ") + row.name + " streams");
   {
     DeviceStreams streams(rig.DevInst(board));
-    StreamEveryFilter(streams, watchdog, 1);
+    StreamEveryFilter(rig, board, row, streams, watchdog, 1);
     EXPECT_EQ(streams.Filters(), (row.inputAudio ? 2 : 1) * row.videoInputs + row.lineIns);
     rig.ClearLog();
     watchdog.Step("stop", 1);

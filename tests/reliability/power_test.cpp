@@ -32,12 +32,12 @@ class Power : public ::testing::TestWithParam<test_boards::BoardRow> {};
 
 TEST_P(Power, EveryStreamDeliversAgainAfterEachReturnToD0) {
   test_rig::CaptureRig rig;
-  const int board = rig.Plug(EveryInputAt(GetParam().id));
+  const int board = rig.Plug(EveryInputOf(GetParam()));
   rig.ForgetStateInD3(board);  // the board forgets as much in D1 and D2
   ASSERT_TRUE(rig.Start(board));
   StepWatchdog watchdog("low power and back with streams running");
   DeviceStreams streams(rig.DevInst(board));
-  StreamEveryFilter(streams, watchdog, 0);
+  StreamEveryFilter(rig, board, GetParam(), streams, watchdog, 0);
   for (int cycle = 1; cycle <= kRepetitions.lifeCycles && !HasFailure(); ++cycle) {
     const LowPower& low = kLowPowerStates[cycle % 3];
     platform::ClearDebugLog();
@@ -47,6 +47,7 @@ TEST_P(Power, EveryStreamDeliversAgainAfterEachReturnToD0) {
     rig.SetPower(board, test_rig::kD0);
     watchdog.Step("every stream delivers again", cycle);
     EXPECT_EQ(streams.AwaitData(kStreamDeadline), "") << watchdog.Where();
+    ExpectEveryInputTaken(rig, board, GetParam(), watchdog);
     EXPECT_EQ(platform::DebugLogLinesWith("[ZR]PnpPowerSet"), low.lines) << watchdog.Where();
   }
   watchdog.Step("applications close");

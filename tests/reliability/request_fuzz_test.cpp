@@ -215,11 +215,11 @@ TEST_P(RequestFuzz, EveryMalformedRequestGetsAStatusAndCorruptsNothing) {
   StepWatchdog watchdog("malformed requests to every filter and pin", replay);
   std::mt19937_64 random(seed);
   test_rig::CaptureRig rig;
-  const int board = rig.Plug(EveryInputAt(GetParam().id));
+  const int board = rig.Plug(EveryInputOf(GetParam()));
   ASSERT_TRUE(rig.Start(board));
 
   DeviceStreams streams(rig.DevInst(board));
-  StreamEveryFilter(streams, watchdog, 0);
+  StreamEveryFilter(rig, board, GetParam(), streams, watchdog, 0);
   const int requests = kRepetitions.requestsPerObject;
   for (const ks_app::Interface& found : ks_app::Interfaces(KSCATEGORY_CAPTURE)) {
     if (found.devInst != rig.DevInst(board)) continue;
@@ -259,6 +259,7 @@ TEST_P(RequestFuzz, EveryMalformedRequestGetsAStatusAndCorruptsNothing) {
   // What the requests did to the driver's state shows in the streams that ran through them.
   watchdog.Step("every filter still streams");
   EXPECT_EQ(streams.AwaitData(kStreamDeadline), "");
+  ExpectEveryInputTaken(rig, board, GetParam(), watchdog);
   streams.Close();
 }
 

@@ -38,10 +38,16 @@ inline std::pair<uint32_t, uint32_t> InputSizeFor(const test_boards::FamilyFacts
 }
 
 // A board of `id` whose every input shows a `width` x `height` picture at `rate` pictures a second.
-inline test_rig::RigBoard EveryInputAt(test_boards::BoardId id, uint32_t width = kInputWidth,
-                                       uint32_t height = kInputHeight, uint32_t rate = test_rig::kDefaultInputRate,
-                                       uint8_t boardIndex = 0) {
+inline test_rig::RigBoard EveryInputAt(test_boards::BoardId id, uint32_t width, uint32_t height,
+                                       uint32_t rate = test_rig::kDefaultInputRate, uint8_t boardIndex = 0) {
   return test_rig::RigBoard{id, boardIndex, {}, test_rig::RigInput{true, width, height, false, rate}, std::nullopt};
+}
+
+// A board of `row` whose every input shows the picture the scenarios stream from its family (InputSizeFor): one the
+// family takes, so that its streams carry pictures and not the message frames of a refused input.
+inline test_rig::RigBoard EveryInputOf(const test_boards::BoardRow& row) {
+  const auto [width, height] = InputSizeFor(*row.family);
+  return EveryInputAt(row.id, width, height);
 }
 
 // How long a stream may take to deliver, or its queued reads to come back: generous, never a measure of speed.
@@ -64,12 +70,24 @@ inline uint64_t ScenarioSeed() {
   return std::random_device{}();
 }
 
-// Opens every capture filter of the device and waits until each of its capture pins delivers a frame.
-inline void StreamEveryFilter(DeviceStreams& streams, StepWatchdog& watchdog, int cycle) {
+// The driver has taken every video input of the board (it waits generously): the frames its streams deliver are
+// then the board's pictures. An input it refused would deliver message frames, which count as data too.
+inline void ExpectEveryInputTaken(const test_rig::CaptureRig& rig, int board, const test_boards::BoardRow& row,
+                                  const StepWatchdog& watchdog) {
+  for (unsigned channel = 0; channel < row.videoInputs; ++channel)
+    EXPECT_TRUE(rig.WaitForStableInput(board, channel))
+        << "the driver has not taken the input of channel " << channel << "; " << watchdog.Where();
+}
+
+// Opens every capture filter of the board and waits until each of its capture pins delivers a frame and the driver
+// has taken each of its video inputs.
+inline void StreamEveryFilter(const test_rig::CaptureRig& rig, int board, const test_boards::BoardRow& row,
+                              DeviceStreams& streams, StepWatchdog& watchdog, int cycle) {
   watchdog.Step("open every filter and stream", cycle);
   std::string error;
   EXPECT_TRUE(streams.Open(error)) << error << " (" << watchdog.Where() << ")";
   EXPECT_EQ(streams.AwaitData(kStreamDeadline), "") << watchdog.Where();
+  ExpectEveryInputTaken(rig, board, row, watchdog);
 }
 
 }  // namespace reliability

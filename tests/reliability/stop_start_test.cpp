@@ -16,13 +16,13 @@ class StopStart : public ::testing::TestWithParam<test_boards::BoardRow> {};
 
 TEST_P(StopStart, EveryFilterStreamsAgainAfterEachStopAndStart) {
   test_rig::CaptureRig rig;
-  const int board = rig.Plug(EveryInputAt(GetParam().id));
+  const int board = rig.Plug(EveryInputOf(GetParam()));
   ASSERT_TRUE(rig.Start(board));
   StepWatchdog watchdog("stop and start with every filter streaming");
   size_t filters = 0;
   for (int cycle = 1; cycle <= kRepetitions.lifeCycles && !HasFailure(); ++cycle) {
     DeviceStreams streams(rig.DevInst(board));
-    StreamEveryFilter(streams, watchdog, cycle);
+    StreamEveryFilter(rig, board, GetParam(), streams, watchdog, cycle);
     if (cycle == 1) filters = streams.Filters();
     EXPECT_EQ(streams.Filters(), filters) << watchdog.Where();
 

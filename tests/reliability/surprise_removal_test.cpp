@@ -32,10 +32,10 @@ TEST_P(SurpriseRemoval, PendingReadsComeBackAndTheMemoryTheBoardStillWritesIsNev
   StepWatchdog watchdog("surprise removal while streaming");
   for (int cycle = 1; cycle <= kRepetitions.pullOuts && !HasFailure(); ++cycle) {
     watchdog.Step("plug and start", cycle);
-    const int board = rig.Plug(EveryInputAt(GetParam().id));
+    const int board = rig.Plug(EveryInputOf(GetParam()));
     ASSERT_TRUE(rig.Start(board)) << watchdog.Where();
     DeviceStreams streams(rig.DevInst(board));
-    StreamEveryFilter(streams, watchdog, cycle);
+    StreamEveryFilter(rig, board, GetParam(), streams, watchdog, cycle);
 
     rig.ClearLog();
     watchdog.Step("pull out", cycle);

@@ -4,21 +4,9 @@
 #include <cstdio>
 
 #include "tools/capture/board_catalog.h"
+#include "tools/capture/family_demo.h"
 
 namespace capture_tool {
-
-namespace {
-
-// The input a run starts with where --inputN leaves it open: input 1 as the board shows it by default, the others
-// without signal.
-VideoInput DefaultInput(const CatalogBoard& board, unsigned index) {
-  if (index == 0) return board.defaultInput;
-  VideoInput input;
-  input.signal = false;
-  return input;
-}
-
-}  // namespace
 
 std::optional<BoardPlan> ResolveBoard(const Options& options, std::string& error) {
   const std::vector<CatalogBoard> catalog = CatalogBoards();
@@ -42,8 +30,9 @@ std::optional<BoardPlan> ResolveBoard(const Options& options, std::string& error
     }
   } else {
     const unsigned family = options.family.value_or(1);
+    const std::optional<uint16_t> deviceId = DemoOf(family).deviceId;
     for (const CatalogBoard& board : catalog)
-      if (chosen == nullptr && board.family == family) chosen = &board;
+      if (chosen == nullptr && board.family == family && (!deviceId || board.deviceId == *deviceId)) chosen = &board;
     if (chosen == nullptr) {
       error = "--family: no board of the product line is of family " + std::to_string(family);
       return std::nullopt;
@@ -65,8 +54,12 @@ std::optional<BoardPlan> ResolveBoard(const Options& options, std::string& error
       return std::nullopt;
     }
   }
+  // --family plugs the family's demo board with the demo's inputs; a board named by its hardware ID starts plain.
+  const FamilyDemo& demo = DemoOf(chosen->family);
+  const FamilyDemo& inputs = options.hardwareId ? PlainDemo() : demo;
   for (unsigned i = 0; i < plan.videoInputs; ++i)
-    plan.request.inputs.push_back(options.inputs[i].initial.value_or(DefaultInput(*chosen, i)));
+    plan.request.inputs.push_back(options.inputs[i].initial.value_or(inputs.inputs[i].value_or(chosen->defaultInput)));
+  if (!options.noPreview) plan.preview = options.preview.value_or(demo.preview);
   return plan;
 }
 

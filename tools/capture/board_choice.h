@@ -1,4 +1,5 @@
-// Which board a run plugs and what its inputs start as, from --family, --hardware-id, --transport and --inputN.
+// Which board a run plugs, what its inputs start as and input 1's preview format, from --family, --hardware-id,
+// --transport, --inputN and --preview, and the family's demo where they leave these open.
 #pragma once
 
 #include <array>
@@ -14,9 +15,10 @@ struct BoardPlan {
   BoardRequest request;
   unsigned family = 0;
   unsigned videoInputs = 0;  // inputs the tool captures from: those of its simulated board, none when it is not simulated
+  std::optional<FormatRequest> preview;  // input 1's preview pin; empty for none
 };
 
-// The board the options name (the first row of family 1, a two-input board, when they name none). Returns nothing
+// The board the options name (family 1's demo board, a two-input board, when they name none). Returns nothing
 // and sets `error` naming the option when the options name no board of the product line, disagree, or set an input
 // the board does not have.
 std::optional<BoardPlan> ResolveBoard(const Options& options, std::string& error);

@@ -224,9 +224,10 @@ struct StreamChoice {
 
 // Every stream's format, before any pin is made: each input's capture pin, and input 1's preview pin. Returns 0, or
 // 1 or 2 with `error` set.
-int ChooseStreams(const Options& options, const std::vector<VideoInput>& inputs,
+int ChooseStreams(const Options& options, const BoardPlan& board,
                   const std::vector<std::unique_ptr<CaptureFilter>>& filters, std::vector<StreamChoice>& chosen,
                   std::string& error) {
+  const std::vector<VideoInput>& inputs = board.request.inputs;
   std::optional<double> captureRate;
   for (unsigned ch = 0; ch < filters.size(); ++ch) {
     const VideoInput& input = inputs[ch];
@@ -241,11 +242,11 @@ int ChooseStreams(const Options& options, const std::vector<VideoInput>& inputs,
     chosen.push_back(StreamChoice{ch, kCapturePinId, *format});
     if (ch == 0) captureRate = FramesPerSecond(format->interval);
   }
-  if (options.preview && !filters.empty()) {
+  if (board.preview && !filters.empty()) {
     const std::vector<OfferedFormat> offered = filters[0]->Offered(kPreviewPinId, error);
     if (offered.empty()) return 1;
     const std::optional<OfferedFormat> format =
-        ChooseFormat(offered, *options.preview, PixelFormat::kNv12, FormatPreference{std::nullopt, captureRate},
+        ChooseFormat(offered, *board.preview, PixelFormat::kNv12, FormatPreference{std::nullopt, captureRate},
                      OptionNames{"--preview", "--preview", "--preview"}, FilterTitle(0) + "'s preview pin", error);
     if (!format) return 2;
     chosen.insert(chosen.begin() + 1, StreamChoice{0, kPreviewPinId, *format});
@@ -407,7 +408,7 @@ int CaptureStreams(const Options& options, const BoardPlan& board, const OutputF
     summary.inputs.push_back(InputSummary{inputs[ch], options.inputs[ch].changes, reported[ch]});
 
   std::vector<StreamChoice> chosen;
-  if (const int code = ChooseStreams(options, inputs, filters, chosen, error); code != 0) return code;
+  if (const int code = ChooseStreams(options, board, filters, chosen, error); code != 0) return code;
   const std::vector<AudioSource> audioSources = AudioSources(entries, channels);
   // A board whose inputs carry no audio publishes no input audio filter at all (family 3's four-input model); one
   // that publishes some must publish every input's.

@@ -40,7 +40,7 @@ std::optional<PixelFormat> Format(std::string_view text, std::string& why) {
 // "nv12:1280x720" or "nv12:1280x720@60".
 bool SetPreview(std::string_view text, Options& options, std::string& why) {
   if (text == "none") {
-    options.preview.reset();
+    options.noPreview = true;
     return true;
   }
   const size_t colon = text.find(':');
@@ -203,7 +203,11 @@ const char* Usage() {
          "  pin, for 3 seconds.\n"
          "\n"
          "Board:\n"
-         "  --family=N           board family 1 to 9 (its first hardware ID; families 1 to 3 have a driver)\n"
+         "  --family=N           board family 1 to 9: its first hardware ID (families 1 to 3 have a driver), but\n"
+         "                       --family=3 plugs family 3's four-input board, 1302, with input 1 interlaced\n"
+         "                       720x480i60 (720x240 fields), input 2 720x576p50, input 3 without signal, input 4\n"
+         "                       the board's default 720x480p60, and an NV12 640x480 preview (family 3 offers\n"
+         "                       nothing larger than 720x576)\n"
          "  --hardware-id=ID     PCI device ID: 1101, 1E7B:1101 or PCI\\VEN_1E7B&DEV_1101 (default 1101, two inputs)\n"
          "  --transport=T        the board's transport: yuy2, 12bit or 10bit (default yuy2)\n"
          "  --settings=N         the capture settings value (TesselSettings) saved for the board before capturing, the\n"
@@ -215,7 +219,7 @@ const char* Usage() {
          "  --inputN=INPUT       WIDTHxHEIGHT then p or i then the rate, e.g. 1920x1080p60 or 1920x1080i60 (HEIGHT is\n"
          "                       the frame's lines, the rate fields a second when interlaced); ',hdcp' marks protected\n"
          "                       content; or nosignal (default: input 1 the board's default input, the others\n"
-         "                       nosignal)\n"
+         "                       nosignal; with --family=3 as said there)\n"
          "  --inputN-change=TIME:INPUT\n"
          "                       the input changes TIME after the capture starts, e.g. 2s:1280x720p60 (repeatable)\n"
          "Streams:\n"
@@ -223,7 +227,7 @@ const char* Usage() {
          "  --size=WxH           the capture size (default: the input's where the pin offers it, else the pin's first)\n"
          "  --rate=FPS           frames per second, e.g. 60 or 59.94 (default: the input's where offered, else the\n"
          "                       first offered at that size)\n"
-         "  --preview=F:WxH[@FPS] input 1's preview pin (default nv12:1280x720), or none\n"
+         "  --preview=F:WxH[@FPS] input 1's preview pin (default nv12:1280x720; nv12:640x480 on family 3), or none\n"
          "  --duration=TIME      how long to capture, e.g. 3s or 500ms (default 3s)\n"
          "Output:\n"
          "  --output=DIR         the folder for the files, created if missing (default capture-output)\n"

@@ -20,10 +20,11 @@ struct FormatRequest {
   std::optional<PixelFormat> format;
   std::optional<FrameSize> size;
   std::optional<double> rate;  // frames per second
+  bool operator==(const FormatRequest&) const = default;
 };
 
 struct InputPlan {
-  std::optional<VideoInput> initial;  // empty: input 1 the board's default input, every other without signal
+  std::optional<VideoInput> initial;  // empty: as family_demo.h starts it (the family's demo with --family)
   std::vector<TimedInput> changes;    // in time order
 };
 
@@ -36,8 +37,9 @@ struct Options {
   std::optional<uint8_t> transport;
   std::array<InputPlan, kMaxInputs> inputs;
   FormatRequest capture;  // every input's capture pin
-  // Input 1's preview pin; empty for none.
-  std::optional<FormatRequest> preview = FormatRequest{PixelFormat::kNv12, FrameSize{1280, 720}, std::nullopt};
+  // Input 1's preview pin as --preview asks for it; empty for the board family's default (family_demo.h).
+  std::optional<FormatRequest> preview;
+  bool noPreview = false;  // --preview=none
   std::chrono::milliseconds duration{3000};
   uint32_t every = 6;  // every how many delivered frames one goes into the .y4m
   std::optional<uint32_t> settings;
