@@ -17,7 +17,12 @@ constexpr ULONG kIntStatus = 0x4004;    // write 1 to acknowledge
 constexpr ULONG kIntStatusAckMask = 0xFFFFFF;
 constexpr ULONG kVersionV = 0x4010;
 constexpr ULONG kFrameCapacity = 0x4024;  // the largest frame or segment the board writes, in units of 16 bytes
+// Bits 8-15 the hardware version, 16-23 its minor number, 28-31 the frame transport; from bit 24 the board index, as
+// wide as the family's map says.
 constexpr ULONG kHwVersion = 0x4160;
+constexpr ULONG HwVersionOf(ULONG word) { return (word >> 8) & 0xFF; }
+constexpr ULONG MinorVersionOf(ULONG word) { return (word >> 16) & 0xFF; }
+constexpr ULONG TransportOf(ULONG word) { return word >> 28; }
 constexpr ULONG kVideoEnable = 0x4008;  // bit ch enables video channel ch
 constexpr ULONG kAudioEnable = 0x400C;  // bit a enables audio channel a
 constexpr ULONG VideoDmaAddr(ULONG block) { return 0x4040 + 4 * block; }

@@ -68,8 +68,4 @@ void VideoWorkItem(PVOID context) {
   ExReleaseRundownProtection(&device->m_RundownRef);
 }
 
-void AudioDpc(PKDPC dpc, PVOID context, PVOID channel, PVOID deviceArgument) {
-  static_cast<Device*>(deviceArgument)->ProcessAudioInterrupt(static_cast<ULONG>(reinterpret_cast<ULONG_PTR>(channel)));
-}
-
 }  // namespace family1

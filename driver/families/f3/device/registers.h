@@ -9,10 +9,10 @@
 
 namespace family3::reg {
 
-// REG_HW_VERSION: bits 8-15 the hardware version, 24-25 the board index (0 to 3), 28-31 the transport.
-constexpr ULONG HwVersionOf(ULONG word) { return (word >> 8) & 0xFF; }
+// REG_HW_VERSION: bits 24-25 the board index (0 to 3).
+using forms::reg::HwVersionOf;
 constexpr ULONG BoardIndexOf(ULONG word) { return (word >> 24) & 0x3; }
-constexpr ULONG TransportOf(ULONG word) { return word >> 28; }
+using forms::reg::TransportOf;
 
 // REG_VIDEO_PART_STATUS ch: bit 0 set for a frame's first part, bits 1-16 the frame's sequence number, the same for
 // both parts of one frame.
