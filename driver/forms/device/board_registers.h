@@ -29,6 +29,13 @@ constexpr ULONG VideoDmaAddr(ULONG block) { return 0x4040 + 4 * block; }
 constexpr ULONG AudioDmaAddr(ULONG channel) { return 0x4060 + 4 * channel; }
 constexpr ULONG kLineInDmaAddr = 0x4070;
 constexpr ULONG PartLength(ULONG block) { return 0x40C8 + 4 * block; }  // in units of 16 bytes
+// On a board that lands a frame in two parts: bit 0 set for a first part, from bit 1 up the frame's sequence number
+// (as wide as the family's description says), the same for both parts of one frame.
+constexpr ULONG VideoPartStatus(ULONG channel) { return 0x4080 + 4 * channel; }
+constexpr ULONG kPartFirst = 1u << 0;
+constexpr ULONG kPartSequenceShift = 1;
+// Bit 0 names the half of audio channel a's area just written: 1 for the first.
+constexpr ULONG AudioHalfStatus(ULONG channel) { return 0x40A0 + 4 * channel; }
 
 // A board's inputs and the output format its scaler makes.
 

@@ -5,6 +5,7 @@
 #include "driver/families/f1/device/description.h"
 #include "driver/forms/device/capture_device.h"
 #include "driver/forms/device/frame_split.h"
+#include "driver/forms/device/two_part_board.h"
 #include "driver/forms/device/two_part_delivery.h"
 
 namespace family1 {
@@ -40,10 +41,11 @@ struct ChannelWorkContext {
 // The board's interrupt routine, which the start resources connect.
 BOOLEAN InterruptService(PKINTERRUPT interrupt, PVOID context);
 
-// The device forms over family 1's description (see CaptureDevice) and its frame-part delivery; the members below
-// are family 1's own, with the hooks the forms call.
+// The device forms over family 1's description (see CaptureDevice) and its frame-part delivery from the two-part
+// board's registers; the members below are family 1's own, with the hooks the forms call.
 struct Device : forms::CaptureDevice<Description, Device, InterruptService>,
-                forms::TwoPartDelivery<Description, Device> {
+                forms::TwoPartDelivery<Description, Device>,
+                forms::TwoPartBoard<Description, Device> {
   ULONG m_bReferenceNv12;
   volatile LONG m_bStopping;
   UCHAR m_bStopComplete;
@@ -66,22 +68,11 @@ struct Device : forms::CaptureDevice<Description, Device, InterruptService>,
   // Start-up.
   NTSTATUS StartKSThread();
 
-  // The DMA blocks' and the capture engine's view of family 1 (the forms' hooks): block i holds channel i's frame
-  // parts, the interrupt sources of the board's channels, what the engine's reset makes void, and the rundown
-  // reference around a channel start or stop.
-  ULONG PartLengthOfBlock(ULONG i);
+  // The capture engine's view of family 1 (the forms' hooks): the interrupt sources of the board's channels, and the
+  // rundown reference around a channel start or stop.
   ULONG InterruptEnableMask();
-  void OnEngineReset();
   bool BeginBoardAccess();
   void EndBoardAccess();
-
-  // The delivery's view of the board (the frame-part forms' hooks): where channel ch's parts land, whether the
-  // board still reports the input geometry, the last part it reports landed, and the first-part length.
-  PUCHAR FrameBlock(ULONG ch);
-  bool BoardReportsGeometry(ULONG ch, ULONG width, ULONG height, ULONG interlaced);
-  bool LatestPartIsSecondOf(ULONG ch, ULONG seq);
-  ULONG LatestPartSequence(ULONG ch);
-  void ProgramPartLength(ULONG ch, ULONG firstLength);
 
   // Input monitor: the input rule.
   bool AcceptsInput(ULONG width, ULONG height, ULONG interlaced);

@@ -6,6 +6,7 @@
 #include "driver/common/kernel.h"
 #include "driver/families/f3/device/description.h"
 #include "driver/forms/device/second_generation_device.h"
+#include "driver/forms/device/two_part_board.h"
 #include "driver/forms/device/two_part_delivery.h"
 
 namespace family3 {
@@ -26,15 +27,16 @@ using AudioSlots = forms::AudioSlots<Description>;
 BOOLEAN InterruptService(PKINTERRUPT interrupt, PVOID context);
 
 // The device forms and the second-generation life cycle over family 3's description (see SecondGenerationDevice),
-// with its frame-part delivery: one video input with embedded audio, or four without; no model has a line-in. The
-// members below are family 3's own, with the hooks the forms call.
+// with its frame-part delivery from the two-part board's registers: one video input with embedded audio, or four
+// without; no model has a line-in. The members below are family 3's own, with the hooks the forms call.
 //
 // What the video side reads: m_VideoSlots, m_ChannelFormat (record 0 of channel ch holds the stored input geometry:
 // width, height per field, interlaced; valid while m_bNoSignal[ch] is 0), m_bNoSignal, m_bHwProcAmp, m_nTransport,
 // the picture controls m_nContrast to m_nSharpness, m_FormatLock, the link facts m_nLinkWidth and m_nLinkSpeed, and
 // MarkAbnormalExit() where a pin finds the board lost.
 struct Device : forms::SecondGenerationDevice<Description, Device, InterruptService>,
-                forms::TwoPartDelivery<Description, Device> {
+                forms::TwoPartDelivery<Description, Device>,
+                forms::TwoPartBoard<Description, Device> {
   ULONG m_bHasAudio;  // 1 on the one-input model: its embedded audio is audio channel 0
 
   // Identification: versions, board index and transport, the counts of the model and what its version adds; every
@@ -42,19 +44,8 @@ struct Device : forms::SecondGenerationDevice<Description, Device, InterruptServ
   LONG GetHardWare();
   void SetChannelCounts();
 
-  // The DMA blocks' and the capture engine's view of family 3 (the forms' hooks): block i holds channel i's frame
-  // parts, the interrupt sources the board raises, and what the engine's reset makes void.
-  ULONG PartLengthOfBlock(ULONG i);
+  // The capture engine's view of family 3 (the forms' hook): the interrupt sources the board raises.
   ULONG InterruptEnableMask();
-  void OnEngineReset();
-
-  // The delivery's view of the board (the frame-part forms' hooks): where channel ch's parts land, whether the
-  // board still reports the input geometry, the last part it reports landed, and the first-part length.
-  PUCHAR FrameBlock(ULONG ch);
-  bool BoardReportsGeometry(ULONG ch, ULONG width, ULONG height, ULONG interlaced);
-  bool LatestPartIsSecondOf(ULONG ch, ULONG seq);
-  ULONG LatestPartSequence(ULONG ch);
-  void ProgramPartLength(ULONG ch, ULONG firstLength);
 
   // The polling checks' view: the family's input rule on a w x h input (lines per field when interlaced).
   forms::InputVerdict InputVerdictOf(ULONG width, ULONG height, ULONG interlaced);
