@@ -23,7 +23,8 @@ namespace forms {
 // routine, called with the Device as its context. The forms hold the client slots, the audio-half delivery, the
 // polling loop and input checks, the filter factories, the channels' run state and interrupt hand-over, the power
 // state, the guarded register access, the start resources and the link report, the picture controls, the DMA blocks
-// and the capture engine's control; the members below are what identification fills in.
+// and the capture engine's control; the members below are the board's identity, counts and version facts (Add and
+// identification fill them in), its audio channels' DPCs and its KSDEVICE.
 template <class Desc, class Device, PKSERVICE_ROUTINE InterruptService>
 struct CaptureDevice : ClientSlots<Desc>,
                        AudioHalfDelivery<Desc, Device>,
