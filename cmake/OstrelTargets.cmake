@@ -1,4 +1,5 @@
-# Shared build settings: kernel-code flags, the two GoogleTest builds, and the test helper.
+# Shared build settings: kernel-code flags, the driver's object libraries, the two GoogleTest builds, and the test
+# helper.
 
 # Everything compiled into the driver image follows the kernel's C++ rules.
 add_library(ostrel_kernel_code INTERFACE)
@@ -18,6 +19,20 @@ else()
   target_compile_options(ostrel_kernel_code INTERFACE -fshort-wchar)
   target_include_directories(ostrel_kernel_code INTERFACE ${CMAKE_SOURCE_DIR}/platform/include)
 endif()
+
+# ostrel_driver_objects(name SOURCES s... LIBS l...)
+# Object files of the driver image (so that the image holds every one of them): the kernel's C++ rules, includes from
+# the source root, `LIBS` public, and on Linux the stand-in machine that provides the kernel, HAL and class-driver
+# calls.
+function(ostrel_driver_objects name)
+  cmake_parse_arguments(D "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} OBJECT ${D_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ostrel_kernel_code PUBLIC ${D_LIBS})
+  if(NOT OSTREL_WINDOWS)
+    target_link_libraries(${name} PUBLIC ostrel_platform)
+  endif()
+endfunction()
 
 if(NOT OSTREL_WINDOWS)
   # Kernel-side code outside the driver image (the stand-in, simulated boards, their tests):

@@ -5,15 +5,10 @@
 #include "driver/families/f1/filter_factories.h"
 
 namespace family1 {
-namespace {
 
-// The device side creates the filter factories at start through the routine it is given here.
-NTSTATUS PnpAddWithFilters(PKSDEVICE device) { return PnpAdd(device, CreateFilterFactories); }
-
-}  // namespace
-
+// The device side creates the filter factories at start through the routine Add hands it.
 constinit const KSDEVICE_DISPATCH DeviceDispatch = {
-    .Add = PnpAddWithFilters,
+    .Add = forms::AddWithFilterFactories<Device, PnpAdd, CreateFilterFactories>,
     .Start = PnpStart,
     .Stop = PnpStopCallback,
     .QueryRemove = PnpQueryRemove,

@@ -6,13 +6,9 @@
 #include "driver/forms/device/second_generation_dispatch.h"
 
 namespace family3 {
-namespace {
 
-// The device side creates the filter factories at start through the routine it is given here.
-NTSTATUS PnpAddWithFilters(PKSDEVICE device) { return PnpAdd(device, CreateFilterFactories); }
-
-}  // namespace
-
-constinit const KSDEVICE_DISPATCH DeviceDispatch = forms::SecondGenerationDispatch<Device, PnpAddWithFilters>();
+// The device side creates the filter factories at start through the routine Add hands it.
+constinit const KSDEVICE_DISPATCH DeviceDispatch =
+    forms::SecondGenerationDispatch<Device, forms::AddWithFilterFactories<Device, PnpAdd, CreateFilterFactories>>();
 
 }  // namespace family3

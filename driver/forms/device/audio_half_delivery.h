@@ -9,11 +9,21 @@
 namespace forms {
 
 // The family's Device derives from this form and from ClientSlots<Desc>, and gives it m_bAudioArmed[a] and
-// m_pbyAudioBuffer[a], the channel's audio area of two halves of m_nAudioChunkSize bytes.
+// m_pbyAudioBuffer[a], the channel's audio area of two halves of m_nAudioChunkSize bytes; for the interrupt routine's
+// latch also ReadRegister, m_bAudioCopying[a] (ChannelWork) and the channel's DPC m_AudioDpc[a] (CaptureDevice).
 template <ClientSlotPlan Desc, class Device>
 struct AudioHalfDelivery {
   // The half the interrupt routine latched for the channel's DPC: 1 for the first half.
   volatile LONG m_nLatchedAudioHalf[Desc::kAudioChannels];
+
+  // The interrupt routine's step for audio channel a's half that landed: which half, from `halfStatusRegister` (bit 0
+  // set for the first), latched for the channel's DPC m_AudioDpc[a], unless a copy of the channel runs now.
+  void LatchAudioHalf(ULONG a, ULONG halfStatusRegister) {
+    Device& device = static_cast<Device&>(*this);
+    if (LoadShared(device.m_bAudioCopying[a])) return;
+    StoreShared(m_nLatchedAudioHalf[a], static_cast<LONG>(device.ReadRegister(halfStatusRegister) & 1));
+    KeInsertQueueDpc(&device.m_AudioDpc[a], reinterpret_cast<PVOID>(static_cast<ULONG_PTR>(a)), &device);
+  }
 
   // The latched half into the next free buffer of every allocated slot: 0, or -1 for a channel not armed.
   LONG DeliverAudioChunk(ULONG a) {

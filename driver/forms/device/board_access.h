@@ -68,6 +68,20 @@ struct BoardAccess {
     }
   }
 
+  // The interrupt routine's claim: false when the board did not raise the interrupt (no interrupt pending in
+  // REG_CONTROL, or all ones there from a lost board); else REG_INT_STATUS in `status`, all ones (every bit set) when
+  // the board vanished between the two reads.
+  bool TakeInterruptStatus(ULONG* status) {
+    const ULONG control = ReadRegister(reg::kControl);
+    if (control == reg::kAllOnes || (control & reg::kControlInterruptPending) == 0) return false;
+    *status = ReadRegister(reg::kIntStatus);
+    return true;
+  }
+
+  // Every bit read is acknowledged, taken or not: a status bit left set would hold a level-sensitive line asserted
+  // and call the routine again at once, for ever. A lost board takes no writes.
+  void AcknowledgeInterrupt(ULONG status) { WriteRegister(reg::kIntStatus, status & reg::kIntStatusAckMask); }
+
   // The first dword of the board's PCI configuration space (vendor ID low, device ID high), read through the bus
   // driver below.
   ULONG ReadPciIdDword() {

@@ -17,13 +17,25 @@ constexpr ULONG kIntStatus = 0x4004;    // write 1 to acknowledge
 constexpr ULONG kIntStatusAckMask = 0xFFFFFF;
 constexpr ULONG kVersionV = 0x4010;
 constexpr ULONG kFrameCapacity = 0x4024;  // the largest frame or segment the board writes, in units of 16 bytes
+// Bits 8-15 the hardware version, 16-23 its minor number, 28-31 the frame transport; from bit 24 the board index, as
+// wide as the family's map says.
 constexpr ULONG kHwVersion = 0x4160;
+constexpr ULONG HwVersionOf(ULONG word) { return (word >> 8) & 0xFF; }
+constexpr ULONG MinorVersionOf(ULONG word) { return (word >> 16) & 0xFF; }
+constexpr ULONG TransportOf(ULONG word) { return word >> 28; }
 constexpr ULONG kVideoEnable = 0x4008;  // bit ch enables video channel ch
 constexpr ULONG kAudioEnable = 0x400C;  // bit a enables audio channel a
 constexpr ULONG VideoDmaAddr(ULONG block) { return 0x4040 + 4 * block; }
 constexpr ULONG AudioDmaAddr(ULONG channel) { return 0x4060 + 4 * channel; }
 constexpr ULONG kLineInDmaAddr = 0x4070;
 constexpr ULONG PartLength(ULONG block) { return 0x40C8 + 4 * block; }  // in units of 16 bytes
+// On a board that lands a frame in two parts: bit 0 set for a first part, from bit 1 up the frame's sequence number
+// (as wide as the family's description says), the same for both parts of one frame.
+constexpr ULONG VideoPartStatus(ULONG channel) { return 0x4080 + 4 * channel; }
+constexpr ULONG kPartFirst = 1u << 0;
+constexpr ULONG kPartSequenceShift = 1;
+// Bit 0 names the half of audio channel a's area just written: 1 for the first.
+constexpr ULONG AudioHalfStatus(ULONG channel) { return 0x40A0 + 4 * channel; }
 
 // A board's inputs and the output format its scaler makes.
 

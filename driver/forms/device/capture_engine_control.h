@@ -72,6 +72,16 @@ struct CaptureEngineControl {
     StoreShared(m_bHardwareInitialized, 1);
   }
 
+  // Identification's hold on the engine, before it reads what the board's version adds: stopped, then asked to
+  // finish its transfers and go idle.
+  void RequestEngineIdle() {
+    Device& device = self();
+    device.WriteRegister(reg::kControl, reg::kControlStop);
+    device.BusyWaitUs(kStopSettleUs);
+    device.WriteRegister(reg::kControl, reg::kControlIdleRequest);
+    device.BusyWaitUs(kIdleSettleUs);
+  }
+
   void EnsureHardwareRunning() {
     if ((self().ReadRegister(reg::kControl) & reg::kControlRunning) == 0) InitHardware(true);
   }
@@ -174,6 +184,8 @@ struct CaptureEngineControl {
 
  private:
   static constexpr ULONG kResetHoldUs = 500;
+  static constexpr ULONG kStopSettleUs = 100;
+  static constexpr ULONG kIdleSettleUs = 500;
   static constexpr ULONG kStopHandshakePolls = 2000;  // of 50 us each
   static constexpr ULONG kStopHandshakePollUs = 50;
 

@@ -1,5 +1,6 @@
-// A board's capture-filter factories: where the device keeps them, the family's routine that creates them at start,
-// their removal at stop, and the making of one named factory.
+// A board's capture-filter factories: where the device keeps them, the family's routine that creates them at start
+// (the shared numbering of "HDVideo%d", "HDAudio%d" and "LineIn%d" over the family's descriptor sets), their removal
+// at stop, and the making of one named factory.
 #pragma once
 
 #include <ntstrsafe.h>
@@ -44,5 +45,50 @@ struct FilterFactories {
     }
   }
 };
+
+// Publishes a board's filters under the device's lock: per video input ch an "HDVideo%d" factory and, on a board with
+// embedded audio, an "HDAudio%d" factory, both numbered n = ch + board index x video inputs, shown as n + 1; and a
+// "LineIn%d" factory for a board's line input, numbered m = board index x line inputs, shown as m + 1. The numbers
+// stop at kMaxFilterNumber. `Filters` (the family's) gives the descriptors:
+// - static const KSFILTER_DESCRIPTOR* Video(ULONG ch);
+// - static bool HasEmbeddedAudio(const Device*);
+// - static const KSFILTER_DESCRIPTOR* EmbeddedAudio(const Device*, ULONG n): null when its set has no entry n;
+// - static const KSFILTER_DESCRIPTOR* LineIn(ULONG m): null when its set has no entry m.
+// STATUS_UNSUCCESSFUL when one cannot be made; the device side removes what was made at stop.
+template <class Desc, class Filters, class Device>
+NTSTATUS CreateCaptureFilterFactories(Device* device) {
+  constexpr ULONG kMaxFilterNumber = 16;
+  NTSTATUS status = STATUS_SUCCESS;
+  KsAcquireDevice(device->m_pKsDevice);
+  for (ULONG ch = 0; ch < device->m_nVideoChannels && NT_SUCCESS(status); ++ch) {
+    const ULONG n = ch + device->m_nBoardIndex * device->m_nVideoChannels;
+    if (n >= kMaxFilterNumber) {
+      status = STATUS_UNSUCCESSFUL;
+      break;
+    }
+    status = CreateNamedFilterFactory(device->m_pKsDevice, Filters::Video(ch), L"HDVideo%d", n + 1,
+                                      &device->m_pVideoFactory[ch]);
+    if (!NT_SUCCESS(status) || !Filters::HasEmbeddedAudio(device)) continue;
+    const KSFILTER_DESCRIPTOR* audio = Filters::EmbeddedAudio(device, n);
+    status = audio == nullptr ? STATUS_UNSUCCESSFUL
+                              : CreateNamedFilterFactory(device->m_pKsDevice, audio, L"HDAudio%d", n + 1,
+                                                         &device->m_pAudioFactory[ch]);
+  }
+  if (NT_SUCCESS(status) && device->m_nLineIn > 0) {
+    const ULONG m = device->m_nBoardIndex * device->m_nLineIn;
+    const KSFILTER_DESCRIPTOR* lineIn = Filters::LineIn(m);
+    status = lineIn == nullptr ? STATUS_UNSUCCESSFUL
+                               : CreateNamedFilterFactory(device->m_pKsDevice, lineIn, L"LineIn%d", m + 1,
+                                                          &device->m_pAudioFactory[Desc::kLineInIndex]);
+  }
+  KsReleaseDevice(device->m_pKsDevice);
+  return status;
+}
+
+// The Add a family's device-callback table names: the family's `Add` with its filter-factory routine `Create`.
+template <class Device, NTSTATUS (*Add)(PKSDEVICE, NTSTATUS (*)(Device*)), NTSTATUS (*Create)(Device*)>
+NTSTATUS AddWithFilterFactories(PKSDEVICE device) {
+  return Add(device, Create);
+}
 
 }  // namespace forms

@@ -1,5 +1,6 @@
-// How the video forms read and claim a device built from the shared device forms: a family's video description
-// derives from this and adds its counts, tags, texts and hooks.
+// How the video forms read and claim a device built from the shared device forms, and the counts a family's video
+// description takes from its device description: a family's video description derives from these and adds its
+// ranges, tags, texts and hooks.
 #pragma once
 
 #include "driver/common/kernel.h"
@@ -23,6 +24,17 @@ struct DeviceFormsAccess {
   static bool VideoSlotAllocated(Device* device, ULONG ch, ULONG slot) { return device->VideoSlotAllocated(ch, slot); }
   // The channel's stored value for a picture-control id, or nullptr for an id outside the set.
   static volatile LONG* PictureControl(Device* device, ULONG ch, ULONG id) { return device->PictureControl(ch, id); }
+};
+
+// The device forms' access with the family's channel, slot and capture-buffer counts from its device description
+// `Desc`, and the two pins of every video filter.
+template <class Desc, class DeviceType>
+struct DeviceVideoFamily : DeviceFormsAccess<DeviceType> {
+  static constexpr ULONG kMaxVideoChannels = Desc::kMaxVideoChannels;
+  static constexpr ULONG kSlotsPerChannel = Desc::kSlotsPerChannel;
+  static constexpr ULONG kNoSlot = Desc::kSlotsPerChannel;
+  static constexpr ULONG kCaptureBuffersPerSlot = Desc::kCaptureBuffersPerSlot;
+  static constexpr ULONG kVideoPinCount = 2;  // capture pin, preview pin
 };
 
 }  // namespace forms

@@ -12,6 +12,7 @@
 
 #include "driver/common/shared_word.h"
 #include "driver/forms/video/fill_result.h"
+#include "driver/forms/video/fill_steps.h"
 #include "driver/forms/video/video_pin.h"
 #include "driver/lib/imaging/colour_convert.h"
 #include "driver/lib/imaging/picture_adjust.h"
@@ -57,28 +58,6 @@ LONG GroupWidth(const typename Family::Device* device) {
   return transport == 2 ? 16 : 1;
 }
 
-// The tight YUY2 frame `source` in the pin's NV12 or RGB output format.
-template <class Family>
-void Convert(const CVideoCapturePin<Family>* pin, const UCHAR* source, PUCHAR destination, LONG width, LONG height,
-             LONG pitch) {
-  if (pin->m_nOutputFormat == kOutputNv12)
-    imaging::VideoConvertYUY2ToNV12(source, destination, width, height, pitch);
-  else
-    imaging::VideoConvertYUY2ToRGB(pin->m_pVideoInfo->bmiHeader.biBitCount, pin->m_bRgbBottomUp != 0, source,
-                                   destination, width, height, pitch);
-}
-
-// Gives capture buffer `buffer` back to the capture side; the reader moves on to the one after it.
-template <class Family>
-void GiveBack(CVideoCapturePin<Family>* pin, ULONG channel, ULONG slot, ULONG buffer) {
-  pin->m_nReadIndex = buffer + 1 >= Family::kCaptureBuffersPerSlot ? 0 : buffer + 1;
-  auto* device = pin->m_pDevice;
-  KLOCK_QUEUE_HANDLE lock;
-  KeAcquireInStackQueuedSpinLock(&device->m_VideoSlotLock[channel][slot], &lock);
-  Family::VideoSlotsOf(device, channel).States[slot][buffer].Full = 0;
-  KeReleaseInStackQueuedSpinLock(&lock);
-}
-
 template <class Family>
 void Scale(CVideoCapturePin<Family>* pin, const UCHAR* source, PUCHAR destination, LONG inputWidth, LONG inputHeight,
            LONG width, LONG height, LONG pitch) {
@@ -110,7 +89,7 @@ bool Produce(CVideoCapturePin<Family>* pin, const UCHAR* source, PUCHAR destinat
     if (work == nullptr) return false;
     Decode<Family>(device, source, work, inputWidth, inputHeight, interlaced, 0);
     adjustTight(work, width, outHeight);
-    Convert(pin, work, destination, width, outHeight, pitch);
+    ConvertToOutputFormat(pin, work, destination, width, outHeight, pitch);
     return true;
   }
 
@@ -127,7 +106,7 @@ bool Produce(CVideoCapturePin<Family>* pin, const UCHAR* source, PUCHAR destinat
       imaging::TransposeYUY2(pin->m_pScaleBuffer, destination, kRotatedHeight, kRotatedWidth, pitch);
     } else {
       imaging::TransposeYUY2(pin->m_pScaleBuffer, pin->m_pRotateBuffer, kRotatedHeight, kRotatedWidth, 2 * kRotatedWidth);
-      Convert(pin, pin->m_pRotateBuffer, destination, kRotatedWidth, kRotatedHeight, pitch);
+      ConvertToOutputFormat(pin, pin->m_pRotateBuffer, destination, kRotatedWidth, kRotatedHeight, pitch);
     }
     return true;
   }
@@ -136,7 +115,7 @@ bool Produce(CVideoCapturePin<Family>* pin, const UCHAR* source, PUCHAR destinat
     return true;
   }
   Scale(pin, pin->m_pDecodeBuffer, pin->m_pScaleBuffer, inputWidth, inputHeight, width, outHeight, 0);
-  Convert(pin, pin->m_pScaleBuffer, destination, width, outHeight, pitch);
+  ConvertToOutputFormat(pin, pin->m_pScaleBuffer, destination, width, outHeight, pitch);
   return true;
 }
 
@@ -178,10 +157,10 @@ LONG FillVideoFrame(CVideoCapturePin<Family>* pin, ULONG channel, PUCHAR destina
   if (LoadShared(noSignal) || !valid ||
       !Produce(pin, source, destination, inputWidth, inputHeight, interlaced, width, height, pitch)) {
     // A refused frame still frees its ring entry, so the channel does not stall for its other clients.
-    GiveBack(pin, channel, slot, buffer);
+    GiveBackCaptureBuffer(pin, channel, slot, buffer);
     return kFillMessage;
   }
-  GiveBack(pin, channel, slot, buffer);
+  GiveBackCaptureBuffer(pin, channel, slot, buffer);
   pin->m_nLastBuffer = static_cast<LONG>(buffer);
   return kFillWritten;
 }

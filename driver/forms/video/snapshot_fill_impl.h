@@ -6,6 +6,7 @@
 
 #include "driver/common/shared_word.h"
 #include "driver/forms/video/fill_result.h"
+#include "driver/forms/video/fill_steps.h"
 #include "driver/forms/video/output_geometry.h"
 #include "driver/forms/video/video_pin.h"
 #include "driver/lib/imaging/colour_convert.h"
@@ -72,30 +73,6 @@ void VideoAdjustParamsSSE(CVideoCapturePin<Family>* pin, PUCHAR frame, LONG widt
 
 namespace snapshot_fill {
 
-// Capture buffer `buffer` of the pin's slot back to the capture side; the pin reads the one after it next.
-template <class Family>
-void GiveBack(CVideoCapturePin<Family>* pin, ULONG channel, ULONG buffer) {
-  constexpr ULONG kBuffers = Family::kCaptureBuffersPerSlot;
-  pin->m_nReadIndex = buffer + 1 >= kBuffers ? 0 : buffer + 1;
-  auto* device = pin->m_pDevice;
-  const ULONG slot = static_cast<ULONG>(pin->VideoInfoIndex);
-  KLOCK_QUEUE_HANDLE lock;
-  KeAcquireInStackQueuedSpinLock(&device->m_VideoSlotLock[channel][slot], &lock);
-  Family::VideoSlotsOf(device, channel).States[slot][buffer].Full = 0;
-  KeReleaseInStackQueuedSpinLock(&lock);
-}
-
-// The tight YUY2 frame `source` of the output size into the pin's NV12 or RGB destination.
-template <class Family>
-void Convert(CVideoCapturePin<Family>* pin, const UCHAR* source, PUCHAR destination, LONG width, LONG height,
-             LONG pitch) {
-  if (pin->m_nOutputFormat == kOutputNv12)
-    imaging::VideoConvertYUY2ToNV12(source, destination, width, height, pitch);
-  else
-    imaging::VideoConvertYUY2ToRGB(pin->m_pVideoInfo->bmiHeader.biBitCount, pin->m_bRgbBottomUp != 0, source,
-                                   destination, width, height, pitch);
-}
-
 // The output frame from capture buffer `source` (inputWidth x inputHeight, the frame height); false when it cannot be
 // made, nothing then promised of the destination.
 template <class Family>
@@ -117,7 +94,7 @@ bool Produce(CVideoCapturePin<Family>* pin, ULONG channel, const UCHAR* source, 
     }
     if (MemCopyFrame(pin, channel, scaled, inputWidth, inputHeight, interlaced, source, 0) != kFillWritten) return false;
     if (adjust) VideoAdjustParamsSSE(pin, scaled, width, height, 0);
-    Convert(pin, scaled, destination, width, height, pitch);
+    ConvertToOutputFormat(pin, scaled, destination, width, height, pitch);
     return true;
   }
 
@@ -134,7 +111,7 @@ bool Produce(CVideoCapturePin<Family>* pin, ULONG channel, const UCHAR* source, 
     if (!outputFitsSnapshot) return false;
     imaging::VideoScalerYUY2(Family::kScalerLimits, &pin->m_AreaScale, scaled, resized, inputWidth, inputHeight, width,
                              height, 0);
-    Convert(pin, resized, destination, width, height, pitch);
+    ConvertToOutputFormat(pin, resized, destination, width, height, pitch);
     return true;
   }
   // RGB: a reduction of even widths goes through the scaled YUY2 frame; anything else is picked straight into RGB.
@@ -142,7 +119,7 @@ bool Produce(CVideoCapturePin<Family>* pin, ULONG channel, const UCHAR* source, 
       (width < inputWidth || height < inputHeight)) {
     imaging::VideoScalerYUY2(Family::kScalerLimits, &pin->m_AreaScale, scaled, resized, inputWidth, inputHeight, width,
                              height, 0);
-    Convert(pin, resized, destination, width, height, pitch);
+    ConvertToOutputFormat(pin, resized, destination, width, height, pitch);
     return true;
   }
   return VideoScalerYUY2ToRGB(pin, scaled, destination, inputWidth, inputHeight, width, height, pitch);
@@ -196,7 +173,7 @@ LONG FillVideoFrame(CVideoCapturePin<Family>* pin, ULONG channel, PUCHAR destina
   if (source == nullptr) return noSignal ? kFillMessage : kFillNothingNew;
   const ULONG buffer = static_cast<ULONG>(chosen);
   if (noSignal) {
-    snapshot_fill::GiveBack(pin, channel, buffer);
+    GiveBackCaptureBuffer(pin, channel, static_cast<ULONG>(pin->VideoInfoIndex), buffer);
     return kFillMessage;
   }
   if (Family::Transport(device) == 1) return kFillMessage;  // not decoded: the buffer stays as it is
@@ -212,7 +189,7 @@ LONG FillVideoFrame(CVideoCapturePin<Family>* pin, ULONG channel, PUCHAR destina
   const bool written = valid && snapshot_fill::Produce(pin, channel, source, static_cast<LONG>(inputWidth),
                                                        static_cast<LONG>(inputHeight), interlaced, destination, width,
                                                        height, pitch);
-  snapshot_fill::GiveBack(pin, channel, buffer);
+  GiveBackCaptureBuffer(pin, channel, static_cast<ULONG>(pin->VideoInfoIndex), buffer);
   if (!written) return kFillMessage;
   pin->m_nLastBuffer = chosen;
   return kFillWritten;

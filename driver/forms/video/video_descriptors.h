@@ -9,6 +9,7 @@
 #include "driver/forms/video/video_filter.h"
 #include "driver/forms/video/video_pin.h"
 #include "driver/forms/video/video_properties.h"
+#include "driver/lib/ks/descriptor_set.h"
 
 #include <ks.h>
 
@@ -72,6 +73,22 @@ constexpr KSFILTER_DESCRIPTOR MakeVideoFilterDescriptor(const KSPIN_DESCRIPTOR_E
   d.Categories = kVideoFilterCategories;
   d.ComponentId = componentId;
   return d;
+}
+
+// One component ID per video channel: channel ch's filter names Version ch + 1 (the filter takes its channel from it)
+// and revision 21 + ch, under the RGB32 subtype's GUID {E436EB7E-524F-11CE-9F53-0020AF0BA770}.
+template <ULONG Channels>
+inline constexpr auto kChannelComponentIds = MakeDescriptorSet<Channels>([](ULONG ch) {
+  constexpr GUID guid = ks_guids::kSubtypeRgb32;
+  return KSCOMPONENTID{guid, guid, guid, guid, ch + 1, 21 + ch};
+});
+
+// One video filter per channel of the family, each over the same `pins`, filter ch naming channel ch.
+template <class Family>
+constexpr auto MakeChannelVideoFilters(const KSPIN_DESCRIPTOR_EX* pins) {
+  return MakeDescriptorSet<Family::kMaxVideoChannels>([pins](ULONG ch) {
+    return MakeVideoFilterDescriptor<Family>(pins, &kChannelComponentIds<Family::kMaxVideoChannels>[ch]);
+  });
 }
 
 }  // namespace forms

@@ -1,5 +1,5 @@
-// Board family 1's audio capture: the audio forms over family 1's description, under the names its filters and
-// descriptors use.
+// Board family 1's audio capture: the audio forms over family 1's description under family 1's names, through which
+// the audio suites drive the forms.
 #pragma once
 
 #include "driver/common/kernel.h"

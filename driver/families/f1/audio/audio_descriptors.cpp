@@ -2,8 +2,6 @@
 // audio descriptor makers.
 #include "driver/families/f1/audio/audio_descriptors.h"
 
-#include "driver/families/f1/audio/audio_capture.h"
-
 namespace family1 {
 namespace {
 

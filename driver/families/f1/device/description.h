@@ -17,6 +17,7 @@ struct Description {
   static constexpr ULONG kCaptureBufferSize = 4608000;  // 1920 x 1200 x 2: the largest accepted input in YUY2
   static constexpr ULONG kDmaBlocks = 4;                // one per video channel
   static constexpr ULONG kDmaBlockSize = 0x500000;
+  static constexpr ULONG kAudioChunkSize = 4096;    // one half of an audio area
   static constexpr ULONG kAudioAreaSize = 0xA000;   // the last bytes of each block
   static constexpr ULONG kLineInAreaSize = 0x5000;  // the last bytes of block 0
   static constexpr bool kLogsVideoSlotRelease = true;

@@ -3,20 +3,9 @@
 
 #include "driver/common/kernel.h"
 #include "driver/families/f1/device/description.h"
-#include "driver/forms/device/audio_half_delivery.h"
-#include "driver/forms/device/board_access.h"
-#include "driver/forms/device/capture_engine_control.h"
-#include "driver/forms/device/channel_format.h"
-#include "driver/forms/device/channel_work.h"
-#include "driver/forms/device/client_slots.h"
-#include "driver/forms/device/device_power.h"
-#include "driver/forms/device/device_resources.h"
-#include "driver/forms/device/dma_blocks.h"
-#include "driver/forms/device/filter_factories.h"
+#include "driver/forms/device/capture_device.h"
 #include "driver/forms/device/frame_split.h"
-#include "driver/forms/device/input_monitor.h"
-#include "driver/forms/device/pcie_link.h"
-#include "driver/forms/device/picture_controls.h"
+#include "driver/forms/device/two_part_board.h"
 #include "driver/forms/device/two_part_delivery.h"
 
 namespace family1 {
@@ -27,14 +16,10 @@ constexpr ULONG kLineInIndex = Description::kLineInIndex;
 constexpr ULONG kSlotsPerChannel = Description::kSlotsPerChannel;
 constexpr ULONG kNoSlot = kSlotsPerChannel;
 constexpr ULONG kCaptureBuffersPerSlot = Description::kCaptureBuffersPerSlot;
-constexpr ULONG kAudioBuffersPerSlot = Description::kAudioBuffersPerSlot;
 constexpr ULONG kDmaBlocks = Description::kDmaBlocks;
 constexpr ULONG kDmaBlockSize = Description::kDmaBlockSize;
-constexpr ULONG kAudioAreaSize = Description::kAudioAreaSize;
-constexpr ULONG kLineInAreaSize = Description::kLineInAreaSize;
-constexpr ULONG kAudioChunkSize = 4096;  // one half of an audio area
+constexpr ULONG kAudioChunkSize = Description::kAudioChunkSize;
 constexpr ULONG kCaptureBufferSize = Description::kCaptureBufferSize;
-constexpr ULONG kFrameSentinel = forms::kFrameSentinel;
 constexpr ULONG kFormatCodeYuy2 = forms::kFormatCodeYuy2;
 constexpr ULONG kPowerD0 = forms::kPowerD0;
 
@@ -46,7 +31,6 @@ using AudioSlots = forms::AudioSlots<Description>;
 using FrameSplit = forms::FrameSplit;
 using forms::SplitFrame;
 using forms::TransportFrameBytes;
-using forms::TransportLineBytes;
 
 struct Device;
 struct ChannelWorkContext {
@@ -57,26 +41,12 @@ struct ChannelWorkContext {
 // The board's interrupt routine, which the start resources connect.
 BOOLEAN InterruptService(PKINTERRUPT interrupt, PVOID context);
 
-// The shared forms over family 1's description hold the client slots, the frame-part and audio-half delivery, the
-// channels' run state and interrupt hand-over, the polling loop and input checks, the filter factories, the power
-// state, the guarded register access, the start resources and the link report, the picture controls, the DMA blocks
-// and the capture engine's control; the members below are family 1's own, with the hooks the forms call.
-struct Device : forms::ClientSlots<Description>,
+// The device forms over family 1's description (see CaptureDevice) and its frame-part delivery from the two-part
+// board's registers; the members below are family 1's own, with the hooks the forms call.
+struct Device : forms::CaptureDevice<Description, Device, InterruptService>,
                 forms::TwoPartDelivery<Description, Device>,
-                forms::AudioHalfDelivery<Description, Device>,
-                forms::InputMonitor<Description, Device>,
-                forms::FilterFactories<Description, Device>,
-                forms::ChannelWork<Description, Device>,
-                forms::DevicePower<Device>,
-                forms::BoardAccess<Device>,
-                forms::DeviceResources<Device, InterruptService>,
-                forms::PcieLink<Device>,
-                forms::PictureControls<Description>,
-                forms::DmaBlocks<Description, Device>,
-                forms::CaptureEngineControl<Description, Device> {
+                forms::TwoPartBoard<Description, Device> {
   ULONG m_bReferenceNv12;
-  USHORT m_wDeviceId;
-  USHORT m_wVendorId;
   volatile LONG m_bStopping;
   UCHAR m_bStopComplete;
   UCHAR m_bRundownWaited;
@@ -88,17 +58,8 @@ struct Device : forms::ClientSlots<Description>,
   volatile LONG m_bWorkQueued[kMaxVideoChannels];
   volatile LONG m_bWorkBusy[kMaxVideoChannels];
   KDPC m_VideoDpc[kMaxVideoChannels];
-  KDPC m_AudioDpc[kAudioChannels];
-  ULONG m_nVideoChannels;
-  ULONG m_nLineIn;
-  ULONG HW_VER;
-  ULONG m_bExtendedStatus;
   UCHAR m_nHwMinor;
-  ULONG m_nTransport;
-  ULONG m_bHwProcAmp;
-  ULONG m_nBoardIndex;
   LONGLONG m_llFrameRateValue[kMaxVideoChannels];
-  PKSDEVICE m_pKsDevice;
 
   // Identification.
   LONG GetHardWare();
@@ -107,22 +68,11 @@ struct Device : forms::ClientSlots<Description>,
   // Start-up.
   NTSTATUS StartKSThread();
 
-  // The DMA blocks' and the capture engine's view of family 1 (the forms' hooks): block i holds channel i's frame
-  // parts, the interrupt sources of the board's channels, what the engine's reset makes void, and the rundown
-  // reference around a channel start or stop.
-  ULONG PartLengthOfBlock(ULONG i);
+  // The capture engine's view of family 1 (the forms' hooks): the interrupt sources of the board's channels, and the
+  // rundown reference around a channel start or stop.
   ULONG InterruptEnableMask();
-  void OnEngineReset();
   bool BeginBoardAccess();
   void EndBoardAccess();
-
-  // The delivery's view of the board (the frame-part forms' hooks): where channel ch's parts land, whether the
-  // board still reports the input geometry, the last part it reports landed, and the first-part length.
-  PUCHAR FrameBlock(ULONG ch);
-  bool BoardReportsGeometry(ULONG ch, ULONG width, ULONG height, ULONG interlaced);
-  bool LatestPartIsSecondOf(ULONG ch, ULONG seq);
-  ULONG LatestPartSequence(ULONG ch);
-  void ProgramPartLength(ULONG ch, ULONG firstLength);
 
   // Input monitor: the input rule.
   bool AcceptsInput(ULONG width, ULONG height, ULONG interlaced);
@@ -138,7 +88,6 @@ struct Device : forms::ClientSlots<Description>,
 // Thread, interrupt, DPC and work-item routines.
 void KSThread(PVOID context);
 void VideoDpc(PKDPC dpc, PVOID context, PVOID channel, PVOID device);
-void AudioDpc(PKDPC dpc, PVOID context, PVOID channel, PVOID device);
 void VideoWorkItem(PVOID context);
 
 inline Device* DeviceOf(PKSDEVICE device) { return static_cast<Device*>(device->Context); }

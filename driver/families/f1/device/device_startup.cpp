@@ -1,58 +1,26 @@
 // Board family 1's Add and Start: the Device context and its defaults, what a start resets or refuses before the
 // shared start sequence runs, and when the polling thread may start.
-#include "driver/common/pool_tag.h"
 #include "driver/common/shared_word.h"
 #include "driver/families/f1/device/device.h"
 #include "driver/families/f1/device/pnp_callbacks.h"
+#include "driver/forms/device/device_context.h"
 
 namespace family1 {
-namespace {
-
-constexpr ULONG kDeviceTag = PoolTag("KCNw");
-
-void FreeDeviceContext(PVOID context) { ExFreePoolWithTag(context, kDeviceTag); }
-
-void InitializeChannelDefaults(Device* device, ULONG ch) {
-  device->m_WorkContext[ch] = ChannelWorkContext{device, ch};
-  ExInitializeWorkItem(&device->m_WorkItem[ch], VideoWorkItem, &device->m_WorkContext[ch]);
-  device->SetFrameSplit(ch, 1920, 1080);
-  device->m_bNoSignal[ch] = 1;
-  forms::ResetChannelFormats(device->m_ChannelFormat[ch], kFormatCodeYuy2);
-  device->ResetPictureControls(ch);
-}
-
-}  // namespace
 
 NTSTATUS PnpAdd(PKSDEVICE ksDevice, Device::FilterFactoryCreator createFilterFactories) {
-  auto* device = static_cast<Device*>(ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(Device), kDeviceTag));
+  Device* device = forms::AllocateDeviceContext<Device>();
   if (device == nullptr) return STATUS_INSUFFICIENT_RESOURCES;
-  RtlZeroMemory(device, sizeof(Device));
-  device->m_pKsDevice = ksDevice;
-  device->m_pCreateFilterFactories = createFilterFactories;
   ExInitializeRundownProtection(&device->m_RundownRef);
   device->m_bThreadStopRequest = 1;
   device->m_dwPowerState = kPowerD0;
-  device->m_nAudioChunkSize = kAudioChunkSize;
-  device->m_nDmaBlockSize = kDmaBlockSize;
-  for (ULONG ch = 0; ch < kMaxVideoChannels; ++ch) InitializeChannelDefaults(device, ch);
-  device->InitializeSlotEvents();
-  for (KEVENT& gate : device->m_AudioChannelGate) KeInitializeEvent(&gate, SynchronizationEvent, TRUE);
-
-  device->m_wVendorId = static_cast<USHORT>(device->ReadPciIdDword());
-  device->m_wDeviceId = device->ReadPciDeviceId();
-  device->m_nDmaBlocks = kDmaBlocks;
-  for (ULONG ch = 0; ch < kMaxVideoChannels; ++ch) KeInitializeDpc(&device->m_VideoDpc[ch], VideoDpc, device);
-  for (ULONG a = 0; a < kAudioChannels; ++a) KeInitializeDpc(&device->m_AudioDpc[a], AudioDpc, device);
-
-  KsAcquireDevice(ksDevice);
-  NTSTATUS status = KsAddItemToObjectBag(ksDevice->Bag, device, FreeDeviceContext);
-  KsReleaseDevice(ksDevice);
-  if (!NT_SUCCESS(status)) {
-    FreeDeviceContext(device);
-    return status;
+  device->InitializeCaptureDevice(ksDevice, createFilterFactories);
+  for (ULONG ch = 0; ch < kMaxVideoChannels; ++ch) {
+    device->m_WorkContext[ch] = ChannelWorkContext{device, ch};
+    ExInitializeWorkItem(&device->m_WorkItem[ch], VideoWorkItem, &device->m_WorkContext[ch]);
+    KeInitializeDpc(&device->m_VideoDpc[ch], VideoDpc, device);
+    device->SetFrameSplit(ch, 1920, 1080);
   }
-  ksDevice->Context = device;
-  return STATUS_SUCCESS;
+  return forms::AttachDeviceContext(ksDevice, device);
 }
 
 NTSTATUS PnpStart(PKSDEVICE ksDevice, PIRP irp, PCM_RESOURCE_LIST translated, PCM_RESOURCE_LIST untranslated) {

@@ -32,9 +32,9 @@ ChannelCounts CountsForDevice(USHORT deviceId) {
 LONG Device::GetHardWare() {
   ULONG version = ReadRegister(reg::kHwVersion);
   m_bReferenceNv12 = 0;
-  m_nHwMinor = static_cast<UCHAR>(version >> 16);
-  HW_VER = (version >> 8) & 0xFF;
-  m_nTransport = version >> 28;
+  m_nHwMinor = static_cast<UCHAR>(forms::reg::MinorVersionOf(version));
+  HW_VER = forms::reg::HwVersionOf(version);
+  m_nTransport = forms::reg::TransportOf(version);
 
   if (HW_VER == 123 && m_nHwMinor == 1) {
     ULONG config = ReadRegister(reg::kLinkConfig);
@@ -43,7 +43,7 @@ LONG Device::GetHardWare() {
       const bool fastLink = (link & 1) != 0;
       WriteRegister(reg::kLinkConfig, (config & 0x7F) | (fastLink ? 0 : reg::kLinkConfigSlowLink));
       version = ReadRegister(reg::kHwVersion);
-      m_nTransport = version >> 28;
+      m_nTransport = forms::reg::TransportOf(version);
       m_bReferenceNv12 = m_nTransport == 1 ? 1 : 0;
       DbgPrint("[ZR] HW=123.1 selection=%s Link=%s transport=%s\n", "auto", fastLink ? "5GT/s" : "2.5GT/s",
                m_nTransport == 1 ? "12bpp reference NV12" : "16bpp YUY2");
@@ -51,10 +51,7 @@ LONG Device::GetHardWare() {
   }
   m_nBoardIndex = (version >> 24) & 3;
 
-  WriteRegister(reg::kControl, reg::kControlStop);
-  BusyWaitUs(100);
-  WriteRegister(reg::kControl, reg::kControlIdleRequest);
-  BusyWaitUs(500);
+  RequestEngineIdle();
 
   // Every start cuts the frames at 1920 x 1080; the stored input goes back with the split.
   for (ULONG ch = 0; ch < kMaxVideoChannels; ++ch) {

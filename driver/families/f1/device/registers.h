@@ -38,14 +38,10 @@ using forms::reg::PhyAddrLow;
 using forms::reg::VideoDmaAddr;
 
 constexpr ULONG kLinkConfig = 0x4018;
-constexpr ULONG VideoPartStatus(ULONG channel) { return 0x4080 + 4 * channel; }
-// REG_VIDEO_PART_STATUS: bit 0 set for a first part, bits 1-16 the frame's sequence number.
-constexpr ULONG kPartFirst = 1u << 0;
-constexpr ULONG kPartSequenceShift = 1;
+// REG_VIDEO_PART_STATUS: bits 1-16 the frame's sequence number.
 constexpr ULONG kPartSequenceMask = 0xFFFF;
-constexpr ULONG kPartStatusMask = kPartSequenceMask << kPartSequenceShift | kPartFirst;
-// Audio channels 0 to 3 at 0x40A0 + 4a; the line-in (audio index 4) lands on 0x40B0.
-constexpr ULONG AudioHalfStatus(ULONG channel) { return 0x40A0 + 4 * channel; }
+// Audio channels 0 to 3 at REG_AUDIO_HALF_STATUS a; the line-in (audio index 4) lands on 0x40B0.
+using forms::reg::AudioHalfStatus;
 
 constexpr ULONG kLineInStatusBit = 1u << 12;
 

@@ -10,6 +10,7 @@
 #include "driver/forms/video/filter_extras.h"
 #include "driver/forms/video/pin_work_frames.h"
 #include "driver/forms/video/video_forms_fwd.h"
+#include "driver/forms/video/video_pool_tags.h"
 #include "driver/lib/imaging/area_scale.h"
 #include "driver/lib/imaging/scaler.h"
 #include "driver/lib/imaging/transport_decode.h"
@@ -26,12 +27,10 @@ LONG FillVideoFrame(forms::CVideoCapturePin<VideoFamily>* pin, ULONG channel, PU
 // Fills `answer` (always its channel); true when the channel has a valid input and Width and Height were filled.
 bool GetInputSignalInfo(const forms::CVideoCaptureFilter<VideoFamily>* filter, CaptureChannelInfo* answer);
 
-struct VideoFamily : forms::DeviceFormsAccess<family1::Device> {
-  static constexpr ULONG kMaxVideoChannels = family1::kMaxVideoChannels;
-  static constexpr ULONG kSlotsPerChannel = family1::kSlotsPerChannel;
-  static constexpr ULONG kNoSlot = family1::kNoSlot;
-  static constexpr ULONG kCaptureBuffersPerSlot = family1::kCaptureBuffersPerSlot;
-  static constexpr ULONG kVideoPinCount = 2;  // capture pin, preview pin
+// Its pins' format copies and message-frame buffers are tagged.
+struct VideoFamily : forms::DeviceVideoFamily<Description, family1::Device>,
+                     forms::VideoPoolTags<PoolTag("Zqvh"), PoolTag("Zqvh")>,
+                     forms::SharedVideoLogTexts {
   static constexpr ULONG kVideoRangeCount = family1::kVideoRangeCount;
   static constexpr PKSDATARANGE* kDataRanges = VideoDataRangeList.Entries;
   // A pin's decode, scale and rotate frames of 1920 x 1200 x 2 bytes, its area-scaler tables and its state steps.
@@ -46,22 +45,12 @@ struct VideoFamily : forms::DeviceFormsAccess<family1::Device> {
   static bool ReferenceNv12(const Device* device) { return device->m_bReferenceNv12 != 0; }
   static constexpr imaging::ScalerLimits kScalerLimits = imaging::kScalerLimits1920;
 
-  static constexpr ULONG kFilterContextTag = PoolTag("KCNw");
-  static constexpr ULONG kDescriptorEditTag = PoolTag("Zqvh");  // Match Input's copies of the descriptors
-  static constexpr ULONG kPinTag = PoolTag("KCNw");
-  static constexpr ULONG kPinDescriptorTag = PoolTag("ShCa");    // a pin's copy of its descriptor and framing
-  static constexpr ULONG kPinFormatTag = PoolTag("Zqvh");        // a pin's format copy
-  static constexpr ULONG kPinBufferTag = PoolTag("Zqvh");        // a pin's message-frame buffer
-
-  static constexpr char kLogAcquired[] = "[ZR]ACQUIRE [%d] Id=%u ref=%ld VideoInfoIndex=%d Active=%d";
-  static constexpr char kLogAcquireFailed[] = "[ZR]ACQUIRE alloc failed pinId=%u ref=%ld idx=%d ret=%d";
   static constexpr char kLogRefCountNegative[] = "[ZR][LIFE][ERR] VideoPinRefCount negative pinId=%u ref=%ld\n";
   static constexpr char kLogStopIgnored[] = "[ZR][LIFE] Stop ignored pinId=%u counted=%d decDone=%d currRef=%ld\n";
   static constexpr char kLogStopDrainTimeout[] =
       "[ZR][LIFE][WARN] Stop drain timeout pinId=%u ref=%ld videoIndex=%d inProcess=%ld - skip RleaseVideoBuffer\n";
   static constexpr char kLogReleaseBegin[] = "[ZR][LIFE] RleaseVideoBuffer begin pinId=%u ref=%ld videoIndex=%d\n";
   static constexpr char kLogReleaseEnd[] = "[ZR][LIFE] RleaseVideoBuffer end pinId=%u videoIndex=%d\n";
-  static constexpr char kLogFilterDrainTimeout[] = "[ZR][LIFE][WARN] Filter destructor drain timeout inProcess=%ld";
 
   // Family 1's own frame fill and input read, and what a pin does on finding the board gone.
   static constexpr auto FillVideoFrame = &family1::FillVideoFrame;

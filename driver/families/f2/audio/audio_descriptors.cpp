@@ -1,8 +1,6 @@
 // Board family 2's audio filter descriptors, built with the audio descriptor makers.
 #include "driver/families/f2/audio/audio_descriptors.h"
 
-#include "driver/families/f2/audio/audio_capture.h"
-
 namespace family2 {
 namespace {
 

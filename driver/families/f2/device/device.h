@@ -5,36 +5,19 @@
 #include "driver/common/kernel.h"
 #include "driver/families/f2/device/description.h"
 #include "driver/families/f2/device/frame_segments.h"
-#include "driver/forms/device/audio_half_delivery.h"
-#include "driver/forms/device/board_access.h"
-#include "driver/forms/device/capture_engine_control.h"
-#include "driver/forms/device/channel_format.h"
-#include "driver/forms/device/channel_work.h"
-#include "driver/forms/device/client_slots.h"
-#include "driver/forms/device/device_power.h"
-#include "driver/forms/device/device_resources.h"
-#include "driver/forms/device/dma_blocks.h"
-#include "driver/forms/device/filter_factories.h"
 #include "driver/forms/device/frame_split.h"
-#include "driver/forms/device/input_monitor.h"
-#include "driver/forms/device/pcie_link.h"
-#include "driver/forms/device/picture_controls.h"
-#include "driver/forms/device/second_generation.h"
+#include "driver/forms/device/second_generation_device.h"
 
 namespace family2 {
 
 constexpr ULONG kMaxVideoChannels = Description::kMaxVideoChannels;
-constexpr ULONG kAudioChannels = Description::kAudioChannels;
 constexpr ULONG kLineInIndex = Description::kLineInIndex;
 constexpr ULONG kSlotsPerChannel = Description::kSlotsPerChannel;
 constexpr ULONG kNoSlot = kSlotsPerChannel;
 constexpr ULONG kCaptureBuffersPerSlot = Description::kCaptureBuffersPerSlot;
-constexpr ULONG kAudioBuffersPerSlot = Description::kAudioBuffersPerSlot;
 constexpr ULONG kDmaBlocks = Description::kDmaBlocks;
 constexpr ULONG kAudioChunkSize = Description::kAudioChunkSize;
 constexpr ULONG kFrameSentinel = forms::kFrameSentinel;
-constexpr ULONG kFormatCodeYuy2 = forms::kFormatCodeYuy2;
-constexpr ULONG kPowerD0 = forms::kPowerD0;
 
 using ChannelFormat = forms::ChannelFormat;
 using FrameBufferState = forms::FrameBufferState;
@@ -44,39 +27,14 @@ using AudioSlots = forms::AudioSlots<Description>;
 // The board's interrupt routine, which the start resources connect; its context is the Device.
 BOOLEAN InterruptService(PKINTERRUPT interrupt, PVOID context);
 
-// The shared forms over family 2's description hold the client slots, the audio-half delivery, the polling checks,
-// the filter factories, the channels' run state and interrupt hand-over, the power state, the guarded register
-// access, the start resources and the link report, the picture controls, the DMA blocks, the capture engine's
-// control and the second-generation life cycle; the members below are family 2's own, with the hooks the forms call.
+// The device forms and the second-generation life cycle over family 2's description (see SecondGenerationDevice):
+// one video channel, and a line-in on one model. The members below are family 2's own, with the hooks the forms call.
 //
 // What the video side reads: m_VideoSlots, m_ChannelFormat (record 0 of channel 0 holds the stored input geometry:
 // width, height per field, interlaced; valid while m_bNoSignal[0] is 0), m_bNoSignal, m_bHwProcAmp, the picture
 // controls m_nContrast to m_nSharpness, m_FormatLock, and MarkAbnormalExit() where a pin finds the board lost.
-struct Device : forms::ClientSlots<Description>,
-                forms::AudioHalfDelivery<Description, Device>,
-                forms::InputMonitor<Description, Device>,
-                forms::FilterFactories<Description, Device>,
-                forms::ChannelWork<Description, Device>,
-                forms::DevicePower<Device>,
-                forms::BoardAccess<Device>,
-                forms::DeviceResources<Device, InterruptService>,
-                forms::PcieLink<Device>,
-                forms::PictureControls<Description>,
-                forms::DmaBlocks<Description, Device>,
-                forms::CaptureEngineControl<Description, Device>,
-                forms::SecondGenerationLifeCycle<Description, Device> {
-  USHORT m_wDeviceId;
-  USHORT m_wVendorId;
-  KDPC m_AudioDpc[kAudioChannels];
-  ULONG m_nVideoChannels;  // 1
-  ULONG m_nLineIn;         // 1 on the line-in model, else 0
-  ULONG HW_VER;
-  UCHAR m_nHwMinor;        // stored, not used
-  ULONG m_nTransport;
-  ULONG m_nBoardIndex;     // 0 to 15
-  ULONG m_bExtendedStatus;  // the board reports input rate and HDCP state and takes the output format
-  ULONG m_bHwProcAmp;       // the board applies the picture controls
-  PKSDEVICE m_pKsDevice;
+struct Device : forms::SecondGenerationDevice<Description, Device, InterruptService> {
+  UCHAR m_nHwMinor;  // stored, not used
 
   // The four segments of channel 0's frame, as programmed into the board and copied by the delivery.
   FrameSegmentRecords m_FrameSegments;

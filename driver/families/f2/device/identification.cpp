@@ -20,10 +20,7 @@ LONG Device::GetHardWare() {
   m_nBoardIndex = reg::BoardIndexOf(version);
   m_nTransport = reg::TransportOf(version);
 
-  WriteRegister(forms::reg::kControl, forms::reg::kControlStop);
-  BusyWaitUs(100);
-  WriteRegister(forms::reg::kControl, forms::reg::kControlIdleRequest);
-  BusyWaitUs(500);
+  RequestEngineIdle();
 
   // Every start begins at 1920 x 1080 with the segments cut for it; the first poll takes any other input, so an
   // input unchanged across a stop and start gets its segments again from the same stored geometry.

@@ -8,12 +8,11 @@
 
 namespace family2::reg {
 
-// REG_HW_VERSION: bits 8-15 the hardware version, 16-23 its minor number, 24-27 the board index (0 to 15), 28-31 the
-// transport.
-constexpr ULONG HwVersionOf(ULONG word) { return (word >> 8) & 0xFF; }
-constexpr ULONG MinorVersionOf(ULONG word) { return (word >> 16) & 0xFF; }
+// REG_HW_VERSION: bits 24-27 the board index (0 to 15).
+using forms::reg::HwVersionOf;
+using forms::reg::MinorVersionOf;
 constexpr ULONG BoardIndexOf(ULONG word) { return (word >> 24) & 0xF; }
-constexpr ULONG TransportOf(ULONG word) { return word >> 28; }
+using forms::reg::TransportOf;
 
 // From this hardware version the board reports input rate and HDCP state and takes the frame capacity; above it, it
 // also applies the picture controls.

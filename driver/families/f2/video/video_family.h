@@ -11,6 +11,7 @@
 #include "driver/forms/video/filter_extras.h"
 #include "driver/forms/video/pin_work_frames.h"
 #include "driver/forms/video/video_forms_fwd.h"
+#include "driver/forms/video/video_pool_tags.h"
 #include "driver/lib/imaging/area_scale.h"
 #include "driver/lib/imaging/scaler.h"
 #include "driver/lib/ks/capture_channel_info.h"
@@ -30,12 +31,10 @@ bool GetInputSignalInfo(const forms::CVideoCaptureFilter<VideoFamily>* filter, C
 // The snapshot frames' three-letter tag "iVs", as it reads in pool tools (the fourth byte 0).
 constexpr ULONG kSnapshotFrameTag = 'i' | 'V' << 8 | 's' << 16;
 
-struct VideoFamily : forms::DeviceFormsAccess<family2::Device> {
-  static constexpr ULONG kMaxVideoChannels = family2::kMaxVideoChannels;
-  static constexpr ULONG kSlotsPerChannel = family2::kSlotsPerChannel;
-  static constexpr ULONG kNoSlot = family2::kNoSlot;
-  static constexpr ULONG kCaptureBuffersPerSlot = family2::kCaptureBuffersPerSlot;
-  static constexpr ULONG kVideoPinCount = 2;  // capture pin, preview pin
+// Its pins' format copies and message-frame buffers are untagged.
+struct VideoFamily : forms::DeviceVideoFamily<Description, family2::Device>,
+                     forms::VideoPoolTags<0, 0>,
+                     forms::SharedVideoLogTexts {
   static constexpr ULONG kVideoRangeCount = family2::kVideoRangeCount;
   static constexpr PKSDATARANGE* kDataRanges = VideoDataRangeList.Entries;
   // A pin's two snapshot frames, its area-scaler tables for outputs up to 4096 x 4096, its state steps around the
@@ -49,19 +48,9 @@ struct VideoFamily : forms::DeviceFormsAccess<family2::Device> {
   static constexpr ULONG kMaxStoredInputWidth = 4096;
   static constexpr ULONG kMaxStoredInputHeight = 2560;
 
-  static constexpr ULONG kFilterContextTag = PoolTag("KCNw");
-  static constexpr ULONG kDescriptorEditTag = PoolTag("Zqvh");  // Match Input's copies of the descriptors
-  static constexpr ULONG kPinTag = PoolTag("KCNw");
-  static constexpr ULONG kPinDescriptorTag = PoolTag("ShCa");    // a pin's copy of its descriptor and framing
-  static constexpr ULONG kPinFormatTag = 0;                      // a pin's format copy: untagged
-  static constexpr ULONG kPinBufferTag = 0;                      // a pin's message-frame buffer: untagged
-
-  static constexpr char kLogAcquired[] = "[ZR]ACQUIRE [%d] Id=%u ref=%ld VideoInfoIndex=%d Active=%d";
-  static constexpr char kLogAcquireFailed[] = "[ZR]ACQUIRE alloc failed pinId=%u ref=%ld idx=%d ret=%d";
   static constexpr char kLogRefCountNegative[] = "ERROR: VideoPinRefCount negative! pinId=%u ref=%ld";
   static constexpr char kLogStopIgnored[] = "CVideoCapturePin::Stop ignored pinId=%u counted=%d decDone=%d currRef=%ld";
   static constexpr char kLogDrainTimeout[] = "[ZR][WARN] Stop/SetFormat process drain timeout inProcess=%ld\n";
-  static constexpr char kLogFilterDrainTimeout[] = "[ZR][LIFE][WARN] Filter destructor drain timeout inProcess=%ld";
 
   // Family 2's frame fill and stored-input read; a pin finding the board gone asks for the abnormal-exit teardown.
   static constexpr auto FillVideoFrame = &family2::FillVideoFrame;

@@ -1,8 +1,6 @@
 // Board family 3's audio filter descriptors, built with the audio descriptor makers.
 #include "driver/families/f3/audio/audio_descriptors.h"
 
-#include "driver/families/f3/audio/audio_capture.h"
-
 namespace family3 {
 namespace {
 

@@ -1,20 +1,13 @@
-// Board family 3's description for the audio forms: its device and audio counts, capture pin and pool tags.
+// Board family 3's description for the audio forms: the shared one over its device description and Device.
 #pragma once
 
 #include "driver/common/kernel.h"
-#include "driver/common/pool_tag.h"
 #include "driver/families/f3/device/device.h"
-#include "driver/forms/audio/device_access.h"
+#include "driver/forms/audio/device_audio_family.h"
 
 namespace family3 {
 
 // Audio channels: the one-input model's embedded audio at index 0; the four-input model has none.
-struct AudioFamily : forms::DeviceFormsAudioAccess<Description, family3::Device> {
-  static constexpr ULONG kAudioCapturePinId = 0;  // the capture pin; the bridge pin is 1
-
-  static constexpr ULONG kFilterContextTag = PoolTag("KCNw");
-  static constexpr ULONG kPinTag = PoolTag("KCNw");
-  static constexpr ULONG kRingTag = PoolTag("ALF1");
-};
+using AudioFamily = forms::DeviceAudioFamily<Description, Device>;
 
 }  // namespace family3

@@ -5,21 +5,8 @@
 
 #include "driver/common/kernel.h"
 #include "driver/families/f3/device/description.h"
-#include "driver/forms/device/audio_half_delivery.h"
-#include "driver/forms/device/board_access.h"
-#include "driver/forms/device/capture_engine_control.h"
-#include "driver/forms/device/channel_format.h"
-#include "driver/forms/device/channel_work.h"
-#include "driver/forms/device/client_slots.h"
-#include "driver/forms/device/device_power.h"
-#include "driver/forms/device/device_resources.h"
-#include "driver/forms/device/dma_blocks.h"
-#include "driver/forms/device/filter_factories.h"
-#include "driver/forms/device/frame_split.h"
-#include "driver/forms/device/input_monitor.h"
-#include "driver/forms/device/pcie_link.h"
-#include "driver/forms/device/picture_controls.h"
-#include "driver/forms/device/second_generation.h"
+#include "driver/forms/device/second_generation_device.h"
+#include "driver/forms/device/two_part_board.h"
 #include "driver/forms/device/two_part_delivery.h"
 
 namespace family3 {
@@ -29,11 +16,7 @@ constexpr ULONG kAudioChannels = Description::kAudioChannels;
 constexpr ULONG kSlotsPerChannel = Description::kSlotsPerChannel;
 constexpr ULONG kNoSlot = kSlotsPerChannel;
 constexpr ULONG kCaptureBuffersPerSlot = Description::kCaptureBuffersPerSlot;
-constexpr ULONG kAudioBuffersPerSlot = Description::kAudioBuffersPerSlot;
 constexpr ULONG kAudioChunkSize = Description::kAudioChunkSize;
-constexpr ULONG kFrameSentinel = forms::kFrameSentinel;
-constexpr ULONG kFormatCodeYuy2 = forms::kFormatCodeYuy2;
-constexpr ULONG kPowerD0 = forms::kPowerD0;
 
 using ChannelFormat = forms::ChannelFormat;
 using FrameBufferState = forms::FrameBufferState;
@@ -43,61 +26,26 @@ using AudioSlots = forms::AudioSlots<Description>;
 // The board's interrupt routine, which the start resources connect; its context is the Device.
 BOOLEAN InterruptService(PKINTERRUPT interrupt, PVOID context);
 
-// The shared forms over family 3's description hold the client slots, the frame-part and audio-half delivery, the
-// polling checks, the filter factories, the channels' run state and interrupt hand-over, the power state, the guarded
-// register access, the start resources and the link report, the picture controls, the DMA blocks, the capture
-// engine's control and the second-generation life cycle; the members below are family 3's own, with the hooks the
-// forms call.
+// The device forms and the second-generation life cycle over family 3's description (see SecondGenerationDevice),
+// with its frame-part delivery from the two-part board's registers: one video input with embedded audio, or four
+// without; no model has a line-in. The members below are family 3's own, with the hooks the forms call.
 //
 // What the video side reads: m_VideoSlots, m_ChannelFormat (record 0 of channel ch holds the stored input geometry:
 // width, height per field, interlaced; valid while m_bNoSignal[ch] is 0), m_bNoSignal, m_bHwProcAmp, m_nTransport,
 // the picture controls m_nContrast to m_nSharpness, m_FormatLock, the link facts m_nLinkWidth and m_nLinkSpeed, and
 // MarkAbnormalExit() where a pin finds the board lost.
-struct Device : forms::ClientSlots<Description>,
+struct Device : forms::SecondGenerationDevice<Description, Device, InterruptService>,
                 forms::TwoPartDelivery<Description, Device>,
-                forms::AudioHalfDelivery<Description, Device>,
-                forms::InputMonitor<Description, Device>,
-                forms::FilterFactories<Description, Device>,
-                forms::ChannelWork<Description, Device>,
-                forms::DevicePower<Device>,
-                forms::BoardAccess<Device>,
-                forms::DeviceResources<Device, InterruptService>,
-                forms::PcieLink<Device>,
-                forms::PictureControls<Description>,
-                forms::DmaBlocks<Description, Device>,
-                forms::CaptureEngineControl<Description, Device>,
-                forms::SecondGenerationLifeCycle<Description, Device> {
-  USHORT m_wDeviceId;
-  USHORT m_wVendorId;
-  KDPC m_AudioDpc[kAudioChannels];
-  ULONG m_nVideoChannels;   // 1 on the one-input model, 4 on the other
-  ULONG m_bHasAudio;        // 1 on the one-input model: its embedded audio is audio channel 0
-  ULONG m_nLineIn;          // always 0: no model has a line-in
-  ULONG HW_VER;
-  ULONG m_nTransport;
-  ULONG m_nBoardIndex;      // 0 to 3
-  ULONG m_bExtendedStatus;  // the board reports input rate and HDCP state and takes the output format
-  ULONG m_bHwProcAmp;       // the board applies the picture controls
-  PKSDEVICE m_pKsDevice;
+                forms::TwoPartBoard<Description, Device> {
+  ULONG m_bHasAudio;  // 1 on the one-input model: its embedded audio is audio channel 0
 
   // Identification: versions, board index and transport, the counts of the model and what its version adds; every
   // channel's split and stored geometry back to where Add left them.
   LONG GetHardWare();
   void SetChannelCounts();
 
-  // The DMA blocks' and the capture engine's view of family 3 (the forms' hooks): block i holds channel i's frame
-  // parts, the interrupt sources the board raises, and what the engine's reset makes void.
-  ULONG PartLengthOfBlock(ULONG i);
+  // The capture engine's view of family 3 (the forms' hook): the interrupt sources the board raises.
   ULONG InterruptEnableMask();
-  void OnEngineReset();
-
-  // The delivery's view of the board (the frame-part forms' hooks): where channel ch's parts land, whether the
-  // board still reports the input geometry, the last part it reports landed, and the first-part length.
-  PUCHAR FrameBlock(ULONG ch);
-  bool BoardReportsGeometry(ULONG ch, ULONG width, ULONG height, ULONG interlaced);
-  bool LatestPartIsSecondOf(ULONG ch, ULONG seq);
-  ULONG LatestPartSequence(ULONG ch);
-  void ProgramPartLength(ULONG ch, ULONG firstLength);
 
   // The polling checks' view: the family's input rule on a w x h input (lines per field when interlaced).
   forms::InputVerdict InputVerdictOf(ULONG width, ULONG height, ULONG interlaced);

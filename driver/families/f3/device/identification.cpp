@@ -13,10 +13,7 @@ LONG Device::GetHardWare() {
   m_nBoardIndex = reg::BoardIndexOf(version);
   m_nTransport = reg::TransportOf(version);
 
-  WriteRegister(forms::reg::kControl, forms::reg::kControlStop);
-  BusyWaitUs(100);
-  WriteRegister(forms::reg::kControl, forms::reg::kControlIdleRequest);
-  BusyWaitUs(500);
+  RequestEngineIdle();
 
   // Every start cuts the frames at 720 x 480, so the stored geometry goes back to what Add left too: the first poll
   // then takes the input again and cuts its frames at its own split, an input unchanged across a stop and start

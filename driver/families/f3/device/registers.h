@@ -9,20 +9,13 @@
 
 namespace family3::reg {
 
-// REG_HW_VERSION: bits 8-15 the hardware version, 24-25 the board index (0 to 3), 28-31 the transport.
-constexpr ULONG HwVersionOf(ULONG word) { return (word >> 8) & 0xFF; }
+// REG_HW_VERSION: bits 24-25 the board index (0 to 3).
+using forms::reg::HwVersionOf;
 constexpr ULONG BoardIndexOf(ULONG word) { return (word >> 24) & 0x3; }
-constexpr ULONG TransportOf(ULONG word) { return word >> 28; }
+using forms::reg::TransportOf;
 
-// REG_VIDEO_PART_STATUS ch: bit 0 set for a frame's first part, bits 1-16 the frame's sequence number, the same for
-// both parts of one frame.
-constexpr ULONG VideoPartStatus(ULONG channel) { return 0x4080 + 4 * channel; }
-constexpr ULONG kPartFirst = 1u << 0;
-constexpr ULONG kPartSequenceShift = 1;
-constexpr ULONG kPartSequenceMask = 0xFFFF;
-constexpr ULONG kPartStatusMask = kPartSequenceMask << kPartSequenceShift | kPartFirst;
-// Bit 0 names the embedded audio's half just written: 1 for the first.
-constexpr ULONG kAudioHalfStatus = 0x40A0;
+// The embedded audio's half status.
+constexpr ULONG kAudioHalfStatus = forms::reg::AudioHalfStatus(0);
 
 // REG_INT_STATUS (write 1 to acknowledge): bit ch a frame part of video channel ch, bit 8 an embedded-audio half.
 constexpr ULONG VideoStatusBit(ULONG channel) { return 1u << channel; }

@@ -9,13 +9,15 @@
 #include "driver/families/f3/video/capture_defaults.h"
 #include "driver/forms/video/pin_work_frames.h"
 #include "driver/forms/video/video_forms_fwd.h"
+#include "driver/forms/video/video_pool_tags.h"
 #include "driver/lib/imaging/area_scale.h"
 #include "driver/lib/imaging/scaler.h"
 #include "driver/lib/imaging/transport_decode.h"
 
 namespace family3 {
 
-struct VideoChoices {
+// Its pins' format copies and message-frame buffers are tagged.
+struct VideoChoices : forms::VideoPoolTags<PoolTag("Zqvh"), PoolTag("Zqvh")>, forms::SharedVideoLogTexts {
   // A pin's decode, scale and rotate frames of one capture buffer each (1024 x 768 x 2 bytes), area tables for its
   // outputs (720 x 576 at most), and the reference steps with the read index left to RUN.
   using WorkFrames = forms::ReferenceWorkFrames<family3::kCaptureBufferSize>;
@@ -42,20 +44,10 @@ struct VideoChoices {
   static constexpr ULONG kDefaultCaptureSettings = family3::kDefaultCaptureSettings;
   static constexpr auto GetCaptureSettingsDefaults = &family3::GetCaptureSettingsDefaults;
 
-  static constexpr ULONG kFilterContextTag = PoolTag("KCNw");
-  static constexpr ULONG kDescriptorEditTag = PoolTag("Zqvh");  // Match Input's copies of the descriptors
-  static constexpr ULONG kPinTag = PoolTag("KCNw");
-  static constexpr ULONG kPinDescriptorTag = PoolTag("ShCa");    // a pin's copy of its descriptor and framing
-  static constexpr ULONG kPinFormatTag = PoolTag("Zqvh");        // a pin's format copy
-  static constexpr ULONG kPinBufferTag = PoolTag("Zqvh");        // a pin's message-frame buffer
-
-  static constexpr char kLogAcquired[] = "[ZR]ACQUIRE [%d] Id=%u ref=%ld VideoInfoIndex=%d Active=%d";
-  static constexpr char kLogAcquireFailed[] = "[ZR]ACQUIRE alloc failed pinId=%u ref=%ld idx=%d ret=%d";
   static constexpr char kLogRefCountNegative[] = "ERROR: VideoPinRefCount negative! pinId=%u ref=%ld";
   static constexpr char kLogStopIgnored[] = "CVideoCapturePin::Stop ignored pinId=%u counted=%d decDone=%d currRef=%ld";
   static constexpr char kLogStopDrainTimeout[] =
       "[ZR][LIFE][WARN] Stop drain timeout pinId=%u ref=%ld videoIndex=%d inProcess=%ld - skip RleaseVideoBuffer\n";
-  static constexpr char kLogFilterDrainTimeout[] = "[ZR][LIFE][WARN] Filter destructor drain timeout inProcess=%ld";
 };
 
 }  // namespace family3

@@ -23,12 +23,7 @@ LONG FillVideoFrame(forms::CVideoCapturePin<VideoFamily>* pin, ULONG channel, PU
 // filled.
 bool GetInputSignalInfo(const forms::CVideoCaptureFilter<VideoFamily>* filter, CaptureChannelInfo* answer);
 
-struct VideoFamily : forms::DeviceFormsAccess<family3::Device>, VideoChoices {
-  static constexpr ULONG kMaxVideoChannels = family3::kMaxVideoChannels;
-  static constexpr ULONG kSlotsPerChannel = family3::kSlotsPerChannel;
-  static constexpr ULONG kNoSlot = family3::kNoSlot;
-  static constexpr ULONG kCaptureBuffersPerSlot = family3::kCaptureBuffersPerSlot;
-  static constexpr ULONG kVideoPinCount = 2;  // capture pin, preview pin
+struct VideoFamily : forms::DeviceVideoFamily<Description, family3::Device>, VideoChoices {
   static constexpr ULONG kVideoRangeCount = family3::kVideoRangeCount;
   static constexpr PKSDATARANGE* kDataRanges = VideoDataRangeList.Entries;
   using FilterExtras = forms::NoFilterExtras;

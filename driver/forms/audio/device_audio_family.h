@@ -1,19 +1,27 @@
-// How the audio forms read a device built from the shared device forms: a family's audio description derives from
-// this and adds its capture pin and pool tags.
+// The audio description of a board family built on the shared device forms: how the audio forms read its Device,
+// its audio channel and slot counts, the capture pin's ID and the audio pool tags. A family's AudioFamily is this
+// over its device description and Device.
 #pragma once
 
 #include "driver/common/kernel.h"
+#include "driver/common/pool_tag.h"
 
 namespace forms {
 
 template <class Desc, class DeviceType>
-struct DeviceFormsAudioAccess {
+struct DeviceAudioFamily {
   using Device = DeviceType;
 
   static constexpr ULONG kAudioChannels = Desc::kAudioChannels;
   static constexpr ULONG kSlotsPerChannel = Desc::kSlotsPerChannel;
   static constexpr ULONG kNoSlot = Desc::kSlotsPerChannel;
   static constexpr ULONG kAudioBuffersPerSlot = Desc::kAudioBuffersPerSlot;
+
+  static constexpr ULONG kAudioCapturePinId = 0;  // the capture pin; the bridge pin is 1
+
+  static constexpr ULONG kFilterContextTag = PoolTag("KCNw");
+  static constexpr ULONG kPinTag = PoolTag("KCNw");
+  static constexpr ULONG kRingTag = PoolTag("ALF1");
 
   // The channel's client slots and their locks, and the bytes of one delivered chunk.
   static auto& AudioSlotsOf(Device* device, ULONG a) { return device->m_AudioSlots[a]; }
