@@ -70,12 +70,17 @@ void MarkConsumed(Device& device, bool firstHalf, ULONG lineBytes) {
   if (PiecesOf(device, firstHalf, lineBytes, pieces)) WriteSentinels(pieces);
 }
 
-// Whether the board still reports a second half as the last half that landed: a first half landing after it means
-// the board has moved on to the next frame, whose segments follow. The interrupt routine's resync flag says the same,
-// but only once that routine has run, which may come after the copy. A lost board reads all ones: no.
-bool SecondHalfStillLatest(Device& device) {
-  const ULONG status = device.ReadRegister(reg::kVideoPartStatus);
-  return status != forms::reg::kAllOnes && (status & reg::kFirstHalf) == 0;
+// Whether blocks 2 and 3, just copied as a second half, belong to the frame of the first half taken before it: the
+// sentinel that delivery left a line before the end of segment 1 is still in place. The board writes the segments in
+// order, so it writes blocks 2 and 3 again only after it has written block 1, which wipes that sentinel. Neither the
+// interrupt routine's resync flag nor the half latched from REG_VIDEO_PART_STATUS can tell: interrupts served late
+// merge into one, which reads only the last half, so a second half, the next first half and its second half may all
+// have landed unseen since the first half was taken.
+bool FirstHalfStillInBlocks(Device& device, ULONG lineBytes) {
+  HalfPieces first;
+  if (!PiecesOf(device, true, lineBytes, first)) return false;
+  KeMemoryBarrier();  // the copy's reads of blocks 2 and 3 come before this one
+  return ReadWord(first.sentinel[1]) == kFrameSentinel;
 }
 
 // Whether the half in `pieces` may be copied: a signal, no frame begun at old segment lengths still landing, a first
@@ -169,13 +174,15 @@ LONG Device::DeliverVideoFrame(ULONG ch) {
     KeReleaseInStackQueuedSpinLock(&lock);
     if (signal) KeSetEvent(&slots.Events[s], IO_NO_INCREMENT, FALSE);
   }
-  // A half that landed while this one was copied (the interrupt routine then asks for a resync) means the copy ran
-  // late, into the time the board writes these blocks again: they may hold the next frame's bytes already, and a
-  // second half copied so is dropped rather than delivered torn. Where the sentinels are checked, both halves are
-  // then marked consumed, the one the interrupt routine dropped included: unmarked, it would pass for fresh if its
-  // next signal came without new bytes. A sentinel that lands on bytes the board has already written again costs
-  // that half, never a torn frame. Where they are not checked, a sentinel is not written over bytes that may be new.
-  const bool undisturbed = LoadShared(m_bResync[ch]) == 0 && (firstHalf || SecondHalfStillLatest(*this));
+  // A half that landed while this one was copied (the interrupt routine then asks for a resync), or a first half
+  // landed over the one this second half would complete, means the copy ran late, into the time the board writes
+  // these blocks again: they may hold a later frame's bytes already, and a second half copied so is dropped rather
+  // than delivered torn. Where the sentinels are checked, both halves are then marked consumed, the one the interrupt
+  // routine dropped included: unmarked, it would pass for fresh if its next signal came without new bytes. A sentinel
+  // that lands on bytes the board has already written again costs that half, never a torn frame. Where they are not
+  // checked, a sentinel is not written over bytes that may be new.
+  const bool undisturbed =
+      LoadShared(m_bResync[ch]) == 0 && (firstHalf || FirstHalfStillInBlocks(*this, lineBytes));
   if (undisturbed || sentinelsChecked) WriteSentinels(pieces);
   if (!undisturbed && sentinelsChecked) MarkConsumed(*this, !firstHalf, lineBytes);
   if (!firstHalf) CompleteFrame(ch, frame, tookSecondHalf, undisturbed, width, height, interlaced);
