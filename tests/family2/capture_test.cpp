@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "driver/common/pci_ids.h"
-#include "sim/pattern/audio_tone.h"
 #include "sim/pattern/pattern_renderer.h"
 #include "sim/pattern/test_picture.h"
 #include "tests/family2/family2_fixture.h"
+#include "tests/support/audio_halves.h"
 
 namespace {
 
@@ -219,36 +219,9 @@ TEST(AudioCapture, HalvesOfTheEmbeddedAudioAndTheLineInReachEverySlotInOrder) {
     for (ULONG slot = 0; slot < family2::kSlotsPerChannel; ++slot) ASSERT_EQ(device->AllocAudioBuffer(a, slot), 0);
     device->StartAudioChannel(a);
     for (ULONG slot : {0u, 15u}) {
-      family2::AudioSlots& slots = device->m_AudioSlots[a];
-      ASSERT_TRUE(WaitUntil([&] { return LoadShared(slots.Valid[slot][3]) != 0; }));
-      std::vector<uint8_t> bytes;
-      KLOCK_QUEUE_HANDLE lock;
-      KeAcquireInStackQueuedSpinLock(&device->m_AudioSlotLock[a][slot], &lock);
-      for (ULONG b = 0; b < 4; ++b) {
-        EXPECT_EQ(slots.Lengths[slot][b], family2::kAudioChunkSize);
-        bytes.insert(bytes.end(), slots.Buffers[slot][b], slots.Buffers[slot][b] + family2::kAudioChunkSize);
-      }
-      KeReleaseInStackQueuedSpinLock(&lock);
-      // The right channel counts samples: a half that landed while its DPC was held off is lost whole, never torn.
-      constexpr ULONG kSamplesPerHalf = family2::kAudioChunkSize / 4;
-      uint64_t previousStart = 0;
-      for (ULONG b = 0; b < 4; ++b) {
-        const uint8_t* buffer = bytes.data() + b * family2::kAudioChunkSize;
-        int16_t first[2];
-        std::memcpy(first, buffer, sizeof first);
-        const uint64_t start = static_cast<uint16_t>(first[1]);
-        if (b > 0) {
-          ASSERT_GT(start, previousStart) << "buffer " << b;
-          ASSERT_EQ((start - previousStart) % kSamplesPerHalf, 0u) << "buffer " << b;
-        }
-        previousStart = start;
-        for (ULONG i = 0; i < kSamplesPerHalf; ++i) {
-          int16_t sample[2];
-          std::memcpy(sample, buffer + 4 * i, sizeof sample);
-          ASSERT_EQ(sample[1], sim::pattern::CounterSample(start + i)) << "buffer " << b << " sample " << i;
-          ASSERT_EQ(sample[0], sim::pattern::ToneSample(a, start + i)) << "buffer " << b << " sample " << i;
-        }
-      }
+      SCOPED_TRACE("slot " + std::to_string(slot));
+      ASSERT_NO_FATAL_FAILURE(
+          test_support::ExpectWholeHalvesOfTheToneInOrder(device, a, slot, family2::kAudioChunkSize, a));
     }
     device->StopAudioChannel(a);
     for (ULONG slot = 0; slot < family2::kSlotsPerChannel; ++slot) device->ReleaseAudioBuffer(a, slot);
