@@ -45,19 +45,8 @@ struct Board3OnBus {
   ~Board3OnBus() { board.Connect(nullptr); }
 
   void ProgramAndRun(uint32_t partLength) {
-    board.WriteRegister(reg::kControl, 0);
-    for (unsigned k = 0; k < 4; ++k) {
-      const uint64_t block = BlockBusAddress(k);
-      board.WriteRegister(reg::WindowHigh(k), static_cast<uint32_t>(block >> 32));
-      board.WriteRegister(reg::WindowLow(k), static_cast<uint32_t>(block) & 0xE0000000u);
-      board.WriteRegister(reg::VideoDmaAddr(k), DeviceAddress(k, block));
-      board.WriteRegister(reg::PartLength(k), partLength);
-      board.WriteRegister(reg::AudioDmaAddr(k), DeviceAddress(k, block + kAudioAreaOffset));
-    }
-    board.WriteRegister(reg::kIntEnable, 0x3FFFF);
-    board.WriteRegister(reg::kControl, reg::kControlReset);
-    board.WriteRegister(reg::kControl, 0x80FFFFFF);
-    board.WriteRegister(reg::kControl, 0x13);
+    sim_test::ProgramBlocks(board, [=](unsigned) { return partLength; });
+    sim_test::EnableAndRun(board);
   }
   bool WaitForParts(unsigned ch, size_t parts) {
     return bus.WaitFor([&](const std::vector<BusEvent>& events) { return VideoParts(events, ch).size() >= parts; });
