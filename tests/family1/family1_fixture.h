@@ -15,18 +15,13 @@
 #include "driver/dispatch/hardware_id_table.h"
 #include "platform/kernel/pnp_manager.h"
 #include "sim/family1/board1.h"
+#include "tests/support/input_rate.h"
 #include "tests/support/slot_client.h"
 #include "tests/support/wait_until.h"
 
 namespace family1_testing {
 
-// Under ThreadSanitizer every copy is many times slower, and a work item that cannot copy a part before the next one
-// lands drops the frame by design: inputs there run at a low rate so that frames still arrive.
-#if defined(__SANITIZE_THREAD__)
-constexpr uint32_t kInputRate = 6;
-#else
-constexpr uint32_t kInputRate = 60;
-#endif
+constexpr uint32_t kInputRate = test_support::InputRate(60);
 
 class Family1Board {
  public:

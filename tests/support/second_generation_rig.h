@@ -11,17 +11,12 @@
 #include "driver/forms/device/second_generation_dispatch.h"
 #include "platform/kernel/pnp_manager.h"
 #include "sim/input_state.h"
+#include "tests/support/input_rate.h"
 #include "tests/support/wait_until.h"
 
 namespace second_generation_testing {
 
-// Under ThreadSanitizer every copy is many times slower, and a work item that cannot copy a part before the next one
-// lands drops the frame by design: inputs there run at a low rate so that frames still arrive.
-#if defined(__SANITIZE_THREAD__)
-constexpr uint32_t kInputRate = 6;
-#else
-constexpr uint32_t kInputRate = 30;
-#endif
+constexpr uint32_t kInputRate = test_support::InputRate(30);
 
 // A progressive (or, with `interlaced`, field) input with a signal at the tests' rate; `height` is the lines of a
 // field when interlaced.
