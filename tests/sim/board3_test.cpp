@@ -79,13 +79,8 @@ TEST(Board3, EveryInputOfTheQuadModelDeliversTwoPartsWithOneSequenceNumberIntoIt
       ASSERT_TRUE(a.first);
       ASSERT_FALSE(b.first);
       EXPECT_EQ(a.sequence, b.sequence);
-      ASSERT_TRUE(a.written && b.written);
-      EXPECT_EQ(a.offset, 0u);
-      EXPECT_EQ(a.bytes, kSplitUnits * 16u);
-      EXPECT_EQ(b.offset, kSplitUnits * 16u);
-      EXPECT_EQ(b.bytes, kSmallFrame - kSplitUnits * 16u);
-      std::vector<uint8_t> whole = a.data;
-      whole.insert(whole.end(), b.data.begin(), b.data.end());
+      std::vector<uint8_t> whole;
+      ASSERT_NO_FATAL_FAILURE(sim_test::JoinTwoParts(a, b, kSplitUnits * 16u, kSmallFrame, whole));
       EXPECT_EQ(whole, ExpectedFrame(ch, a.sequence)) << "frame " << a.sequence;
     }
     EXPECT_GT(parts[2].sequence, parts[0].sequence);
