@@ -27,6 +27,23 @@ struct RegisterFileSetup {
   std::array<InputState, 4> inputs{};
 };
 
+// The power-on state from a family's board configuration, whose fields of these names every family's has; the
+// family gives its input count and its inputs.
+template <typename BoardConfig>
+RegisterFileSetup RegisterFileSetupOf(const BoardConfig& config, unsigned videoInputs,
+                                      const std::array<InputState, 4>& inputs) {
+  return RegisterFileSetup{.videoInputs = videoInputs,
+                           .hwVersion = config.hwVersion,
+                           .hwMinor = config.hwMinor,
+                           .boardIndex = config.boardIndex,
+                           .transport = config.transport,
+                           .link5GTs = config.link5GTs,
+                           .linkLanes = config.linkLanes,
+                           .versionV = config.versionV,
+                           .procAmpAtPowerOn = config.procAmpAtPowerOn,
+                           .inputs = inputs};
+}
+
 // Families implement the engine's per-part view (ReportPart, PartLengthBytes, FrameCapacityBytes) and the hooks
 // below over the registers this class keeps.
 class CommonRegisters : public EngineRegisters {

@@ -24,6 +24,13 @@ struct VideoPlan {
   bool capacityCapsEachPart = false;
 };
 
+// The video plan of a board whose channels each write a frame in two parts, both reported, timed at the input's rate
+// up to 1000 frames a second, or at 60 when the input reports none.
+constexpr VideoPlan TwoPartVideoPlan(unsigned channels) {
+  return VideoPlan{
+      .channels = channels, .partsPerFrame = 2, .reportedParts = 0b11, .rateWithoutReport = 60, .fastestRate = 1000};
+}
+
 struct AudioPlan {
   std::vector<unsigned> channels;  // the board's audio channels by index, rising
   uint32_t framesPerHalf = 0;      // stereo sample frames in each half

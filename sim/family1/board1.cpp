@@ -20,8 +20,7 @@ static_assert(reg::kAudioHalfBytes == reg::kAudioFramesPerHalf * pattern::kAudio
 // bytes apart.
 EnginePlan PlanOf(ChannelCounts counts) {
   EnginePlan plan;
-  plan.video = VideoPlan{
-      .channels = counts.video, .partsPerFrame = 2, .reportedParts = 0b11, .rateWithoutReport = 60, .fastestRate = 1000};
+  plan.video = TwoPartVideoPlan(counts.video);
   for (unsigned a = 0; a < counts.video; ++a) plan.audio.channels.push_back(a);
   if (counts.lineIn > 0) plan.audio.channels.push_back(reg::kLineIn);
   plan.audio.framesPerHalf = reg::kAudioFramesPerHalf;

@@ -2,17 +2,12 @@
 #include "sim/family1/make_board1.h"
 
 #include "sim/family1/board1.h"
+#include "sim/make_register_board.h"
 
 namespace sim::family1 {
 
 std::unique_ptr<CaptureBoard> MakeBoard1(uint16_t deviceId, const BoardSetup& setup) {
-  BoardConfig config;
-  config.deviceId = deviceId;
-  config.transport = setup.transport;
-  config.boardIndex = setup.boardIndex;
-  if (setup.hardwareVersion) config.hwVersion = *setup.hardwareVersion;
-  for (size_t ch = 0; ch < setup.inputs.size() && ch < config.inputs.size(); ++ch) config.inputs[ch] = setup.inputs[ch];
-  return std::make_unique<Board1>(config);
+  return MakeBoardOf<Board1, BoardConfig>(deviceId, setup);
 }
 
 BoardShape ShapeOfBoard1(uint16_t deviceId) {

@@ -5,17 +5,11 @@
 #include <cstdint>
 
 #include "sim/register_map.h"
+#include "sim/two_part_status.h"
 
 namespace sim::family1::reg {
 
 using namespace sim::reg;
-
-// REG_VIDEO_PART_STATUS: bit 0 set for a frame's first part, bits 1-16 the frame's sequence number.
-inline constexpr unsigned kPartSequenceShift = 1;
-inline constexpr uint32_t kPartSequenceMask = 0xFFFF;
-constexpr uint32_t PartStatus(bool firstPart, uint32_t sequence) {
-  return (sequence & kPartSequenceMask) << kPartSequenceShift | (firstPart ? kPartFirst : 0);
-}
 
 // REG_LINK_CONFIG: bit 16 (read only) the board chooses the transport; bit 7 written on a 2.5 GT/s link.
 inline constexpr uint32_t kLinkConfigChoosesTransport = 1u << 16;

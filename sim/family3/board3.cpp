@@ -19,8 +19,7 @@ static_assert(reg::kAudioHalfBytes == reg::kAudioFramesPerHalf * pattern::kAudio
 // on the one-input model its embedded audio at index 0, in halves of 1024 sample frames 0x1000 bytes apart.
 EnginePlan PlanOf(ChannelCounts counts) {
   EnginePlan plan;
-  plan.video = VideoPlan{
-      .channels = counts.video, .partsPerFrame = 2, .reportedParts = 0b11, .rateWithoutReport = 60, .fastestRate = 1000};
+  plan.video = TwoPartVideoPlan(counts.video);
   if (counts.audio) plan.audio.channels.push_back(0);
   plan.audio.framesPerHalf = reg::kAudioFramesPerHalf;
   plan.audio.halfStride = reg::kAudioHalfStride;

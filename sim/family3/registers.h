@@ -5,18 +5,11 @@
 #include <cstdint>
 
 #include "sim/register_map.h"
+#include "sim/two_part_status.h"
 
 namespace sim::family3::reg {
 
 using namespace sim::reg;
-
-// REG_VIDEO_PART_STATUS ch: bit 0 set for a frame's first part, bits 1-16 the frame's sequence number, the same for
-// both parts of one frame.
-inline constexpr unsigned kPartSequenceShift = 1;
-inline constexpr uint32_t kPartSequenceMask = 0xFFFF;
-constexpr uint32_t PartStatus(bool firstPart, uint32_t sequence) {
-  return (sequence & kPartSequenceMask) << kPartSequenceShift | (firstPart ? kPartFirst : 0);
-}
 
 // REG_HW_VERSION bits 24-25: the board index.
 inline constexpr uint32_t kBoardIndexMask = 0x3;

@@ -4,12 +4,13 @@
 
 #include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
-#include "sim/pattern/audio_tone.h"
 #include "sim/pattern/pattern_renderer.h"
 #include "sim/pattern/test_picture.h"
 #include "tests/family1/family1_fixture.h"
+#include "tests/support/audio_halves.h"
 
 namespace {
 
@@ -229,44 +230,10 @@ TEST(AudioCapture, HalvesReachEverySlotAsTheBoardsToneInOrder) {
   for (ULONG a : {1u, family1::kLineInIndex}) {
     for (ULONG slot = 0; slot < family1::kSlotsPerChannel; ++slot) ASSERT_EQ(device->AllocAudioBuffer(a, slot), 0);
     device->StartAudioChannel(a);
-    const unsigned toneChannel = a;
     for (ULONG slot : {0u, 15u}) {
-      family1::AudioSlots& slots = device->m_AudioSlots[a];
-      ASSERT_TRUE(WaitUntil([&] { return LoadShared(slots.Valid[slot][3]) != 0; }));
-      // The first four buffers, taken under the slot's lock as the audio filter takes them.
-      std::vector<uint8_t> bytes;
-      std::vector<ULONG> lengths;
-      KLOCK_QUEUE_HANDLE lock;
-      KeAcquireInStackQueuedSpinLock(&device->m_AudioSlotLock[a][slot], &lock);
-      for (ULONG b = 0; b < 4; ++b) {
-        lengths.push_back(slots.Lengths[slot][b]);
-        bytes.insert(bytes.end(), slots.Buffers[slot][b], slots.Buffers[slot][b] + family1::kAudioChunkSize);
-      }
-      KeReleaseInStackQueuedSpinLock(&lock);
-      for (ULONG length : lengths) ASSERT_EQ(length, family1::kAudioChunkSize);
-      // The right channel counts samples. Each buffer is one whole half of the board's tone, and each later buffer
-      // starts a whole number of halves after the one before: a half that landed while its DPC was held off on a
-      // loaded host is lost whole, never torn or out of order. The run began with sample 0 just now, so the first
-      // buffers lie well inside the counter's 16 bits.
-      constexpr ULONG kSamplesPerHalf = family1::kAudioChunkSize / 4;
-      uint64_t previousStart = 0;
-      for (ULONG b = 0; b < lengths.size(); ++b) {
-        const uint8_t* buffer = bytes.data() + b * family1::kAudioChunkSize;
-        int16_t first[2];
-        std::memcpy(first, buffer, sizeof first);
-        const uint64_t start = static_cast<uint16_t>(first[1]);
-        if (b > 0) {
-          ASSERT_GT(start, previousStart) << "buffer " << b;
-          ASSERT_EQ((start - previousStart) % kSamplesPerHalf, 0u) << "buffer " << b;
-        }
-        previousStart = start;
-        for (ULONG i = 0; i < kSamplesPerHalf; ++i) {
-          int16_t sample[2];
-          std::memcpy(sample, buffer + 4 * i, sizeof sample);
-          ASSERT_EQ(sample[1], sim::pattern::CounterSample(start + i)) << "buffer " << b << " sample " << i;
-          ASSERT_EQ(sample[0], sim::pattern::ToneSample(toneChannel, start + i)) << "buffer " << b << " sample " << i;
-        }
-      }
+      SCOPED_TRACE("audio channel " + std::to_string(a) + " slot " + std::to_string(slot));
+      ASSERT_NO_FATAL_FAILURE(
+          test_support::ExpectWholeHalvesOfTheToneInOrder(device, a, slot, family1::kAudioChunkSize, a));
     }
     device->StopAudioChannel(a);
     for (ULONG slot = 0; slot < family1::kSlotsPerChannel; ++slot) device->ReleaseAudioBuffer(a, slot);

@@ -15,17 +15,13 @@
 #include "driver/dispatch/hardware_id_table.h"
 #include "platform/kernel/pnp_manager.h"
 #include "sim/family1/board1.h"
+#include "tests/support/input_rate.h"
+#include "tests/support/slot_client.h"
 #include "tests/support/wait_until.h"
 
 namespace family1_testing {
 
-// Under ThreadSanitizer every copy is many times slower, and a work item that cannot copy a part before the next one
-// lands drops the frame by design: inputs there run at a low rate so that frames still arrive.
-#if defined(__SANITIZE_THREAD__)
-constexpr uint32_t kInputRate = 6;
-#else
-constexpr uint32_t kInputRate = 60;
-#endif
+constexpr uint32_t kInputRate = test_support::InputRate(60);
 
 class Family1Board {
  public:
@@ -48,36 +44,7 @@ class Family1Board {
   platform::DeviceNode* node_;
 };
 
-// One capture client of a channel: owns a slot from construction to destruction, as a video pin does from ACQUIRE
-// to STOP, and consumes full buffers in the order they were filled.
-class SlotClient {
- public:
-  SlotClient(family1::Device* device, ULONG channel, ULONG slot) : device_(device), channel_(channel), slot_(slot) {
-    EXPECT_EQ(device_->AllocVideoBuffer(channel, slot), 0);
-  }
-  ~SlotClient() { device_->RleaseVideoBuffer(channel_, slot_); }
-
-  // The next full buffer's bytes and state, cleared for the board again; false when none is full now.
-  bool TakeFrame(std::vector<UCHAR>& bytes, family1::FrameBufferState& state, ULONG frameBytes) {
-    family1::VideoSlots& slots = device_->m_VideoSlots[channel_];
-    KLOCK_QUEUE_HANDLE lock;
-    KeAcquireInStackQueuedSpinLock(&device_->m_VideoSlotLock[channel_][slot_], &lock);
-    const bool full = slots.States[slot_][readIndex_].Full != 0;
-    if (full) {
-      state = slots.States[slot_][readIndex_];
-      bytes.assign(slots.Buffers[slot_][readIndex_], slots.Buffers[slot_][readIndex_] + frameBytes);
-      slots.States[slot_][readIndex_].Full = 0;
-      readIndex_ = (readIndex_ + 1) % family1::kCaptureBuffersPerSlot;
-    }
-    KeReleaseInStackQueuedSpinLock(&lock);
-    return full;
-  }
-
- private:
-  family1::Device* device_;
-  ULONG channel_;
-  ULONG slot_;
-  ULONG readIndex_ = 0;
-};
+// One capture client of a channel.
+using SlotClient = test_support::SlotClient<family1::Device>;
 
 }  // namespace family1_testing

@@ -7,6 +7,7 @@
 #include "platform/kernel/interrupt_lines.h"
 #include "sim/family1/registers.h"
 #include "tests/family1/family1_fixture.h"
+#include "tests/support/interrupt_acknowledge.h"
 
 namespace {
 
@@ -41,35 +42,19 @@ TEST(InterruptEnable, OnlyTheStatusBitsOfTheBoardsChannelsAreEnabled) {
   }
 }
 
-// A level-sensitive line stays asserted while an enabled status bit is set: a bit the routine claims but does not
-// acknowledge calls it again at once, for ever.
 TEST(InterruptAcknowledge, EveryStatusBitReadIsAcknowledgedAndTheLineDropsAfterOneCall) {
-  struct Case {
-    const char* name;
-    uint32_t enableOverride;  // 0: the driver's own mask
-    uint32_t raised;
-    uint32_t statusAfter;  // bits never enabled stay set: they never interrupted
-  } cases[] = {
+  const test_support::AcknowledgeCase cases[] = {
       {"bits of absent channels beside present ones", 0, 0x605, 0},
       {"unused bits only: never enabled", 0, 0xF0F0F0, 0xF0F0F0},
       // A board that enables every bit by itself (after a firmware reset, say): bits no channel takes are still
       // acknowledged.
       {"absent and unused bits the board enabled itself", 0x3FFFF, 0x20605, 0},
   };
-  for (const Case& c : cases) {
+  for (const test_support::AcknowledgeCase& c : cases) {
     SCOPED_TRACE(c.name);
     Family1Board machine(ConfigOf(ids::kDual));  // two inputs: bits 2, 3, 10 and 11 have no channel
     ASSERT_EQ(machine.Start(), STATUS_SUCCESS);
-    if (c.enableOverride != 0) machine.Board().WriteRegister(simreg::kIntEnable, c.enableOverride);
-    platform::ResetInterruptCounters(machine.Node());
-    machine.Board().RaiseStatus(c.raised);
-    EXPECT_TRUE(WaitUntil([&] {
-      return !machine.Board().InterruptLineAsserted() && machine.Board().PeekRegister(simreg::kIntStatus) == c.statusAfter;
-    }, std::chrono::seconds(5))) << "status " << std::hex << machine.Board().PeekRegister(simreg::kIntStatus);
-    const platform::InterruptCounters counters = platform::InterruptCountersOf(machine.Node());
-    EXPECT_LE(counters.isrCalls, 2u);
-    EXPECT_EQ(counters.declinedWhileAsserted, 0u);
-    EXPECT_EQ(machine.Device()->m_bDeviceLost, 0);
+    test_support::ExpectEveryStatusBitReadIsAcknowledged(machine, c);
   }
 }
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "driver/common/pci_ids.h"
-#include "sim/pattern/audio_tone.h"
 #include "sim/pattern/pattern_renderer.h"
 #include "sim/pattern/test_picture.h"
 #include "tests/family2/family2_fixture.h"
+#include "tests/support/audio_halves.h"
 
 namespace {
 
@@ -71,16 +71,16 @@ TEST(Capture, FramesReachEverySlotByteForByteAtEachGeometry) {
   const GeometryCase cases[] = {{1920, 1080, false}, {3840, 2160, false}, {4096, 2160, false},
                                 {1920, 540, true},   {640, 480, false},   {640, 7, false}};
   sim::family2::BoardConfig config;
-  config.input = sim::InputState{true, 1920, 1080, false, family2_testing::kInputRate, false};
+  config.input = family2_testing::Input(1920, 1080);
   Family2Board machine(config);
   ASSERT_EQ(machine.Start(), STATUS_SUCCESS);
   family2::Device* device = machine.Device();
   device->StartVideoChannel(0);
   for (const GeometryCase& c : cases) {
     SCOPED_TRACE(NameOf(c));
-    ASSERT_TRUE(machine.SettleInput(c.width, c.height, c.interlaced));
+    ASSERT_TRUE(machine.SettleInput(0, c.width, c.height, c.interlaced));
     std::vector<std::unique_ptr<SlotClient>> clients;
-    for (ULONG slot : {0u, 15u}) clients.push_back(std::make_unique<SlotClient>(device, slot));
+    for (ULONG slot : {0u, 15u}) clients.push_back(std::make_unique<SlotClient>(device, 0, slot));
     ExpectFramesOfThePicture(device, clients, c);
   }
   device->StopVideoChannel(0);
@@ -92,17 +92,17 @@ TEST(Capture, AfterAStopAndStartWithTheInputUnchangedFramesAreWholeAgain) {
   for (const GeometryCase& c : {GeometryCase{3840, 2160, false}, GeometryCase{1920, 1080, false}}) {
     SCOPED_TRACE(NameOf(c));
     sim::family2::BoardConfig config;
-    config.input = sim::InputState{true, c.width, c.height, false, family2_testing::kInputRate, false};
+    config.input = family2_testing::Input(c.width, c.height);
     Family2Board machine(config);
     for (int start = 0; start < 2; ++start) {
       SCOPED_TRACE("start " + std::to_string(start + 1));
       ASSERT_EQ(machine.Start(), STATUS_SUCCESS);
       family2::Device* device = machine.Device();
-      ASSERT_TRUE(machine.SettleInput(c.width, c.height));
+      ASSERT_TRUE(machine.SettleInput(0, c.width, c.height));
       device->StartVideoChannel(0);
       {
         std::vector<std::unique_ptr<SlotClient>> clients;
-        clients.push_back(std::make_unique<SlotClient>(device, 3));
+        clients.push_back(std::make_unique<SlotClient>(device, 0, 3));
         ExpectFramesOfThePicture(device, clients, c);
       }
       device->StopVideoChannel(0);
@@ -118,11 +118,11 @@ TEST(Capture, AfterAStopAndStartWithTheInputUnchangedFramesAreWholeAgain) {
 TEST(CaptureFaults, StaleAndMissingHalvesNeverReachAClient) {
   const GeometryCase c{1920, 1080, false};
   sim::family2::BoardConfig config;
-  config.input = sim::InputState{true, c.width, c.height, false, family2_testing::kInputRate, false};
+  config.input = family2_testing::Input(c.width, c.height);
   Family2Board machine(config);
   ASSERT_EQ(machine.Start(), STATUS_SUCCESS);
   family2::Device* device = machine.Device();
-  SlotClient client(device, 0);
+  SlotClient client(device, 0, 0);
   device->StartVideoChannel(0);
   ASSERT_TRUE(WaitUntil([&] { return LoadShared(device->m_bNoSignal[0]) == 0; }));
   const ULONG frameBytes = 2 * c.width * c.height;
@@ -173,7 +173,7 @@ TEST(CaptureFaults, AGeometryChangeMidFrameDeliversOnlyWholeFramesOfTheirLabelle
     Family2Board machine(config);
     ASSERT_EQ(machine.Start(), STATUS_SUCCESS);
     family2::Device* device = machine.Device();
-    SlotClient client(device, 0);
+    SlotClient client(device, 0, 0);
     device->StartVideoChannel(0);
     ASSERT_TRUE(WaitUntil([&] {
       return LoadShared(device->m_ChannelFormat[0][0].InputWidth) == change.from.width &&
@@ -219,36 +219,9 @@ TEST(AudioCapture, HalvesOfTheEmbeddedAudioAndTheLineInReachEverySlotInOrder) {
     for (ULONG slot = 0; slot < family2::kSlotsPerChannel; ++slot) ASSERT_EQ(device->AllocAudioBuffer(a, slot), 0);
     device->StartAudioChannel(a);
     for (ULONG slot : {0u, 15u}) {
-      family2::AudioSlots& slots = device->m_AudioSlots[a];
-      ASSERT_TRUE(WaitUntil([&] { return LoadShared(slots.Valid[slot][3]) != 0; }));
-      std::vector<uint8_t> bytes;
-      KLOCK_QUEUE_HANDLE lock;
-      KeAcquireInStackQueuedSpinLock(&device->m_AudioSlotLock[a][slot], &lock);
-      for (ULONG b = 0; b < 4; ++b) {
-        EXPECT_EQ(slots.Lengths[slot][b], family2::kAudioChunkSize);
-        bytes.insert(bytes.end(), slots.Buffers[slot][b], slots.Buffers[slot][b] + family2::kAudioChunkSize);
-      }
-      KeReleaseInStackQueuedSpinLock(&lock);
-      // The right channel counts samples: a half that landed while its DPC was held off is lost whole, never torn.
-      constexpr ULONG kSamplesPerHalf = family2::kAudioChunkSize / 4;
-      uint64_t previousStart = 0;
-      for (ULONG b = 0; b < 4; ++b) {
-        const uint8_t* buffer = bytes.data() + b * family2::kAudioChunkSize;
-        int16_t first[2];
-        std::memcpy(first, buffer, sizeof first);
-        const uint64_t start = static_cast<uint16_t>(first[1]);
-        if (b > 0) {
-          ASSERT_GT(start, previousStart) << "buffer " << b;
-          ASSERT_EQ((start - previousStart) % kSamplesPerHalf, 0u) << "buffer " << b;
-        }
-        previousStart = start;
-        for (ULONG i = 0; i < kSamplesPerHalf; ++i) {
-          int16_t sample[2];
-          std::memcpy(sample, buffer + 4 * i, sizeof sample);
-          ASSERT_EQ(sample[1], sim::pattern::CounterSample(start + i)) << "buffer " << b << " sample " << i;
-          ASSERT_EQ(sample[0], sim::pattern::ToneSample(a, start + i)) << "buffer " << b << " sample " << i;
-        }
-      }
+      SCOPED_TRACE("slot " + std::to_string(slot));
+      ASSERT_NO_FATAL_FAILURE(
+          test_support::ExpectWholeHalvesOfTheToneInOrder(device, a, slot, family2::kAudioChunkSize, a));
     }
     device->StopAudioChannel(a);
     for (ULONG slot = 0; slot < family2::kSlotsPerChannel; ++slot) device->ReleaseAudioBuffer(a, slot);

@@ -31,7 +31,7 @@ TEST(Identification, VersionModelAndBoardIndexSetFlagsCountsAndRegisters) {
         config.boardIndex = index;
         config.versionV = kVersionV;
         config.procAmpAtPowerOn = kProcampAtPowerOn;
-        config.input = sim::InputState{true, 1920, 1080, false, family2_testing::kInputRate, false};
+        config.input = family2_testing::Input(1920, 1080);
         platform::ClearDebugLog();
         Family2Board machine(config);
         ASSERT_EQ(machine.Start(), STATUS_SUCCESS);
@@ -54,8 +54,8 @@ TEST(Identification, VersionModelAndBoardIndexSetFlagsCountsAndRegisters) {
         // The picture controls reach the board only where it applies them: set one, then let the polling thread
         // take an input change, which it does some passes after it began to see the new control.
         StoreShared(device->m_nBrightness[0], 0x20);
-        ASSERT_TRUE(machine.SettleInput(1280, 720));
-        ASSERT_TRUE(machine.SettleInput(1920, 1080));
+        ASSERT_TRUE(machine.SettleInput(0, 1280, 720));
+        ASSERT_TRUE(machine.SettleInput(0, 1920, 1080));
         EXPECT_EQ(machine.Board().PeekRegister(simreg::ProcAmp(0)), hw > 122 ? 0x80808020u : kProcampAtPowerOn);
       }
     }

@@ -37,7 +37,7 @@ TEST(PartLengths, EachInputProgramsItsSegmentsAndARefusedOneLeavesTheLastOnes) {
       {640, 7, false, true, 128, 256},  // the smallest 640-wide input with room for the sentinel
   };
   sim::family2::BoardConfig config;
-  config.input = sim::InputState{true, 1920, 1080, false, family2_testing::kInputRate, false};
+  config.input = family2_testing::Input(1920, 1080);
   Family2Board machine(config);
   ASSERT_EQ(machine.Start(), STATUS_SUCCESS);
   family2::Device* device = machine.Device();
@@ -52,7 +52,7 @@ TEST(PartLengths, EachInputProgramsItsSegmentsAndARefusedOneLeavesTheLastOnes) {
   for (const LengthCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + (c.interlaced ? "i" : ""));
     if (c.shown) {
-      ASSERT_TRUE(machine.SettleInput(c.width, c.height, c.interlaced));
+      ASSERT_TRUE(machine.SettleInput(0, c.width, c.height, c.interlaced));
       EXPECT_EQ(lengths(), (std::vector<uint32_t>{c.first, c.first, c.first, c.last}));
       EXPECT_EQ(device->m_ChannelFormat[0][0].Interlaced, c.interlaced ? 1u : 0u);
       continue;

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "driver/common/pci_ids.h"
-#include "sim/pattern/audio_tone.h"
 #include "sim/pattern/pattern_renderer.h"
 #include "sim/pattern/test_picture.h"
 #include "tests/family3/family3_fixture.h"
+#include "tests/support/audio_halves.h"
 
 namespace {
 
@@ -109,36 +109,8 @@ TEST(AudioCapture, HalvesOfTheEmbeddedAudioReachEverySlotInOrder) {
   device->StartAudioChannel(0);
   for (ULONG slot : {0u, 15u}) {
     SCOPED_TRACE("slot " + std::to_string(slot));
-    family3::AudioSlots& slots = device->m_AudioSlots[0];
-    ASSERT_TRUE(WaitUntil([&] { return LoadShared(slots.Valid[slot][3]) != 0; }));
-    std::vector<uint8_t> bytes;
-    KLOCK_QUEUE_HANDLE lock;
-    KeAcquireInStackQueuedSpinLock(&device->m_AudioSlotLock[0][slot], &lock);
-    for (ULONG b = 0; b < 4; ++b) {
-      EXPECT_EQ(slots.Lengths[slot][b], family3::kAudioChunkSize);
-      bytes.insert(bytes.end(), slots.Buffers[slot][b], slots.Buffers[slot][b] + family3::kAudioChunkSize);
-    }
-    KeReleaseInStackQueuedSpinLock(&lock);
-    // The right channel counts samples: a half that landed while its DPC was held off is lost whole, never torn.
-    constexpr ULONG kSamplesPerHalf = family3::kAudioChunkSize / 4;
-    uint64_t previousStart = 0;
-    for (ULONG b = 0; b < 4; ++b) {
-      const uint8_t* buffer = bytes.data() + b * family3::kAudioChunkSize;
-      int16_t first[2];
-      std::memcpy(first, buffer, sizeof first);
-      const uint64_t start = static_cast<uint16_t>(first[1]);
-      if (b > 0) {
-        ASSERT_GT(start, previousStart) << "buffer " << b;
-        ASSERT_EQ((start - previousStart) % kSamplesPerHalf, 0u) << "buffer " << b;
-      }
-      previousStart = start;
-      for (ULONG i = 0; i < kSamplesPerHalf; ++i) {
-        int16_t sample[2];
-        std::memcpy(sample, buffer + 4 * i, sizeof sample);
-        ASSERT_EQ(sample[1], sim::pattern::CounterSample(start + i)) << "buffer " << b << " sample " << i;
-        ASSERT_EQ(sample[0], sim::pattern::ToneSample(0, start + i)) << "buffer " << b << " sample " << i;
-      }
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        test_support::ExpectWholeHalvesOfTheToneInOrder(device, 0, slot, family3::kAudioChunkSize, 0));
   }
   device->StopAudioChannel(0);
   for (ULONG slot = 0; slot < family3::kSlotsPerChannel; ++slot) device->ReleaseAudioBuffer(0, slot);

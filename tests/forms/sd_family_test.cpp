@@ -19,6 +19,7 @@
 #include "platform/ks/file_objects.h"
 #include "platform/ks/property_dispatch.h"
 #include "tests/forms/sd_family.h"
+#include "tests/forms/pipeline_frames.h"
 #include "tests/video/expected_output.h"
 
 namespace {
@@ -32,29 +33,12 @@ using sd_family::Rig;
 using video_test::FramePipeline;
 using video_test::OutputKind;
 using Bytes = std::vector<uint8_t>;
+using form_rig::ConnectionOf;
+using form_rig::RandomFrame;
 
 constexpr ULONG kCapture = 0;
 constexpr ULONG kPreview = 1;
 constexpr uint8_t kUntouched = 0xEE;
-
-Bytes RandomFrame(size_t bytes, uint32_t seed) {
-  Bytes frame(bytes);
-  for (uint8_t& b : frame) {
-    seed = seed * 1664525u + 1013904223u;
-    b = static_cast<uint8_t>(seed >> 24);
-  }
-  return frame;
-}
-
-Connection ConnectionOf(const FramePipeline& p) {
-  switch (p.kind) {
-    case OutputKind::kYuy2: return MakeConnection(p.width, p.height, ks_guids::kFourccYuy2, 16);
-    case OutputKind::kNv12: return MakeConnection(p.width, p.height, ks_guids::kFourccNv12, 12);
-    case OutputKind::kRgb32: return MakeConnection(p.width, p.height, 0, 32);
-    case OutputKind::kRgb24: return MakeConnection(p.width, p.height, 0, 24);
-  }
-  return {};
-}
 
 // A filter of its own with a running capture pin of `pipeline`'s output format; buffer 0 of its slot holds a random
 // captured frame of the input geometry, marked full.

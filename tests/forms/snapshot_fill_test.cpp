@@ -15,6 +15,7 @@
 #include "driver/forms/video/video_pin.h"
 #include "platform/kernel/debug_log.h"
 #include "tests/forms/drain_family.h"
+#include "tests/forms/pipeline_frames.h"
 #include "tests/video/expected_output.h"
 
 namespace {
@@ -29,27 +30,10 @@ using forms::kFillWritten;
 using video_test::FramePipeline;
 using video_test::OutputKind;
 using Bytes = std::vector<uint8_t>;
+using form_rig::ConnectionOf;
+using form_rig::RandomFrame;
 
 constexpr ULONG kCapture = 0;
-
-Bytes RandomFrame(size_t bytes, uint32_t seed) {
-  Bytes frame(bytes);
-  for (uint8_t& b : frame) {
-    seed = seed * 1664525u + 1013904223u;
-    b = static_cast<uint8_t>(seed >> 24);
-  }
-  return frame;
-}
-
-Connection ConnectionOf(const FramePipeline& p) {
-  switch (p.kind) {
-    case OutputKind::kYuy2: return MakeConnection(p.width, p.height, ks_guids::kFourccYuy2, 16);
-    case OutputKind::kNv12: return MakeConnection(p.width, p.height, ks_guids::kFourccNv12, 12);
-    case OutputKind::kRgb32: return MakeConnection(p.width, p.height, 0, 32);
-    case OutputKind::kRgb24: return MakeConnection(p.width, p.height, 0, 24);
-  }
-  return {};
-}
 
 // A filter of its own with a running pin of `pipeline`'s output format, whose slot's capture buffers hold frames of
 // its input geometry.

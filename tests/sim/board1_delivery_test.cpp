@@ -76,14 +76,8 @@ TEST_F(Streaming, EachFrameComesInTwoPartsAtTheSplitWithOneSequenceNumber) {
     const VideoPart& a = parts[2 * pair];
     const VideoPart& b = parts[2 * pair + 1];
     const uint32_t frame = a.sequence;  // the frame number, below 2^16 here
-    ASSERT_TRUE(a.written && b.written);
-    EXPECT_EQ(a.offset, 0u);
-    EXPECT_EQ(a.bytes, kSplitUnits * 16u);
-    EXPECT_EQ(b.offset, kSplitUnits * 16u);
-    EXPECT_EQ(b.bytes, kSmallFrame - kSplitUnits * 16u);
-
-    std::vector<uint8_t> whole = a.data;
-    whole.insert(whole.end(), b.data.begin(), b.data.end());
+    std::vector<uint8_t> whole;
+    ASSERT_NO_FATAL_FAILURE(sim_test::JoinTwoParts(a, b, kSplitUnits * 16u, kSmallFrame, whole));
     EXPECT_EQ(whole, ExpectedFrame(1, frame, Layout::kYuy2, 320, 240)) << "frame " << frame;
     EXPECT_EQ(sim::pattern::DecodeStamp(whole.data(), 320, 240, 640), (sim::pattern::Stamp{1, frame}));
   }

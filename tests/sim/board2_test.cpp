@@ -54,21 +54,11 @@ struct Board2OnBus {
   ~Board2OnBus() { board.Connect(nullptr); }
 
   void ProgramAndRun(std::optional<uint32_t> frameCapacity = std::nullopt) {
-    board.WriteRegister(reg::kControl, 0);
-    for (unsigned k = 0; k < 4; ++k) {
-      const uint64_t block = BlockBusAddress(k);
-      board.WriteRegister(reg::WindowHigh(k), static_cast<uint32_t>(block >> 32));
-      board.WriteRegister(reg::WindowLow(k), static_cast<uint32_t>(block) & 0xE0000000u);
-      board.WriteRegister(reg::VideoDmaAddr(k), DeviceAddress(k, block));
-      board.WriteRegister(reg::PartLength(k), (k < 3 ? kSegmentBytes : kLastSegmentProgrammed) / 16);
-      board.WriteRegister(reg::AudioDmaAddr(k), DeviceAddress(k, block + kAudioAreaOffset));
-    }
+    sim_test::ProgramBlocks(
+        board, [](unsigned k) { return static_cast<uint32_t>((k < 3 ? kSegmentBytes : kLastSegmentProgrammed) / 16); });
     board.WriteRegister(reg::AudioDmaAddr(reg::kLineIn), DeviceAddress(0, BlockBusAddress(0) + kLineInAreaOffset));
     if (frameCapacity) board.WriteRegister(reg::kFrameCapacity, *frameCapacity);
-    board.WriteRegister(reg::kIntEnable, 0x3FFFF);
-    board.WriteRegister(reg::kControl, reg::kControlReset);
-    board.WriteRegister(reg::kControl, 0x80FFFFFF);
-    board.WriteRegister(reg::kControl, 0x13);
+    sim_test::EnableAndRun(board);
   }
   void Enable(uint32_t videoBits, uint32_t audioBits) {
     board.WriteRegister(reg::kAudioEnable, audioBits);

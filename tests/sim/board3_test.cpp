@@ -45,19 +45,8 @@ struct Board3OnBus {
   ~Board3OnBus() { board.Connect(nullptr); }
 
   void ProgramAndRun(uint32_t partLength) {
-    board.WriteRegister(reg::kControl, 0);
-    for (unsigned k = 0; k < 4; ++k) {
-      const uint64_t block = BlockBusAddress(k);
-      board.WriteRegister(reg::WindowHigh(k), static_cast<uint32_t>(block >> 32));
-      board.WriteRegister(reg::WindowLow(k), static_cast<uint32_t>(block) & 0xE0000000u);
-      board.WriteRegister(reg::VideoDmaAddr(k), DeviceAddress(k, block));
-      board.WriteRegister(reg::PartLength(k), partLength);
-      board.WriteRegister(reg::AudioDmaAddr(k), DeviceAddress(k, block + kAudioAreaOffset));
-    }
-    board.WriteRegister(reg::kIntEnable, 0x3FFFF);
-    board.WriteRegister(reg::kControl, reg::kControlReset);
-    board.WriteRegister(reg::kControl, 0x80FFFFFF);
-    board.WriteRegister(reg::kControl, 0x13);
+    sim_test::ProgramBlocks(board, [=](unsigned) { return partLength; });
+    sim_test::EnableAndRun(board);
   }
   bool WaitForParts(unsigned ch, size_t parts) {
     return bus.WaitFor([&](const std::vector<BusEvent>& events) { return VideoParts(events, ch).size() >= parts; });
@@ -90,13 +79,8 @@ TEST(Board3, EveryInputOfTheQuadModelDeliversTwoPartsWithOneSequenceNumberIntoIt
       ASSERT_TRUE(a.first);
       ASSERT_FALSE(b.first);
       EXPECT_EQ(a.sequence, b.sequence);
-      ASSERT_TRUE(a.written && b.written);
-      EXPECT_EQ(a.offset, 0u);
-      EXPECT_EQ(a.bytes, kSplitUnits * 16u);
-      EXPECT_EQ(b.offset, kSplitUnits * 16u);
-      EXPECT_EQ(b.bytes, kSmallFrame - kSplitUnits * 16u);
-      std::vector<uint8_t> whole = a.data;
-      whole.insert(whole.end(), b.data.begin(), b.data.end());
+      std::vector<uint8_t> whole;
+      ASSERT_NO_FATAL_FAILURE(sim_test::JoinTwoParts(a, b, kSplitUnits * 16u, kSmallFrame, whole));
       EXPECT_EQ(whole, ExpectedFrame(ch, a.sequence)) << "frame " << a.sequence;
     }
     EXPECT_GT(parts[2].sequence, parts[0].sequence);

@@ -9,6 +9,7 @@
 
 namespace sim_test {
 
+// The shared map: the registers every family programs alike, and family 1's own.
 namespace reg = sim::family1::reg;
 
 sim::family1::BoardConfig SmallBoard(uint16_t deviceId) {
@@ -37,21 +38,29 @@ bool BoardOnBus::WaitUntilIdle() {
                                  std::chrono::seconds(60));
 }
 
-void BoardOnBus::ProgramAndRun(uint32_t partLength) {
-  Write(reg::kControl, 0);
+void ProgramBlocks(sim::Board& board, const std::function<uint32_t(unsigned)>& partLengthUnits) {
+  board.WriteRegister(reg::kControl, 0);
   for (unsigned k = 0; k < 4; ++k) {
     const uint64_t block = BlockBusAddress(k);
-    Write(reg::WindowHigh(k), static_cast<uint32_t>(block >> 32));
-    Write(reg::WindowLow(k), static_cast<uint32_t>(block) & 0xE0000000u);
-    Write(reg::VideoDmaAddr(k), DeviceAddress(k, block));
-    Write(reg::PartLength(k), partLength);
-    Write(reg::AudioDmaAddr(k), DeviceAddress(k, block + kAudioAreaOffset));
+    board.WriteRegister(reg::WindowHigh(k), static_cast<uint32_t>(block >> 32));
+    board.WriteRegister(reg::WindowLow(k), static_cast<uint32_t>(block) & 0xE0000000u);
+    board.WriteRegister(reg::VideoDmaAddr(k), DeviceAddress(k, block));
+    board.WriteRegister(reg::PartLength(k), partLengthUnits(k));
+    board.WriteRegister(reg::AudioDmaAddr(k), DeviceAddress(k, block + kAudioAreaOffset));
   }
+}
+
+void EnableAndRun(sim::Board& board) {
+  board.WriteRegister(reg::kIntEnable, 0x3FFFF);
+  board.WriteRegister(reg::kControl, reg::kControlReset);
+  board.WriteRegister(reg::kControl, 0x80FFFFFF);
+  board.WriteRegister(reg::kControl, 0x13);
+}
+
+void BoardOnBus::ProgramAndRun(uint32_t partLength) {
+  ProgramBlocks(board, [=](unsigned) { return partLength; });
   Write(reg::AudioDmaAddr(reg::kLineIn), DeviceAddress(0, BlockBusAddress(0) + kLineInAreaOffset));
-  Write(reg::kIntEnable, 0x3FFFF);
-  Write(reg::kControl, reg::kControlReset);
-  Write(reg::kControl, 0x80FFFFFF);
-  Write(reg::kControl, 0x13);
+  EnableAndRun(board);
 }
 
 }  // namespace sim_test

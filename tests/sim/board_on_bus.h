@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "sim/family1/board1.h"
 #include "tests/sim/fake_bus.h"
@@ -16,6 +17,12 @@ inline constexpr uint64_t kLineInAreaOffset = kBlockBytes - 0x5000;
 constexpr uint64_t BlockBusAddress(unsigned k) { return 0x100000000ull + k * 0x20000000ull + 0x01230000ull; }
 // The device address of bus address `bus` inside block k, through window k.
 constexpr uint32_t DeviceAddress(unsigned k, uint64_t bus) { return ((k + 1) << 29) + (bus & 0x1FFFFFFF); }
+
+// Programs `board` as the families' drivers do: the engine stopped, then for each block k its window, channel k's
+// video address and part length `partLengthUnits(k)` (in 16-byte units), and audio channel k's address.
+void ProgramBlocks(sim::Board& board, const std::function<uint32_t(unsigned)>& partLengthUnits);
+// Every interrupt enabled, the engine reset and run.
+void EnableAndRun(sim::Board& board);
 
 // Small, fast inputs: 320 x 240 at 100 pictures a second.
 sim::family1::BoardConfig SmallBoard(uint16_t deviceId = sim::family1::kQuadLineIn);

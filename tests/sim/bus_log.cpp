@@ -1,6 +1,8 @@
 // Reads a fake bus's event log per channel.
 #include "tests/sim/bus_log.h"
 
+#include <gtest/gtest.h>
+
 #include "sim/family1/registers.h"
 #include "tests/sim/board_on_bus.h"
 
@@ -52,6 +54,17 @@ std::vector<AudioHalf> AudioHalves(const std::vector<BusEvent>& events, unsigned
                           [a](const BusEvent& e, bool written, uint64_t offset, uint64_t, std::vector<uint8_t> data) {
                             return AudioHalf{e.halfStatus[a], written, offset, std::move(data)};
                           });
+}
+
+void JoinTwoParts(const VideoPart& a, const VideoPart& b, uint64_t firstBytes, uint64_t frameBytes,
+                  std::vector<uint8_t>& frame) {
+  ASSERT_TRUE(a.written && b.written);
+  EXPECT_EQ(a.offset, 0u);
+  EXPECT_EQ(a.bytes, firstBytes);
+  EXPECT_EQ(b.offset, firstBytes);
+  EXPECT_EQ(b.bytes, frameBytes - firstBytes);
+  frame = a.data;
+  frame.insert(frame.end(), b.data.begin(), b.data.end());
 }
 
 }  // namespace sim_test

@@ -26,6 +26,10 @@ struct AudioHalf {
 
 // Video channel ch's parts in the order of their interrupts; its frame area is the start of block ch.
 std::vector<VideoPart> VideoParts(const std::vector<BusEvent>& events, unsigned ch);
+// Checks that parts a and b of one frame were both written, `a` the frame's first `firstBytes` from its start and `b`
+// the rest of its `frameBytes`; `frame` is then what they make together.
+void JoinTwoParts(const VideoPart& a, const VideoPart& b, uint64_t firstBytes, uint64_t frameBytes,
+                  std::vector<uint8_t>& frame);
 // Audio index a's halves (4: the line-in, whose area lies in block 0).
 std::vector<AudioHalf> AudioHalves(const std::vector<BusEvent>& events, unsigned a);
 

@@ -12,16 +12,11 @@
 #include <vector>
 
 #include "tests/support/board_rows.h"
+#include "tests/support/input_rate.h"
 
 namespace test_rig {
 
-// Under ThreadSanitizer every copy is many times slower, and a work item that cannot copy a part before the next one
-// lands drops the frame by design: inputs there run at a low rate so that frames still arrive.
-#if defined(__SANITIZE_THREAD__)
-constexpr uint32_t kDefaultInputRate = 6;
-#else
-constexpr uint32_t kDefaultInputRate = 60;
-#endif
+constexpr uint32_t kDefaultInputRate = test_support::InputRate(60);
 
 struct RigInput {
   bool signal = true;

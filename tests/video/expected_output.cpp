@@ -36,6 +36,32 @@ void Convert(const FramePipeline& p, const uint8_t* source, uint8_t* destination
                                    height, static_cast<int32_t>(RowBytes(p)));
 }
 
+// The picture controls applied to the tight YUY2 frame `yuy2` as the fills apply them: not at all at the neutral 128.
+void AdjustPicture(const FramePipeline& p, uint8_t* yuy2, int32_t width, int32_t height) {
+  const PictureControls& c = p.picture;
+  if (c.brightness == 128 && c.contrast == 128 && c.saturation == 128) return;
+  const imaging::PictureAdjustment gains = imaging::MakePictureAdjustment(c.brightness, c.contrast, c.saturation);
+  imaging::VideoAdjustBuffer(yuy2, width, height, gains.contrastGain, gains.brightnessOffset, gains.saturationGain);
+}
+
+// The tight YUY2 frame of the output size in the output format.
+std::vector<uint8_t> InOutputFormat(const FramePipeline& p, std::vector<uint8_t> yuy2) {
+  if (p.kind == OutputKind::kYuy2) return yuy2;
+  std::vector<uint8_t> output(p.OutputBytes());
+  Convert(p, yuy2.data(), output.data());
+  return output;
+}
+
+// Frame `frame` of the simulated board's YUY2 picture of the pipeline's input on `channel`.
+std::vector<uint8_t> RenderedInput(const FramePipeline& p, unsigned channel, uint32_t frame) {
+  sim::pattern::PatternRenderer renderer;
+  renderer.Configure(channel, sim::pattern::Layout::kYuy2, p.inputWidth, p.inputLines,
+                     sim::pattern::FrameBytes(sim::pattern::Layout::kYuy2, p.inputWidth, p.inputLines));
+  const uint8_t* picture = renderer.Render(frame);
+  return std::vector<uint8_t>(picture, picture + sim::pattern::FrameBytes(sim::pattern::Layout::kYuy2, p.inputWidth,
+                                                                          p.inputLines));
+}
+
 // Whether family 2's fill reduces into RGB through a YUY2 frame of the output size (20 MiB at most).
 bool ReducesThroughYuy2(int32_t inWidth, int32_t inHeight, int32_t width, int32_t height) {
   return inWidth % 2 == 0 && width % 2 == 0 && 2 * static_cast<int64_t>(width) * height <= 0x1400000 &&
@@ -53,18 +79,10 @@ std::vector<uint8_t> ExpectedOutput(const FramePipeline& p, unsigned channel, ui
   const int32_t inHeight = static_cast<int32_t>(p.InputFrameHeight());
   const int32_t outHeight = static_cast<int32_t>(p.OutputHeight());
 
-  sim::pattern::PatternRenderer renderer;
-  renderer.Configure(channel, sim::pattern::Layout::kYuy2, p.inputWidth, p.inputLines,
-                     sim::pattern::FrameBytes(sim::pattern::Layout::kYuy2, p.inputWidth, p.inputLines));
   std::vector<uint8_t> decoded(2 * static_cast<size_t>(inWidth) * inHeight);
-  imaging::SetDeInterlace(renderer.Render(frame), decoded.data(), inWidth, inHeight, p.interlaced, 0);
+  imaging::SetDeInterlace(RenderedInput(p, channel, frame).data(), decoded.data(), inWidth, inHeight, p.interlaced, 0);
 
-  const PictureControls& c = p.picture;
-  if (c.brightness != 128 || c.contrast != 128 || c.saturation != 128) {
-    const imaging::PictureAdjustment gains = imaging::MakePictureAdjustment(c.brightness, c.contrast, c.saturation);
-    imaging::VideoAdjustBuffer(decoded.data(), inWidth, inHeight, gains.contrastGain, gains.brightnessOffset,
-                               gains.saturationGain);
-  }
+  AdjustPicture(p, decoded.data(), inWidth, inHeight);
 
   std::vector<uint8_t> yuy2 = std::move(decoded);
   if (p.rotated) {
@@ -78,10 +96,7 @@ std::vector<uint8_t> ExpectedOutput(const FramePipeline& p, unsigned channel, ui
     imaging::VideoScalerYUY2(nullptr, yuy2.data(), scaled.data(), inWidth, inHeight, p.width, outHeight, 0);
     yuy2 = std::move(scaled);
   }
-  if (p.kind == OutputKind::kYuy2) return yuy2;
-  std::vector<uint8_t> output(p.OutputBytes());
-  Convert(p, yuy2.data(), output.data());
-  return output;
+  return InOutputFormat(p, std::move(yuy2));
 }
 
 std::vector<uint8_t> ExpectedFamily2Picture(const FramePipeline& p, const uint8_t* captured) {
@@ -93,12 +108,7 @@ std::vector<uint8_t> ExpectedFamily2Picture(const FramePipeline& p, const uint8_
   for (int32_t row = 0; row < inHeight; ++row)
     std::memcpy(&yuy2[row * rowBytes], captured + (p.interlaced ? row / 2 : row) * rowBytes, rowBytes);
 
-  const PictureControls& c = p.picture;
-  if (c.brightness != 128 || c.contrast != 128 || c.saturation != 128) {
-    const imaging::PictureAdjustment gains = imaging::MakePictureAdjustment(c.brightness, c.contrast, c.saturation);
-    imaging::VideoAdjustBuffer(yuy2.data(), inWidth, inHeight, gains.contrastGain, gains.brightnessOffset,
-                               gains.saturationGain);
-  }
+  AdjustPicture(p, yuy2.data(), inWidth, inHeight);
   if (inWidth != p.width || inHeight != outHeight) {
     std::vector<uint8_t> scaled(2 * static_cast<size_t>(p.width) * outHeight);
     if (!IsRgb(p.kind) || ReducesThroughYuy2(inWidth, inHeight, p.width, outHeight))
@@ -108,10 +118,7 @@ std::vector<uint8_t> ExpectedFamily2Picture(const FramePipeline& p, const uint8_
       imaging::VideoScaleNearest(yuy2.data(), scaled.data(), inWidth, inHeight, p.width, outHeight, 0);
     yuy2 = std::move(scaled);
   }
-  if (p.kind == OutputKind::kYuy2) return yuy2;
-  std::vector<uint8_t> output(p.OutputBytes());
-  Convert(p, yuy2.data(), output.data());
-  return output;
+  return InOutputFormat(p, std::move(yuy2));
 }
 
 std::vector<uint8_t> ExpectedFamily3Picture(const FramePipeline& p, const uint8_t* captured) {
@@ -134,12 +141,7 @@ std::vector<uint8_t> ExpectedFamily3Picture(const FramePipeline& p, const uint8_
     }
   }
 
-  const PictureControls& c = p.picture;
-  if (c.brightness != 128 || c.contrast != 128 || c.saturation != 128) {
-    const imaging::PictureAdjustment gains = imaging::MakePictureAdjustment(c.brightness, c.contrast, c.saturation);
-    imaging::VideoAdjustBuffer(yuy2.data(), inWidth, inHeight, gains.contrastGain, gains.brightnessOffset,
-                               gains.saturationGain);
-  }
+  AdjustPicture(p, yuy2.data(), inWidth, inHeight);
   if (inWidth != p.width || inHeight != outHeight) {
     std::vector<uint8_t> scaled(2 * static_cast<size_t>(p.width) * outHeight);
     const bool area = inWidth <= 4096 && inHeight <= 4096 && p.width <= 4096 && outHeight <= 4096 &&
@@ -167,24 +169,15 @@ std::vector<uint8_t> ExpectedFamily3Picture(const FramePipeline& p, const uint8_
     }
     yuy2 = std::move(scaled);
   }
-  if (p.kind == OutputKind::kYuy2) return yuy2;
-  std::vector<uint8_t> output(p.OutputBytes());
-  Convert(p, yuy2.data(), output.data());
-  return output;
+  return InOutputFormat(p, std::move(yuy2));
 }
 
 std::vector<uint8_t> ExpectedFamily2Output(const FramePipeline& p, unsigned channel, uint32_t frame) {
-  sim::pattern::PatternRenderer renderer;
-  renderer.Configure(channel, sim::pattern::Layout::kYuy2, p.inputWidth, p.inputLines,
-                     sim::pattern::FrameBytes(sim::pattern::Layout::kYuy2, p.inputWidth, p.inputLines));
-  return ExpectedFamily2Picture(p, renderer.Render(frame));
+  return ExpectedFamily2Picture(p, RenderedInput(p, channel, frame).data());
 }
 
 std::vector<uint8_t> ExpectedFamily3Output(const FramePipeline& p, unsigned channel, uint32_t frame) {
-  sim::pattern::PatternRenderer renderer;
-  renderer.Configure(channel, sim::pattern::Layout::kYuy2, p.inputWidth, p.inputLines,
-                     sim::pattern::FrameBytes(sim::pattern::Layout::kYuy2, p.inputWidth, p.inputLines));
-  return ExpectedFamily3Picture(p, renderer.Render(frame));
+  return ExpectedFamily3Picture(p, RenderedInput(p, channel, frame).data());
 }
 
 std::optional<sim::pattern::Stamp> ReadOutputStamp(const FramePipeline& p, const uint8_t* output) {
