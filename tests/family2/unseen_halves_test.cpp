@@ -27,9 +27,9 @@ class UnseenHalves : public ::testing::TestWithParam<std::pair<ULONG, ULONG>> {
     config.input = sim::InputState{true, width, height, false, family2_testing::kInputRate, false};
     machine_ = std::make_unique<Family2Board>(config);
     ASSERT_EQ(machine_->Start(), STATUS_SUCCESS);
-    ASSERT_TRUE(machine_->SettleInput(width, height));
+    ASSERT_TRUE(machine_->SettleInput(0, width, height));
     device_ = machine_->Device();
-    client_ = std::make_unique<SlotClient>(device_, 0);
+    client_ = std::make_unique<SlotClient>(device_, 0, 0);
     // New segment lengths take no first half before a second half has landed.
     LandHalf(false, 0x10);
     Latch(false);
