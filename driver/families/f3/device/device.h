@@ -58,7 +58,6 @@ struct Device : forms::SecondGenerationDevice<Description, Device, InterruptServ
 // filter factories at start.
 NTSTATUS PnpAdd(PKSDEVICE device, Device::FilterFactoryCreator createFilterFactories);
 
-
 inline Device* DeviceOf(PKSDEVICE device) { return static_cast<Device*>(device->Context); }
 
 }  // namespace family3
