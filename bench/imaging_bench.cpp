@@ -15,11 +15,14 @@
 #include "driver/lib/imaging/colour_convert.h"
 #include "driver/lib/imaging/fixed_scalers.h"
 #include "driver/lib/imaging/line_double_copy.h"
+#include "driver/lib/imaging/part_join.h"
 #include "driver/lib/imaging/picture_adjust.h"
 #include "driver/lib/imaging/row_path.h"
+#include "driver/lib/imaging/scale_nearest_nv12.h"
 #include "driver/lib/imaging/scale_nearest_rgb.h"
 #include "driver/lib/imaging/scaler.h"
 #include "driver/lib/imaging/transport_decode.h"
+#include "driver/lib/imaging/yuy2_pad_copy.h"
 
 namespace {
 
@@ -184,6 +187,27 @@ std::vector<Case> Cases() {
   cases.push_back({"copy/line-doubled/" + dci.Name(), Yuy2Bytes(dci), Yuy2Bytes(dci), [=](const uint8_t* in, uint8_t* out) {
                      imaging::CopyFrameLineDoubled(in, out, dci.width, dci.height, false, 0);
                    }});
+  // The two-block fill's joins of the two part buffers: a whole frame tight and at a wider pitch, and a field of
+  // 1920x1080i whose lines are doubled; the first part holds half the frame rounded down to 2048 bytes.
+  auto join = [&](const std::string& kind, Size frame, int pitch, bool fields) {
+    const int rowBytes = 2 * frame.width, rows = fields ? frame.height / 2 : frame.height;
+    const uint32_t total = static_cast<uint32_t>(rowBytes) * rows;
+    const uint32_t firstLength = static_cast<uint32_t>(frame.width) * frame.height / (fields ? 4096 : 2048) * 2048;
+    const size_t outBytes = static_cast<size_t>(pitch > 0 ? pitch : rowBytes) * frame.height;
+    auto second = std::make_shared<Bytes>(RandomFrame(total - firstLength));
+    cases.push_back({"join/" + kind + "/" + frame.Name(), total, outBytes, [=](const uint8_t* in, uint8_t* out) {
+                       if (fields) {
+                         imaging::JoinFieldPartsLineDoubled(in, firstLength, second->data(), total - firstLength, out,
+                                                            rowBytes, rows, pitch);
+                       } else {
+                         imaging::JoinFrameParts(in, firstLength, second->data(), total - firstLength, out, rowBytes,
+                                                 rows, pitch);
+                       }
+                     }});
+  };
+  join("tight", dci, 0, false);
+  join("pitched", {1920, 1080}, 4096, false);
+  join("fields", {1920, 1080}, 0, true);
   auto nearestRgb = [&](Size in, Size out) {
     cases.push_back({"nearest-rgb32/" + in.Name() + "-" + out.Name(), Yuy2Bytes(in), 2 * Yuy2Bytes(out),
                      [=](const uint8_t* s, uint8_t* d) {
@@ -192,6 +216,16 @@ std::vector<Case> Cases() {
   };
   nearestRgb({1280, 720}, {1920, 1080});
   nearestRgb({1280, 720}, {1280, 720});
+  // The two-block fill's direct NV12 scaler: an enlargement, the same size (plain de-interleaving) and a 4K reduction.
+  auto nearestNv12 = [&](Size in, Size out) {
+    cases.push_back({"nearest-nv12/" + in.Name() + "-" + out.Name(), Yuy2Bytes(in), Yuy2Bytes(out) * 3 / 4,
+                     [=](const uint8_t* s, uint8_t* d) {
+                       imaging::VideoScaleYUY2ToNv12Nearest(s, d, in.width, in.height, out.width, out.height, 0);
+                     }});
+  };
+  nearestNv12({1280, 720}, {1920, 1080});
+  nearestNv12({1920, 1080}, {1920, 1080});
+  nearestNv12({3840, 2160}, {1920, 1080});
   auto scaler4096 = [&](Size in, Size out) {
     auto state = std::make_shared<imaging::AreaScaleStateOf<4096>>();
     scale("scaler-4096", in, out, 0, [=](const uint8_t* s, uint8_t* d) {
@@ -225,6 +259,32 @@ std::vector<Case> Cases() {
   };
   scalerSd({1024, 768}, {640, 480});
   scalerSd({720, 576}, {720, 480});
+
+  // The repeat-tail variants of the YUY2 copy and the transport-1 decoder, and the YUY2 copy into padded rows, at
+  // the 1080p class of input they serve (tight rows).
+  {
+    const Size hd{1920, 1080};
+    const int w = hd.width, h = hd.height;
+    const size_t yuy2 = Yuy2Bytes(hd), packed = static_cast<size_t>(w) * h * 3 / 2;
+    cases.push_back({"decode/yuy2-repeat-tail/" + hd.Name(), yuy2, yuy2, [=](const uint8_t* in, uint8_t* out) {
+                       imaging::SetDeInterlaceRepeatTail(in, out, w, h, false);
+                     }});
+    cases.push_back({"deinterlace-repeat-tail/" + hd.Name(), yuy2 / 2, yuy2, [=](const uint8_t* in, uint8_t* out) {
+                       imaging::SetDeInterlaceRepeatTail(in, out, w, h, true);
+                     }});
+    cases.push_back({"decode/transport1-repeat-tail/" + hd.Name(), packed, yuy2, [=](const uint8_t* in, uint8_t* out) {
+                       imaging::DecodeTransportMode1RepeatTail(in, out, w, h, false);
+                     }});
+    cases.push_back({"decode/transport1-repeat-tail-fields/" + hd.Name(), packed / 2, yuy2,
+                     [=](const uint8_t* in, uint8_t* out) { imaging::DecodeTransportMode1RepeatTail(in, out, w, h, true); }});
+  }
+  auto padded = [&](Size frame, int pitch) {
+    scale("copy/yuy2-padded-" + std::to_string(pitch), frame, frame, pitch, [=](const uint8_t* s, uint8_t* d) {
+      imaging::CopyYuy2RowsPadded(s, d, frame.width, frame.height, pitch);
+    });
+  };
+  padded({1920, 1080}, 3848);
+  padded({1280, 720}, 2568);
   return cases;
 }
 

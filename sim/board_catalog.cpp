@@ -9,6 +9,12 @@
 #include "sim/family2/make_board2.h"
 #include "sim/family3/board_config.h"
 #include "sim/family3/make_board3.h"
+#include "sim/family4/board_config.h"
+#include "sim/family4/make_board4.h"
+#include "sim/family5/board_config.h"
+#include "sim/family5/make_board5.h"
+#include "sim/family6/board_config.h"
+#include "sim/family6/make_board6.h"
 #include "sim/product_line.h"
 
 namespace sim {
@@ -25,6 +31,9 @@ constexpr SimulatedFamily kSimulatedFamilies[] = {
     {1, family1::MakeBoard1, family1::ShapeOfBoard1, family1::BoardConfig{}.inputs[0]},
     {2, family2::MakeBoard2, family2::ShapeOfBoard2, family2::BoardConfig{}.input},
     {3, family3::MakeBoard3, family3::ShapeOfBoard3, family3::BoardConfig{}.inputs[0]},
+    {4, family4::MakeBoard4, family4::ShapeOfBoard4, family4::BoardConfig{}.inputs[0]},
+    {5, family5::MakeBoard5, family5::ShapeOfBoard5, family5::BoardConfig{}.inputs[0]},
+    {6, family6::MakeBoard6, family6::ShapeOfBoard6, family6::BoardConfig{}.inputs[0]},
 };
 
 const ProductModel* FindModel(HardwareId id) {

@@ -12,53 +12,84 @@ enum class Field {
   kHalfStatus, kPartLength, kHwVersion, kInputSize, kProcAmp, kInputRate, kOutputSize, kOutputRate,
 };
 
-// A run of `count` registers of one kind, `stride` bytes apart.
+// How many registers a bank has: one, one per address window, or one per entry of the board's video or audio banks.
+enum class Span { kOne, kWindows, kVideo, kAudio };
+
+// A run of registers of one kind, `stride` bytes apart.
 struct Bank {
   uint32_t base, stride;
-  unsigned count;
+  Span span;
   Field field;
 };
 
 constexpr Bank kBanks[] = {
-    {reg::kIntEnable, 4, 1, Field::kIntEnable},
-    {reg::kLinkStatus, 4, 1, Field::kLinkStatus},
-    {reg::WindowHigh(0), 8, 4, Field::kWindowHigh},
-    {reg::WindowLow(0), 8, 4, Field::kWindowLow},
-    {reg::kControl, 4, 1, Field::kControl},
-    {reg::kIntStatus, 4, 1, Field::kIntStatus},
-    {reg::kVideoEnable, 4, 1, Field::kVideoEnable},
-    {reg::kAudioEnable, 4, 1, Field::kAudioEnable},
-    {reg::kVersionV, 4, 1, Field::kVersionV},
-    {reg::kInputStatus, 4, 1, Field::kInputStatus},
-    {reg::kLinkConfig, 4, 1, Field::kLinkConfig},
-    {reg::kHdcpStatus, 4, 1, Field::kHdcpStatus},
-    {reg::kFrameCapacity, 4, 1, Field::kFrameCapacity},
-    {reg::VideoDmaAddr(0), 4, 4, Field::kVideoDmaAddr},
-    {reg::AudioDmaAddr(0), 4, 5, Field::kAudioDmaAddr},
-    {reg::VideoPartStatus(0), 4, 4, Field::kPartStatus},
-    {reg::AudioHalfStatus(0), 4, 5, Field::kHalfStatus},
-    {reg::PartLength(0), 4, 4, Field::kPartLength},
-    {reg::kHwVersion, 4, 1, Field::kHwVersion},
-    {reg::InputSize(0), 8, 4, Field::kInputSize},
-    {reg::ProcAmp(0), 8, 4, Field::kProcAmp},
-    {reg::InputRate(0), 4, 4, Field::kInputRate},
-    {reg::OutputSize(0), 4, 4, Field::kOutputSize},
-    {reg::OutputRate(0), 4, 4, Field::kOutputRate},
+    {reg::kIntEnable, 4, Span::kOne, Field::kIntEnable},
+    {reg::kLinkStatus, 4, Span::kOne, Field::kLinkStatus},
+    {reg::WindowHigh(0), 8, Span::kWindows, Field::kWindowHigh},
+    {reg::WindowLow(0), 8, Span::kWindows, Field::kWindowLow},
+    {reg::kControl, 4, Span::kOne, Field::kControl},
+    {reg::kIntStatus, 4, Span::kOne, Field::kIntStatus},
+    {reg::kVideoEnable, 4, Span::kOne, Field::kVideoEnable},
+    {reg::kAudioEnable, 4, Span::kOne, Field::kAudioEnable},
+    {reg::kVersionV, 4, Span::kOne, Field::kVersionV},
+    {reg::kInputStatus, 4, Span::kOne, Field::kInputStatus},
+    {reg::kLinkConfig, 4, Span::kOne, Field::kLinkConfig},
+    {reg::kHdcpStatus, 4, Span::kOne, Field::kHdcpStatus},
+    {reg::kFrameCapacity, 4, Span::kOne, Field::kFrameCapacity},
+    {reg::VideoDmaAddr(0), 4, Span::kVideo, Field::kVideoDmaAddr},
+    {reg::AudioDmaAddr(0), 4, Span::kAudio, Field::kAudioDmaAddr},
+    {reg::VideoPartStatus(0), 4, Span::kVideo, Field::kPartStatus},
+    {reg::AudioHalfStatus(0), 4, Span::kAudio, Field::kHalfStatus},
+    {reg::PartLength(0), 4, Span::kVideo, Field::kPartLength},
+    {reg::kHwVersion, 4, Span::kOne, Field::kHwVersion},
+    {reg::InputSize(0), 8, Span::kVideo, Field::kInputSize},
+    {reg::ProcAmp(0), 8, Span::kVideo, Field::kProcAmp},
+    {reg::InputRate(0), 4, Span::kVideo, Field::kInputRate},
+    {reg::OutputSize(0), 4, Span::kVideo, Field::kOutputSize},
+    {reg::OutputRate(0), 4, Span::kVideo, Field::kOutputRate},
 };
+
+constexpr unsigned Entries(Span span, const ChannelBanks& banks) {
+  switch (span) {
+    case Span::kOne: return 1;
+    case Span::kWindows: return 4;  // AddressWindows
+    case Span::kVideo: return banks.video;
+    case Span::kAudio: return banks.audio;
+  }
+  return 0;
+}
+
+// Even at the widest banks no two banks share an offset.
+constexpr bool BanksApart() {
+  for (const Bank& a : kBanks) {
+    for (const Bank& b : kBanks) {
+      for (unsigned i = 0; &a != &b && i < Entries(b.span, kEightChannelBanks); ++i) {
+        const uint32_t offset = b.base + i * b.stride;
+        if (offset >= a.base && (offset - a.base) % a.stride == 0 &&
+            (offset - a.base) / a.stride < Entries(a.span, kEightChannelBanks))
+          return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(BanksApart());
 
 struct Decoded {
   Field field;
   unsigned index;
 };
 
-Decoded Decode(uint32_t offset) {
+Decoded Decode(uint32_t offset, const ChannelBanks& banks) {
   for (const Bank& bank : kBanks) {
     if (offset < bank.base || (offset - bank.base) % bank.stride != 0) continue;
     const uint32_t index = (offset - bank.base) / bank.stride;
-    if (index < bank.count) return {bank.field, index};
+    if (index < Entries(bank.span, banks)) return {bank.field, index};
   }
   return {Field::kNone, 0};
 }
+
+constexpr uint32_t LowBits(unsigned count) { return (1u << count) - 1; }
 
 uint32_t LinkWidthCode(unsigned lanes) {
   if (lanes >= 8) return 3;
@@ -73,7 +104,7 @@ CommonRegisters::CommonRegisters(const RegisterFileSetup& setup)
   procAmp_.fill(setup.procAmpAtPowerOn);
 }
 
-bool CommonRegisters::Decodes(uint32_t offset) { return Decode(offset).field != Field::kNone; }
+bool CommonRegisters::Decodes(uint32_t offset) const { return Decode(offset, setup_.banks).field != Field::kNone; }
 
 pattern::Layout CommonRegisters::Layout() const {
   if (transport_ == 0) return pattern::Layout::kYuy2;
@@ -81,7 +112,7 @@ pattern::Layout CommonRegisters::Layout() const {
 }
 
 uint32_t CommonRegisters::Read(uint32_t offset) const {
-  const Decoded at = Decode(offset);
+  const Decoded at = Decode(offset, setup_.banks);
   const unsigned i = at.index;
   const bool inputExists = i < setup_.videoInputs;
   switch (at.field) {
@@ -134,7 +165,7 @@ uint32_t CommonRegisters::Read(uint32_t offset) const {
 }
 
 void CommonRegisters::Write(uint32_t offset, uint32_t value, const FaultKnobs* faults) {
-  const Decoded at = Decode(offset);
+  const Decoded at = Decode(offset, setup_.banks);
   const unsigned i = at.index;
   switch (at.field) {
     case Field::kIntEnable: intEnable_ = value & reg::kIntEnableBits; break;
@@ -142,16 +173,22 @@ void CommonRegisters::Write(uint32_t offset, uint32_t value, const FaultKnobs* f
     case Field::kWindowLow: windows_.low[i] = value; break;
     case Field::kControl: WriteControl(value, faults); break;
     case Field::kIntStatus: intStatus_ &= ~value; break;  // write 1 to clear
-    case Field::kVideoEnable: videoEnable_ = value & reg::kVideoEnableBits; break;
-    case Field::kAudioEnable: audioEnable_ = value & reg::kAudioEnableBits; break;
+    case Field::kVideoEnable: videoEnable_ = value & LowBits(setup_.banks.video); break;
+    case Field::kAudioEnable: audioEnable_ = value & LowBits(setup_.banks.audio); break;
     case Field::kLinkConfig: WriteLinkConfig(value); break;
     case Field::kFrameCapacity: frameCapacity_ = value; break;
     case Field::kVideoDmaAddr: videoDmaAddr_[i] = value; break;
     case Field::kAudioDmaAddr: audioDmaAddr_[i] = value; break;
     case Field::kPartLength: partLength_[i] = value; break;
     case Field::kProcAmp: procAmp_[i] = value; break;
-    case Field::kOutputSize: outputSize_[i] = value; break;
-    case Field::kOutputRate: outputRate_[i] = value; break;
+    case Field::kOutputSize:
+      outputSize_[i] = value;
+      ++outputSizeWrites_[i];
+      break;
+    case Field::kOutputRate:
+      outputRate_[i] = value;
+      ++outputRateWrites_[i];
+      break;
     default: break;  // read-only or not decoded
   }
 }

@@ -23,6 +23,10 @@ struct VideoFaults {
   // The input changes to this right after the next first unit: that frame's later parts already have the new
   // geometry (a frame torn by a mid-frame change); the split stays the one the frame began with.
   std::optional<InputState> changeAfterFirstPart;
+  // The next this many reads of REG_INPUT_STATUS (any channel's) are each followed by the input's interlacing
+  // flipping, so that two reads in a row disagree in its interlaced bit: an input that changes between the two reads
+  // of one check. Nothing else of the board follows the interlacing.
+  uint32_t changeOnStatusRead = 0;
 };
 
 struct FaultKnobs {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/kernel/clock.h"
+#include "sim/register_map.h"
 
 namespace sim {
 namespace {
@@ -54,10 +55,24 @@ void RegisterBoard::Connect(platform::BusServices* bus) {
 uint32_t RegisterBoard::ReadRegister(uint32_t offset) {
   std::lock_guard lock(mutex_);
   const bool answered = AnswersLocked();
-  if (answered && !CommonRegisters::Decodes(offset)) ++counters_.undecodedAccesses;
+  if (answered && !model_->Decodes(offset)) ++counters_.undecodedAccesses;
   const uint32_t value = answered ? model_->Read(offset) : kAllOnes;
+  if (answered && offset == reg::kInputStatus) ChangeInputsOnStatusReadLocked();
   TraceLocked(false, offset, value, answered);
   return value;
+}
+
+void RegisterBoard::ChangeInputsOnStatusReadLocked() {
+  FaultKnobs* faults = ActiveFaultsLocked();
+  if (faults == nullptr) return;
+  for (unsigned ch = 0; ch < faults->video.size(); ++ch) {
+    uint32_t& count = faults->video[ch].changeOnStatusRead;
+    if (count == 0) continue;
+    --count;
+    InputState input = model_->Input(ch);
+    input.interlaced = !input.interlaced;
+    model_->SetInput(ch, input);
+  }
 }
 
 void RegisterBoard::WriteRegister(uint32_t offset, uint32_t value) {
@@ -66,7 +81,7 @@ void RegisterBoard::WriteRegister(uint32_t offset, uint32_t value) {
     const bool answered = AnswersLocked();
     TraceLocked(true, offset, value, answered);
     if (!answered) return;
-    if (!CommonRegisters::Decodes(offset)) ++counters_.undecodedAccesses;
+    if (!model_->Decodes(offset)) ++counters_.undecodedAccesses;
     model_->Write(offset, value, ActiveFaultsLocked());
     ReconcileLocked();
     WantLineLocked(false);
@@ -154,6 +169,10 @@ BoardCounters RegisterBoard::Counters() const {
   BoardCounters counters = counters_;
   for (unsigned ch = 0; ch < plan_.video.channels; ++ch) counters.video[ch] = engine_.VideoCountersOf(ch);
   for (unsigned a : plan_.audio.channels) counters.audio[a] = engine_.AudioCountersOf(a);
+  for (unsigned ch = 0; ch < reg::kMaxChannels; ++ch) {
+    counters.outputSizeWrites[ch] = model_->OutputSizeWrites(ch);
+    counters.outputRateWrites[ch] = model_->OutputRateWrites(ch);
+  }
   return counters;
 }
 

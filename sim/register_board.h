@@ -79,6 +79,8 @@ class RegisterBoard : public CaptureBoard {
   static constexpr int kD0 = 1;
 
   int64_t RunDueWork(int64_t now);
+  // After an answered read of REG_INPUT_STATUS: the inputs whose VideoFaults::changeOnStatusRead runs change.
+  void ChangeInputsOnStatusReadLocked();
   bool AnswersLocked() const { return present_ && powerState_ == kD0; }
   FaultKnobs* ActiveFaultsLocked() { return faults_.active ? &faults_ : nullptr; }
   void ReconcileLocked();

@@ -6,8 +6,13 @@
 
 namespace sim::reg {
 
-// Audio index a = 0 to 3 is the embedded audio of video input a; index 4 is the line-in. The line-in's address,
-// half-status and status-bit positions continue the audio channels' (0x4070, 0x40B0, bit 12).
+// The map has room for eight video channels and eight audio indices; a board decodes as many of each per-channel
+// bank as it has (RegisterFileSetup).
+inline constexpr unsigned kMaxChannels = 8;
+
+// On a board with four channel banks, audio index a = 0 to 3 is the embedded audio of video input a and index 4 is
+// the line-in: its address, half-status and status-bit positions continue the audio channels' (0x4070, 0x40B0,
+// bit 12). A board with eight has no line-in: index 4 there is the embedded audio of input 4.
 inline constexpr unsigned kLineIn = 4;
 
 inline constexpr uint32_t kIntEnable = 0x134;
@@ -48,8 +53,8 @@ inline constexpr uint32_t kControlIdleRequest = 1u << 4;
 
 // REG_INT_STATUS holds 24 status bits and REG_INT_ENABLE 18 enable bits; a status bit is pending (it holds the
 // line asserted) while it is set and enabled, until it is written back. The engine raises bit ch for a frame part
-// of video channel ch and bit 8 + a for an audio half of audio channel a (bit 12 the line-in); other bits have no
-// source but exist, so a test can raise them.
+// of video channel ch and bit 8 + a for an audio half of audio index a (bit 12 index 4); other bits have no source
+// but exist, so a test can raise them.
 inline constexpr uint32_t kIntStatusBits = 0xFFFFFF;
 inline constexpr uint32_t kIntEnableBits = 0x3FFFF;
 
@@ -74,15 +79,10 @@ inline constexpr unsigned kHwMinorShift = 16;
 inline constexpr unsigned kBoardIndexShift = 24;
 inline constexpr unsigned kTransportShift = 28;
 
-// Enable registers: video bits 0-3, audio bits 0-3 and the line-in's bit 4.
-inline constexpr uint32_t kVideoEnableBits = 0xF;
-inline constexpr uint32_t kAudioEnableBits = 0x1F;
-
 // Audio areas: two halves of 4096 bytes at +0 and +0x1000.
 inline constexpr uint32_t kAudioHalfBytes = 4096;
 inline constexpr uint32_t kAudioHalfStride = 0x1000;
 inline constexpr uint32_t kAudioFramesPerHalf = 1024;
-
 
 // REG_VIDEO_PART_STATUS bit 0: the part that landed is a frame's first (a family may latch more bits).
 inline constexpr uint32_t kPartFirst = 1u << 0;

@@ -29,4 +29,19 @@ constexpr USHORT kSingleWithAudio = 0x1301;
 constexpr USHORT kQuad = 0x1302;
 }  // namespace family3
 
+// Family 4: one model, two video inputs with their embedded audio.
+namespace family4 {
+constexpr USHORT kDual = 0x1401;
+}  // namespace family4
+
+// Family 5: one model, four video inputs with their embedded audio.
+namespace family5 {
+constexpr USHORT kQuad = 0x1501;
+}  // namespace family5
+
+// Family 6: one model, eight video inputs with their embedded audio.
+namespace family6 {
+constexpr USHORT kOcta = 0x1601;
+}  // namespace family6
+
 }  // namespace pci_ids

@@ -2,6 +2,8 @@
 #include "driver/families/f1/device_dispatch.h"
 #include "driver/families/f2/device_dispatch.h"
 #include "driver/families/f3/device_dispatch.h"
+#include "driver/families/f4/device_dispatch.h"
+#include "driver/families/f5/device_dispatch.h"
 #include "driver/dispatch/board_dispatch.h"
 
 namespace dispatch {
@@ -11,8 +13,8 @@ constinit const BoardFamilyEntry kBoardFamilies[kBoardFamilyCount] = {
     {1, &family1::DeviceDispatch},
     {2, &family2::DeviceDispatch},
     {3, &family3::DeviceDispatch},
-    {4, nullptr},
-    {5, nullptr},
+    {4, &family4::DeviceDispatch},
+    {5, &family5::DeviceDispatch},
     {6, nullptr},
     {7, nullptr},
     {8, nullptr},

@@ -7,6 +7,7 @@
 
 #include "nt/ex.h"
 #include "platform/kernel/bugcheck.h"
+#include "platform/kernel/host_blocks.h"
 #include "platform/kernel/irql.h"
 #include "platform/kernel/pending_checks.h"
 #include "platform/kernel/pool.h"
@@ -48,7 +49,7 @@ void* Allocate(POOL_TYPE type, size_t bytes, uint32_t tag, const char* call) {
     if (ShouldFail(pool, tag)) return nullptr;
   }
   if (bytes == 0) bytes = 1;
-  void* block = std::malloc(bytes);
+  void* block = bytes >= host_blocks::kReusedBytes ? host_blocks::Take(bytes) : std::malloc(bytes);
   if (block == nullptr) return nullptr;
   std::memset(block, kPoolPoison, bytes);
   std::lock_guard<std::mutex> guard(pool.lock);
@@ -81,7 +82,8 @@ void Free(void* block, bool checkTag, uint32_t tag, const char* call) {
       BugCheck(kBadPoolCaller, call, "the block was freed twice at the same time", reinterpret_cast<uintptr_t>(block));
   }
   std::memset(block, 0xDD, found.bytes);  // freed memory reads as garbage if anyone still uses it
-  std::free(block);
+  if (found.bytes >= host_blocks::kReusedBytes) host_blocks::Give(block, found.bytes);
+  else std::free(block);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/kernel/debug_log.h"
 #include "platform/kernel/dma_memory.h"
 #include "platform/kernel/fault_knobs.h"
+#include "platform/kernel/host_blocks.h"
 #include "platform/kernel/irql.h"
 #include "platform/kernel/pnp_manager.h"
 #include "platform/kernel/pool.h"
@@ -145,7 +146,7 @@ PVOID AllocateCommonBuffer(PDMA_ADAPTER adapter, ULONG length, PPHYSICAL_ADDRESS
     bus = FreeBusRange(dma, reserved);
     if (bus == 0) return nullptr;
   }
-  void* host = std::aligned_alloc(PAGE_SIZE, reserved);
+  void* host = host_blocks::Take(reserved);
   if (host == nullptr) return nullptr;
   std::memset(host, kPoolPoison, reserved);
   dma.buffers[bus] = Buffer{owner, length, reserved, host, cacheEnabled != FALSE};
@@ -169,7 +170,7 @@ void FreeCommonBuffer(PDMA_ADAPTER adapter, ULONG length, PHYSICAL_ADDRESS logic
              "the length, virtual address or cache type differs from the allocation", length, buffer.bytes,
              reinterpret_cast<uintptr_t>(virtualAddress), reinterpret_cast<uintptr_t>(buffer.host));
   std::memset(buffer.host, 0xDD, buffer.reserved);
-  std::free(buffer.host);
+  host_blocks::Give(buffer.host, buffer.reserved);
   dma.buffers.erase(it);
 }
 
@@ -261,7 +262,7 @@ void ReportAndReleaseDmaLeftovers() {
                   "[PLATFORM] common buffer never freed: bus 0x%" PRIX64 ", %zu bytes, adapter %s\n", bus,
                   buffer.bytes, buffer.adapter->put ? "released" : "held");
     AppendDebugOutput(line);
-    std::free(buffer.host);
+    host_blocks::Give(buffer.host, buffer.reserved);
   }
   dma.buffers.clear();
   dma.adapters.clear();

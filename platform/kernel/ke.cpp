@@ -4,6 +4,7 @@
 
 #include "nt/ke.h"
 #include "platform/kernel/bugcheck.h"
+#include "platform/kernel/dpc_queue.h"
 #include "platform/kernel/irql.h"
 #include "platform/kernel/spin_lock.h"
 
@@ -49,7 +50,11 @@ void RequireIrqlAtMost(KIRQL highest, const char* call) {
     BugCheck(kIrqlNotLessOrEqual, call, "called above the highest IRQL it allows", t_irql, highest);
 }
 
-void SetThreadIrql(KIRQL irql) { t_irql = irql; }
+void SetThreadIrql(KIRQL irql) {
+  const KIRQL old = t_irql;
+  t_irql = irql;
+  if (old > DISPATCH_LEVEL && irql <= DISPATCH_LEVEL) ReleaseDpcsQueuedAboveDispatch();
+}
 
 }  // namespace platform
 
@@ -65,7 +70,7 @@ EXTERN_C KIRQL KfRaiseIrql(KIRQL newIrql) {
 EXTERN_C void KeLowerIrql(KIRQL newIrql) {
   if (newIrql > t_irql)
     platform::BugCheck(platform::kIrqlNotLessOrEqual, "KeLowerIrql", "lowering to a higher IRQL", t_irql, newIrql);
-  t_irql = newIrql;
+  platform::SetThreadIrql(newIrql);
 }
 
 EXTERN_C void KeInitializeSpinLock(PKSPIN_LOCK lock) { *lock = 0; }

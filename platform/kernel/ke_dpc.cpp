@@ -19,7 +19,13 @@ constexpr UCHAR kDpcObject = 0x13;
 struct Queued {
   PRKDPC dpc;
   uint64_t ticket;  // order of insertion, for flushes
+  const void* heldBy;  // the queuing thread while it stays above DISPATCH_LEVEL, else null
 };
+
+// Each thread's own address: who holds a DPC queued above DISPATCH_LEVEL.
+thread_local const char t_thread = 0;
+// How many of this thread's DPCs are held.
+thread_local int t_held = 0;
 
 struct DpcQueue {
   std::mutex lock;
@@ -37,6 +43,12 @@ DpcQueue& Dpcs() {
   return *queue;
 }
 
+std::list<Queued>::iterator FirstRunnable(DpcQueue& q) {
+  for (auto it = q.queue.begin(); it != q.queue.end(); ++it)
+    if (it->heldBy == nullptr) return it;
+  return q.queue.end();
+}
+
 std::list<Queued>::iterator Find(DpcQueue& q, PRKDPC dpc) {
   for (auto it = q.queue.begin(); it != q.queue.end(); ++it)
     if (it->dpc == dpc) return it;
@@ -48,9 +60,10 @@ std::list<Queued>::iterator Find(DpcQueue& q, PRKDPC dpc) {
   DpcQueue& q = Dpcs();
   std::unique_lock<std::mutex> held(q.lock);
   for (;;) {
-    q.work.wait(held, [&] { return !q.queue.empty(); });
-    Queued next = q.queue.front();
-    q.queue.pop_front();
+    q.work.wait(held, [&] { return FirstRunnable(q) != q.queue.end(); });
+    const auto first = FirstRunnable(q);
+    Queued next = *first;
+    q.queue.erase(first);
     PRKDPC dpc = next.dpc;
     PKDEFERRED_ROUTINE routine = dpc->DeferredRoutine;
     PVOID context = dpc->DeferredContext;
@@ -84,6 +97,16 @@ const void* QueuedDpcIn(const void* block, size_t bytes) {
     if (at >= begin && at < begin + bytes) return entry.dpc;
   }
   return nullptr;
+}
+
+void ReleaseDpcsQueuedAboveDispatch() {
+  if (t_held == 0) return;
+  DpcQueue& q = Dpcs();
+  std::lock_guard<std::mutex> guard(q.lock);
+  for (Queued& entry : q.queue)
+    if (entry.heldBy == &t_thread) entry.heldBy = nullptr;
+  t_held = 0;
+  q.work.notify_one();
 }
 
 const void* QueuedDpcOf(const void* owner) {
@@ -123,7 +146,9 @@ EXTERN_C BOOLEAN KeInsertQueueDpc(PRKDPC dpc, PVOID systemArgument1, PVOID syste
   if (platform::Find(q, dpc) != q.queue.end()) return FALSE;
   dpc->SystemArgument1 = systemArgument1;
   dpc->SystemArgument2 = systemArgument2;
-  q.queue.push_back(platform::Queued{dpc, ++q.lastTicket});
+  const bool aboveDispatch = KeGetCurrentIrql() > DISPATCH_LEVEL;
+  q.queue.push_back(platform::Queued{dpc, ++q.lastTicket, aboveDispatch ? &platform::t_thread : nullptr});
+  if (aboveDispatch) ++platform::t_held;
   if (!q.threadStarted) {
     std::thread(platform::RunDpcs).detach();
     q.threadStarted = true;

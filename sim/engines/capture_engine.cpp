@@ -3,9 +3,26 @@
 
 #include <algorithm>
 
-namespace sim {
+#include "sim/dma_engine.h"
+#include "sim/pattern/audio_tone.h"
 
-CaptureEngine::CaptureEngine(const EnginePlan& plan) : videoPlan_(plan.video) {
+namespace sim {
+namespace {
+
+// Whether [a, a + aBytes) and [b, b + bBytes), device addresses, overlap on the bus.
+bool OverlapOnBus(const AddressWindows& windows, uint64_t a, uint64_t aBytes, uint64_t b, uint64_t bBytes) {
+  const std::optional<uint64_t> busA = TranslateDeviceAddress(windows, a);
+  const std::optional<uint64_t> busB = TranslateDeviceAddress(windows, b);
+  if (!busA || !busB || aBytes == 0 || bBytes == 0) return false;
+  return *busA < *busB + bBytes && *busB < *busA + aBytes;
+}
+
+}  // namespace
+
+CaptureEngine::CaptureEngine(const EnginePlan& plan)
+    : videoPlan_(plan.video),
+      audioAreaBytes_(uint64_t{plan.audio.halfStride} +
+                      uint64_t{plan.audio.framesPerHalf} * pattern::kAudioBytesPerFrame) {
   video_.reserve(plan.video.channels);
   for (unsigned ch = 0; ch < plan.video.channels; ++ch) video_.emplace_back(ch, plan.video);
   audio_.reserve(plan.audio.channels.size());
@@ -62,9 +79,22 @@ std::optional<DmaJob> CaptureEngine::TakeDueJob(int64_t now, EngineRegisters& re
       video = nullptr;
     }
   }
-  if (video != nullptr) return video->TakeDuePart(now, registers, faults);
+  if (video != nullptr) {
+    DmaJob job = video->TakeDuePart(now, registers, faults);
+    if (job.write && IntoRunningAudioArea(job, registers)) ++video->Counters().partsIntoAudioAreas;
+    return job;
+  }
   if (audio != nullptr) return audio->TakeDueHalf(now, registers);
   return std::nullopt;
+}
+
+bool CaptureEngine::IntoRunningAudioArea(const DmaJob& part, const EngineRegisters& registers) const {
+  for (const AudioStream& stream : audio_) {
+    if (stream.Active() && OverlapOnBus(part.windows, part.deviceAddress, part.bytes,
+                                        registers.AudioDmaAddress(stream.Index()), audioAreaBytes_))
+      return true;
+  }
+  return false;
 }
 
 bool CaptureEngine::StillCurrent(const DmaJob& job) const {

@@ -42,8 +42,11 @@ class CaptureEngine {
  private:
   const AudioStream& AudioOf(unsigned index) const;
   AudioStream& AudioOf(unsigned index);
+  // Whether a video part's data overlaps the area of an audio channel that runs.
+  bool IntoRunningAudioArea(const DmaJob& part, const EngineRegisters& registers) const;
 
   const VideoPlan videoPlan_;
+  const uint64_t audioAreaBytes_;  // from an audio area's start to the end of its second half
   std::vector<VideoStream> video_;  // by channel
   std::vector<AudioStream> audio_;  // by rising index
   uint32_t resetsSeen_ = 0;

@@ -38,4 +38,6 @@ Board2::Board2(const BoardConfig& config)
     : RegisterBoard(ProductIdentity(kVendorCurrent, config.deviceId), PlanOf(config.deviceId),
                     std::make_unique<RegisterModel>(config)) {}
 
+void Board2::LatchHalfStatus(bool firstHalf) { LatchPartStatusValue(0, firstHalf ? reg::kPartFirst : 0); }
+
 }  // namespace sim::family2

@@ -10,6 +10,9 @@ namespace sim::family2 {
 class Board2 : public RegisterBoard {
  public:
   explicit Board2(const BoardConfig& config = {});
+
+  // Latches which half landed last (REG_VIDEO_PART_STATUS) as the engine does, for tests that write halves themselves.
+  void LatchHalfStatus(bool firstHalf);
 };
 
 }  // namespace sim::family2

@@ -1,27 +1,13 @@
 // The family-2 board's register file.
 #include "sim/family2/register_model.h"
 
+#include <array>
 #include <cstdint>
 
 namespace sim::family2 {
-namespace {
 
-RegisterFileSetup SetupOf(const BoardConfig& config) {
-  return RegisterFileSetup{.videoInputs = 1,
-                           .hwVersion = config.hwVersion,
-                           .hwMinor = config.hwMinor,
-                           .boardIndex = config.boardIndex,
-                           .transport = config.transport,
-                           .link5GTs = config.link5GTs,
-                           .linkLanes = config.linkLanes,
-                           .versionV = config.versionV,
-                           .procAmpAtPowerOn = config.procAmpAtPowerOn,
-                           .inputs = {config.input}};
-}
-
-}  // namespace
-
-RegisterModel::RegisterModel(const BoardConfig& config) : CommonRegisters(SetupOf(config)) {}
+RegisterModel::RegisterModel(const BoardConfig& config)
+    : CommonRegisters(RegisterFileSetupOf(config, 1, std::array{config.input})) {}
 
 uint64_t RegisterModel::FrameCapacityBytes() const {
   const uint32_t units = FrameCapacityRegister();

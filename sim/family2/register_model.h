@@ -29,9 +29,6 @@ class RegisterModel final : public CommonRegisters {
 
  protected:
   uint32_t BoardIndexMask() const override { return reg::kBoardIndexMask; }
-  // The family has no link configuration: the register reads 0 and drops writes.
-  uint32_t ReadLinkConfig() const override { return 0; }
-  void WriteLinkConfig(uint32_t /*value*/) override {}
 };
 
 }  // namespace sim::family2

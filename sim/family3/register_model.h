@@ -2,8 +2,6 @@
 // frame (one 1024 x 768 YUY2 frame where not written), no link configuration and a two-bit board index.
 #pragma once
 
-#include <cstdint>
-
 #include "sim/family3/board_config.h"
 #include "sim/two_part_registers.h"
 
@@ -12,11 +10,6 @@ namespace sim::family3 {
 class RegisterModel final : public TwoPartRegisters {
  public:
   explicit RegisterModel(const BoardConfig& config);
-
- protected:
-  // The family has no link configuration: the register reads 0 and drops writes.
-  uint32_t ReadLinkConfig() const override { return 0; }
-  void WriteLinkConfig(uint32_t /*value*/) override {}
 };
 
 }  // namespace sim::family3

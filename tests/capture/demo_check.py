@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 # ostrel-capture as a user runs it: the default demo (3 s) in an empty folder, its files read back with Python's own
 # zlib, a plain YUV4MPEG2 reader and the wave module, its counts checked against the rates of its inputs and against
-# the files; short runs on family 2's boards and of family 3's demo (its four-input model); runs ended early by
-# SIGTERM and by a full disk, which must leave whole files and a truthful summary; a second run into the first one's
-# folder; the warnings; and the exit codes and messages of runs that must fail.
+# the files; short runs on family 2's boards and of the demos of families 3, 4 and 5 (their multi-input boards, family
+# 5's in the 12-bit transport); runs ended early by SIGTERM and by a full disk, which must leave whole files and a
+# truthful summary; a second run into the first one's folder; the warnings; and the exit codes and messages of runs
+# that must fail.
 import os
 import re
 import resource
@@ -320,7 +321,7 @@ def failing_runs(folder):
     cases = [
         (["--format=yuv"], 2, "--format wants yuy2, nv12, rgb32 or rgb24"),
         (["--duration=1s", "--size=1000x1000"], 2, "--size: HDVideo1's capture pin offers no YUY2 at 1000x1000"),
-        (["--duration=1s", "--family=4"], 1, "board family 4 has no driver"),
+        (["--duration=1s", "--family=6"], 1, "board family 6 has no driver"),
         (["--output=" + os.path.join(folder, "a-file")], 2, "exists and is not a folder"),
     ]
     with open(os.path.join(folder, "a-file"), "w") as f:
@@ -335,9 +336,9 @@ def failing_runs(folder):
     for device in ("1201", "1202", "1203", "1204", "1205"):
         check(re.search(rf"^PCI\\VEN_1E7B&DEV_{device}\S* +bound to board family 2, start STATUS_SUCCESS ",
                         result.stdout, re.MULTILINE) is not None, f"--list-boards: DEV_{device} bound to family 2")
-    for device in ("1301", "1302"):
-        check(re.search(rf"^PCI\\VEN_1E7B&DEV_{device}\S* +bound to board family 3, start STATUS_SUCCESS ",
-                        result.stdout, re.MULTILINE) is not None, f"--list-boards: DEV_{device} bound to family 3")
+    for device, family in (("1301", 3), ("1302", 3), ("1401", 4), ("1501", 5)):
+        check(re.search(rf"^PCI\\VEN_1E7B&DEV_{device}\S* +bound to board family {family}, start STATUS_SUCCESS ",
+                        result.stdout, re.MULTILINE) is not None, f"--list-boards: DEV_{device} bound to family {family}")
 
 
 def family2_runs(folder):
@@ -468,38 +469,73 @@ def rerun_and_warnings(folder):
         check("warning: --settings" in text and warning in text, f"second run: summary lacks {warning!r}")
 
 
-# A burst of load on a shared machine can cut a whole run's frame counts, so a run that falls short of the rates is
-# run again, up to three times, as long as every other check holds.
-def family3_run(folder):
-    """`--family=3` with no other board, input or preview option, for one second: family 3's four-input model with
-    input 1 interlaced (720x240 fields), input 2 720x576p50, input 3 without signal and input 4 at the board's default
-    720x480p60; each input's capture pin at its input's size, and input 1's preview in a format family 3 offers. The
-    model has no audio: no .wav. Fields become 480-line frames and a progressive frame's last row is black, so the
-    pictures are the board's (stamps read) though not its bytes; the input without signal delivers message frames
-    only."""
-    what = "family 3 run"
-    out = os.path.join(folder, "family3")
-    result = run(["--family=3", "--duration=1s", "--quiet", "--output=" + out], folder)
+# The families' demos as `--family=N` alone starts them: the board and its transport; per input, as the summary names
+# it, what the driver reported, its capture pin's format and what it shows ("stamped": pictures whose frame numbers
+# and channel are read, "pictures": pictures whose stamps the scaling leaves unread, "messages": message frames only);
+# input 1's preview pin; and the audio streams. Under a sanitizer the runs of full-HD and 4K inputs take each input at
+# 6 pictures a second, as the default demo's input 1 under ThreadSanitizer, so that the runs and the boards'
+# teardown stay short; the pins offer no format at that rate, so their formats stay the same.
+FAMILY_DEMOS = {
+    # Family 3's four-input model: fields become 480-line frames and a progressive frame's last row is black, so the
+    # pictures are the board's (stamps read) though not its bytes. Its preview's 640x480 is not the input's shape.
+    # The model has no audio.
+    3: {"device": "1302", "transport": "yuy2", "slowed": False,
+        "inputs": [("720x480i60", "720x480", "YUY2 720x480 at 60 fps", "stamped"),
+                   ("720x576p50", "720x576", "YUY2 720x576 at 50 fps", "stamped"),
+                   ("no signal", "no valid input", "YUY2 720x480 at 60 fps", "messages"),
+                   ("720x480p60", "720x480", "YUY2 720x480 at 60 fps", "stamped")],
+        "preview": ("NV12 640x480 at 60 fps", "pictures"), "audio": set()},
+    # Family 4's board, both inputs streaming: each frame arrives in two parts in blocks of their own, and channel
+    # 1's audio sits at the end of channel 0's second block. The preview is scaled as YUY2, then converted.
+    4: {"device": "1401", "transport": "yuy2", "slowed": True,
+        "inputs": [("1920x1080p60", "1920x1080", "YUY2 1920x1080 at 60 fps", "stamped"),
+                   ("1920x1080p60", "1920x1080", "YUY2 1920x1080 at 60 fps", "stamped")],
+        "preview": ("NV12 1280x720 at 60 fps", "stamped"), "audio": {"hdaudio1", "hdaudio2"}},
+    # Family 5's board in the 12-bit transport, in which a 3840x2160 frame fits a channel's block. The preview of the
+    # 4K input is a third of its size: its stamps' cells are too small to read.
+    5: {"device": "1501", "transport": "12bit", "slowed": True,
+        "inputs": [("3840x2160p30", "3840x2160", "YUY2 3840x2160 at 30 fps", "stamped"),
+                   ("1920x1080p60", "1920x1080", "YUY2 1920x1080 at 60 fps", "stamped"),
+                   ("1920x1080i60", "1920x1080", "YUY2 1920x1080 at 60 fps", "stamped"),
+                   ("no signal", "no valid input", "YUY2 1920x1080 at 60 fps", "messages")],
+        "preview": ("NV12 1280x720 at 30 fps", "pictures"), "audio": {"hdaudio1", "hdaudio2", "hdaudio3", "hdaudio4"}},
+}
+SANITIZER_INPUT_RATE = 6
+
+
+def family_run(folder, family):
+    """`--family=N` for one second with no other board or preview option: each input's capture pin at its input's
+    size, input 1's preview, and the audio of the family's inputs. Every stream delivers whole frames, which the files
+    hold; the pictures of an input with signal show that input's channel and rising frame numbers, and an input
+    without signal delivers message frames only."""
+    demo = FAMILY_DEMOS[family]
+    what = f"family {family} run"
+    out = os.path.join(folder, f"family{family}")
+    inputs = list(demo["inputs"])
+    args = [f"--family={family}", "--duration=1s", "--quiet", "--output=" + out]
+    if demo["slowed"] and sanitized(TOOL):
+        for n, (text, reported, format_text, shows) in enumerate(inputs, 1):
+            if text != "no signal":
+                inputs[n - 1] = (re.sub(r"\d+$", str(SANITIZER_INPUT_RATE), text), reported, format_text, shows)
+                args.append(f"--input{n}={inputs[n - 1][0]}")
+    result = run(args, folder)
     if not check(result.returncode == 0, f"{what}: exit code {result.returncode}: {result.stderr}"):
         return
-    # Per input: as the summary names it, what the driver reported, its capture pin's format, and what it shows.
-    inputs = {1: ("720x480i60", "720x480", "YUY2 720x480 at 60 fps", "pictures"),
-              2: ("720x576p50", "720x576", "YUY2 720x576 at 50 fps", "pictures"),
-              3: ("no signal", "no valid input", "YUY2 720x480 at 60 fps", "messages"),
-              4: ("720x480p60", "720x480", "YUY2 720x480 at 60 fps", "pictures")}
-    formats = {f"hdvideo{n}-capture": (format_text, shows) for n, (_, _, format_text, shows) in inputs.items()}
-    formats["hdvideo1-preview"] = ("NV12 640x480 at 60 fps", "preview")
-    expected = {name + ".y4m" for name in formats} | {"contact-sheet.png", "summary.txt"}
-    check(set(os.listdir(out)) == expected, f"{what}: files {sorted(os.listdir(out))}")
+    # Per stream: its format, what it shows, and the input whose stamps it carries.
+    formats = {f"hdvideo{n}-capture": (format_text, shows, text) for n, (text, _, format_text, shows) in
+               enumerate(inputs, 1)}
+    formats["hdvideo1-preview"] = demo["preview"] + (inputs[0][0],)
+    expected = {name + ".y4m" for name in formats} | {name + ".wav" for name in demo["audio"]}
+    check(set(os.listdir(out)) == expected | {"contact-sheet.png", "summary.txt"}, f"{what}: files {sorted(os.listdir(out))}")
     top, streams, audio = read_summary(out, what)
-    check(top.get("board", "").startswith("PCI\\VEN_1E7B&DEV_1302") and "board family 3, 4 video inputs" in
-          top.get("board", ""), f"{what}: board {top.get('board')}")
-    for n, (input_text, reported, _, _) in inputs.items():
+    check(top.get("board", "").startswith(f"PCI\\VEN_1E7B&DEV_{demo['device']}") and
+          f"board family {family}, {len(inputs)} video inputs" in top.get("board", ""), f"{what}: board {top.get('board')}")
+    check(top.get("transport") == demo["transport"], f"{what}: transport {top.get('transport')}")
+    for n, (text, reported, _, _) in enumerate(inputs, 1):
         key = f"input {n}"
-        check(top.get(key, "") == f"{input_text} (the driver reported {reported})", f"{what}: {key} {top.get(key)}")
+        check(top.get(key, "") == f"{text} (the driver reported {reported})", f"{what}: {key} {top.get(key)}")
     check(set(streams) == set(formats), f"{what}: streams {sorted(streams)}")
-    check(audio == {}, f"{what}: audio streams {sorted(audio)}")
-    for name, (format_text, shows) in formats.items():
+    for name, (format_text, shows, input_text) in formats.items():
         stream = streams.get(name, {})
         check(stream.get("format", "").startswith(format_text), f"{what}: {name} format {stream.get('format')}")
         delivered = leading_int(stream.get("delivered", ""))
@@ -512,14 +548,35 @@ def family3_run(folder):
                   f"{what}: {name} message frames {stream.get('message frames')}")
             continue
         check(stream.get("message frames") == "0", f"{what}: {name} message frames {stream.get('message frames')}")
-        # The preview's 640x480 is not the input's shape: its stamps are not read.
-        if shows == "pictures":
+        if shows == "stamped":
             check(stream.get("pictures") == f"{pictures} ({pictures} with a readable stamp)",
                   f"{what}: {name} pictures {stream.get('pictures')}")
+            check_channel_stamps(out, name, input_text, int(name[len("hdvideo")]) - 1, what)
+    check(set(audio) == demo["audio"], f"{what}: audio streams {sorted(audio)}")
+    for name, stream in audio.items():
+        check(stream.get("format", "").startswith("PCM 2 channels, 48000 Hz, 16 bits"),
+              f"{what}: {name} format {stream.get('format')}")
+        delivered = re.match(r"^(\d+) buffers", stream.get("delivered", ""))
+        check(delivered is not None and int(delivered.group(1)) > 0, f"{what}: {name} delivered {stream.get('delivered')}")
+        check(stream.get("failed reads") == "0", f"{what}: {name} failed reads {stream.get('failed reads')}")
     check_files_as_summarised(out, streams, audio, what)
     check_png(os.path.join(out, "contact-sheet.png"))
 
 
+def check_channel_stamps(out, name, input_text, channel, what):
+    """The pictures in the stream's file carry the stamps of their own input's channel, with frame numbers that never
+    fall from one picture to the next (a pin at a fixed frame rate repeats a picture when the board falls behind): a
+    frame of another channel, or a buffer delivered out of turn, shows here."""
+    width, height = (int(v) for v in re.match(r"^(\d+)x(\d+)", input_text).groups())
+    y4m = Y4m(os.path.join(out, name + ".y4m"))
+    stamps = [stamp(y4m.luma_plane(i), y4m.width, y4m.height, width, height) for i in range(y4m.frames)]
+    check(all(c == channel for _, c in stamps), f"{what}: {name}: stamps {stamps} not all of channel {channel}")
+    frames = [f for f, _ in stamps]
+    check(all(a <= b for a, b in zip(frames, frames[1:])), f"{what}: {name}: frame numbers {frames} fall")
+
+
+# A burst of load on a shared machine can cut a whole run's frame counts, so a run that falls short of the rates is
+# run again, up to three times, as long as every other check holds.
 for attempt in range(3):
     with tempfile.TemporaryDirectory() as empty:
         shortfalls = default_demo(empty)
@@ -529,7 +586,8 @@ failures.extend(shortfalls)
 with tempfile.TemporaryDirectory() as scratch:
     failing_runs(scratch)
     family2_runs(scratch)
-    family3_run(scratch)
+    for family in FAMILY_DEMOS:
+        family_run(scratch, family)
     interrupted_run(scratch)
     full_disk_run(scratch)
     rerun_and_warnings(scratch)

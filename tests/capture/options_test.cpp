@@ -133,7 +133,7 @@ TEST(CaptureOptions, BadOptionsNameTheOptionAndWhatIsWrong) {
       {{"--input1=1920x1080p59.94"}, "--input1 wants"},
       {{"--input1=1920x1080p60,3d"}, "--input1 knows only the flag ',hdcp'"},
       {{"--input1=1920x1081i60"}, "--input1 wants the lines of the whole frame before i, an even number (1920x1080i60"},
-      {{"--input5=1920x1080p60"}, "unknown option '--input5'"},
+      {{"--input9=1920x1080p60"}, "unknown option '--input9'"},
       {{"--input1-change=1280x720p60"}, "--input1-change wants TIME:INPUT"},
       {{"--input1-change=2s:720p"}, "--input1-change wants WIDTHxHEIGHT"},
       {{"--input2-change=3s:nosignal"}, "--input2-change at 3 s falls after the capture ends (--duration is 3 s)"},
@@ -252,12 +252,14 @@ TEST(CaptureOptions, TheBoardOptionsMustNameABoardOfTheProductLine) {
   }
 }
 
-// What --family picks where the other options leave it open: each family's demo board, its inputs and a preview
-// its pins offer; a board named by its hardware ID starts plain (input 1 the board's default, the others without
-// signal) but keeps its family's preview.
+// What --family picks where the other options leave it open: each family's demo board, its transport, its inputs and
+// a preview its pins offer; a board named by its hardware ID starts plain (the YUY2 transport, input 1 the board's
+// default, the others without signal) but keeps its family's preview.
 TEST(CaptureOptions, EachFamilyHasItsDemoBoardInputsAndPreview) {
   const VideoInput kNoSignal{.signal = false};
   const VideoInput k1080p60{true, 1920, 1080, false, 60, false};
+  const VideoInput k1080i60{true, 1920, 540, true, 60, false};
+  const VideoInput k2160p30{true, 3840, 2160, false, 30, false};
   const VideoInput k2160p60{true, 3840, 2160, false, 60, false};
   const VideoInput k480i60{true, 720, 240, true, 60, false};
   const VideoInput k480p60{true, 720, 480, false, 60, false};
@@ -267,19 +269,27 @@ TEST(CaptureOptions, EachFamilyHasItsDemoBoardInputsAndPreview) {
   struct Case {
     std::vector<std::string> args;
     uint16_t deviceId;
+    uint8_t transport;
     std::vector<VideoInput> inputs;
     std::optional<FormatRequest> preview;
   };
   const Case cases[] = {
-      {{"--family=1"}, 0x1101, {k1080p60, kNoSignal}, kHd},
-      {{"--family=2"}, 0x1201, {k2160p60}, kHd},
-      {{"--family=3"}, 0x1302, {k480i60, k576p50, kNoSignal, k480p60}, kSd},
+      {{"--family=1"}, 0x1101, 0, {k1080p60, kNoSignal}, kHd},
+      {{"--family=2"}, 0x1201, 0, {k2160p60}, kHd},
+      {{"--family=3"}, 0x1302, 0, {k480i60, k576p50, kNoSignal, k480p60}, kSd},
       {{"--family=3", "--input3=720x480p60", "--input4=nosignal", "--preview=none"},
-       0x1302, {k480i60, k576p50, k480p60, kNoSignal}, std::nullopt},
-      {{"--hardware-id=1302"}, 0x1302, {k480p60, kNoSignal, kNoSignal, kNoSignal}, kSd},
-      {{"--hardware-id=1301", "--preview=yuy2:720x576"}, 0x1301, {k480p60},
+       0x1302, 0, {k480i60, k576p50, k480p60, kNoSignal}, std::nullopt},
+      {{"--hardware-id=1302"}, 0x1302, 0, {k480p60, kNoSignal, kNoSignal, kNoSignal}, kSd},
+      {{"--hardware-id=1301", "--preview=yuy2:720x576"}, 0x1301, 0, {k480p60},
        FormatRequest{PixelFormat::kYuy2, FrameSize{720, 576}, std::nullopt}},
-      {{"--hardware-id=1301"}, 0x1301, {k480p60}, kSd},
+      {{"--hardware-id=1301"}, 0x1301, 0, {k480p60}, kSd},
+      {{"--family=4"}, 0x1401, 0, {k1080p60, k1080p60}, kHd},
+      // Family 5's demo board runs the 12-bit transport unless --transport names another.
+      {{"--family=5"}, 0x1501, 1, {k2160p30, k1080p60, k1080i60, kNoSignal}, kHd},
+      {{"--family=5", "--transport=10bit", "--input1=nosignal"}, 0x1501, 2, {kNoSignal, k1080p60, k1080i60, kNoSignal},
+       kHd},
+      {{"--family=5", "--transport=yuy2"}, 0x1501, 0, {k2160p30, k1080p60, k1080i60, kNoSignal}, kHd},
+      {{"--hardware-id=1501"}, 0x1501, 0, {k1080p60, kNoSignal, kNoSignal, kNoSignal}, kHd},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -289,6 +299,7 @@ TEST(CaptureOptions, EachFamilyHasItsDemoBoardInputsAndPreview) {
     const std::optional<BoardPlan> board = ResolveBoard(*options, error);
     ASSERT_TRUE(board) << error;
     EXPECT_EQ(board->request.deviceId, c.deviceId);
+    EXPECT_EQ(board->request.transport, c.transport);
     EXPECT_EQ(board->request.inputs, c.inputs);
     EXPECT_EQ(board->preview, c.preview);
   }

@@ -10,6 +10,8 @@
 #include "driver/families/f1/device_dispatch.h"
 #include "driver/families/f2/device_dispatch.h"
 #include "driver/families/f3/device_dispatch.h"
+#include "driver/families/f4/device_dispatch.h"
+#include "driver/families/f5/device_dispatch.h"
 #include "platform/kernel/pnp_manager.h"
 #include "platform/kernel/pool.h"
 #include "platform/ks/ks_device.h"
@@ -74,6 +76,8 @@ TEST_F(DispatchAdd, HardwareIdListsAndTheirResults) {
   const KSDEVICE_DISPATCH* const family1 = &family1::DeviceDispatch;
   const KSDEVICE_DISPATCH* const family2 = &family2::DeviceDispatch;
   const KSDEVICE_DISPATCH* const family3 = &family3::DeviceDispatch;
+  const KSDEVICE_DISPATCH* const family4 = &family4::DeviceDispatch;
+  const KSDEVICE_DISPATCH* const family5 = &family5::DeviceDispatch;
   const AddCase cases[] = {
       {"the board's own list", sim::MultiStringBytes(sim::HardwareIds(sim::PciIdentity{0x1E7B, 0x1106, 7, 1})), STATUS_SUCCESS,
        family1},
@@ -87,12 +91,14 @@ TEST_F(DispatchAdd, HardwareIdListsAndTheirResults) {
       {"empty first string ends the list", MultiSz({u"", kFamily1}), STATUS_NO_SUCH_DEVICE},
       {"22nd character not '&'", MultiSz({u"PCI\\VEN_1E7B&DEV_1106_SUBSYS"}), STATUS_NO_SUCH_DEVICE},
       {"non-hexadecimal digit", MultiSz({u"PCI\\VEN_1E7B&DEV_11O6"}), STATUS_NO_SUCH_DEVICE},
-      {"family without a driver", MultiSz({u"PCI\\VEN_1E7B&DEV_1401"}), STATUS_NO_SUCH_DEVICE},
+      {"family without a driver", MultiSz({u"PCI\\VEN_1E7B&DEV_1601"}), STATUS_NO_SUCH_DEVICE},
       {"family 2, first device ID", MultiSz({u"PCI\\VEN_1E7B&DEV_1201"}), STATUS_SUCCESS, family2},
       {"family 2, last device ID", MultiSz({u"PCI\\VEN_1E7B&DEV_1205&SUBSYS_00011E7B"}), STATUS_SUCCESS, family2},
       {"family 3, one-input model", MultiSz({u"PCI\\VEN_1E7B&DEV_1301"}), STATUS_SUCCESS, family3},
       {"family 3, four-input model", MultiSz({u"PCI\\VEN_1E7B&DEV_1302&SUBSYS_00011E7B&REV_01"}), STATUS_SUCCESS,
        family3},
+      {"family 4", MultiSz({u"PCI\\VEN_1E7B&DEV_1401"}), STATUS_SUCCESS, family4},
+      {"family 5", MultiSz({u"PCI\\VEN_1E7B&DEV_1501&SUBSYS_00011E7B"}), STATUS_SUCCESS, family5},
   };
   for (const AddCase& c : cases) {
     sim::Board board(sim::PciIdentity{0x1E7B, 0x1106, 0, 1});
@@ -159,9 +165,16 @@ TEST(FindFamilyDispatch, EmptyReferenceOrMissingAddOrStartIsRefused) {
   EXPECT_EQ(dispatch::FindFamilyDispatch(4, rows, 3), nullptr);  // the count bounds the search
 }
 
-TEST(FindFamilyDispatch, TheDriverServesFamilies1To3EachWithItsOwnCallbacks) {
-  const KSDEVICE_DISPATCH* const expected[] = {nullptr, &family1::DeviceDispatch, &family2::DeviceDispatch,
-                                               &family3::DeviceDispatch, nullptr, nullptr, nullptr, nullptr, nullptr,
+TEST(FindFamilyDispatch, TheDriverServesFamilies1To5EachWithItsOwnCallbacks) {
+  const KSDEVICE_DISPATCH* const expected[] = {nullptr,
+                                               &family1::DeviceDispatch,
+                                               &family2::DeviceDispatch,
+                                               &family3::DeviceDispatch,
+                                               &family4::DeviceDispatch,
+                                               &family5::DeviceDispatch,
+                                               nullptr,
+                                               nullptr,
+                                               nullptr,
                                                nullptr};
   for (ULONG family = 0; family <= 9; ++family)
     EXPECT_EQ(dispatch::FindFamilyDispatch(family, dispatch::kBoardFamilies, dispatch::kBoardFamilyCount),

@@ -1,15 +1,19 @@
 // Delivery of family 2's half frames into client slots: segments at their offsets, the pairing of the halves across
-// drops, geometry changes and new clients, overruns, stale blocks, and segments too short for their sentinel.
+// drops, geometry changes and new clients, overruns, stale blocks, halves the board lands during a copy, and segments
+// too short for their sentinel.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/families/f2/device/device.h"
 #include "platform/kernel/pnp_manager.h"
 #include "sim/family2/board2.h"
+#include "sim/family2/registers.h"
 
 namespace {
 
@@ -17,6 +21,30 @@ using family2::Device;
 
 // Binds no driver: the board is only there for the input it reports.
 NTSTATUS NoDriver(PDRIVER_OBJECT, PUNICODE_STRING) { return STATUS_SUCCESS; }
+
+constexpr uint32_t kIntStatus = sim::family2::reg::kIntStatus;
+constexpr uint32_t kVideoStatusBit = sim::family2::reg::VideoStatusBit(0);
+
+// The board, with what the test lets it do, once each, at two moments: when the driver first reads the interrupt
+// status or the half status (where a delivery looks whether its copy was overtaken, so after the copy), and when the
+// driver has acknowledged the video bit.
+class Board : public sim::family2::Board2 {
+ public:
+  using Board2::Board2;
+  uint32_t ReadRegister(uint32_t offset) override {
+    if (beforeStatusRead && (offset == kIntStatus || offset == sim::family2::reg::VideoPartStatus(0)))
+      std::exchange(beforeStatusRead, nullptr)();
+    return Board2::ReadRegister(offset);
+  }
+  void WriteRegister(uint32_t offset, uint32_t value) override {
+    Board2::WriteRegister(offset, value);
+    if (afterVideoAcknowledged && offset == kIntStatus && (value & kVideoStatusBit) != 0)
+      std::exchange(afterVideoAcknowledged, nullptr)();
+  }
+
+  std::function<void()> beforeStatusRead;
+  std::function<void()> afterVideoAcknowledged;
+};
 
 // Bytes left around each DMA block, which no delivery may touch.
 constexpr size_t kGuard = 4096;
@@ -32,7 +60,7 @@ class Delivery : public ::testing::Test {
   void Map(ULONG width, ULONG height) {
     sim::family2::BoardConfig config;
     config.input = sim::InputState{true, width, height, false, 60, false};
-    board_ = std::make_unique<sim::family2::Board2>(config);
+    board_ = std::make_unique<Board>(config);
     machine_ = std::make_unique<platform::Machine>(NoDriver);
     machine_->Plug(*board_);
     device_ = std::make_unique<Device>();
@@ -84,13 +112,26 @@ class Delivery : public ::testing::Test {
     return offset;
   }
 
-  // The board writes the half's two segments, segment k filled with fill + k, and the interrupt routine latches it.
+  // The board writes segment k of the frame `fill`, filled with fill + k.
+  void LandSegment(ULONG k, UCHAR fill) { std::fill(Block(k), Block(k) + Length(k), static_cast<UCHAR>(fill + k)); }
+  // The board writes the half's two segments and the interrupt routine latches it.
   void LandHalf(bool first, UCHAR fill) {
-    for (ULONG k = first ? 0 : 2; k < (first ? 2u : 4u); ++k) std::fill(Block(k), Block(k) + Length(k), fill + k);
+    for (ULONG k = first ? 0 : 2; k < (first ? 2u : 4u); ++k) LandSegment(k, fill);
     Latch(first);
   }
-  // The half is latched without fresh data: its segments still carry the driver's sentinels.
-  void Latch(bool first) { device_->m_nLatchedPart[0] = first ? 1 : 0; }
+  // The board reports a half as it lands: the half status, then the interrupt status bit, which stays set until the
+  // interrupt routine acknowledges it.
+  void Report(bool first) {
+    board_->LatchHalfStatus(first);
+    board_->RaiseStatus(kVideoStatusBit);
+  }
+  void Acknowledge() { board_->WriteRegister(kIntStatus, kVideoStatusBit); }
+  // The half is latched without fresh data: its segments still carry the driver's sentinels. The board reports it as
+  // the half that landed last, as it does when it signals a half.
+  void Latch(bool first) {
+    board_->LatchHalfStatus(first);
+    device_->m_nLatchedPart[0] = first ? 1 : 0;
+  }
   LONG Deliver() { return device_->DeliverVideoFrame(0); }
   // A whole frame landed and delivered: the second half's result.
   LONG DeliverFrame(UCHAR fill) {
@@ -122,7 +163,7 @@ class Delivery : public ::testing::Test {
     return std::all_of(at, at + Offset(4), [](UCHAR byte) { return byte == 0; });
   }
 
-  std::unique_ptr<sim::family2::Board2> board_;  // outlives the machine
+  std::unique_ptr<Board> board_;  // outlives the machine
   std::unique_ptr<platform::Machine> machine_;
   SIZE_T registerBytes_ = 0;
   std::unique_ptr<Device> device_;
@@ -308,6 +349,72 @@ TEST_F(Delivery, ADroppedHalfSignalledAgainWithoutNewBytesIsNeverJoinedToALaterF
   ASSERT_EQ(DeliverFrame(0xE0), 0);
   ASSERT_TRUE(Full(0, 1));
   ExpectSegments(0, 1, 0xE0);
+}
+
+// A first half's copy may outlast a frame: while it runs, the board lands that frame's second half and the next
+// frame's first half, writing block 0 before the copy reads it and block 1 after, so the half status names a first
+// half again once the copy is done. Whether the interrupt routine serves those halves only after the copy (their
+// status bit still set) or during it (it then asks for a resync and acknowledges the bit), the torn first half
+// completes no frame with the next frame's second half, and the frame after is delivered whole.
+TEST_F(Delivery, AFirstHalfTheBoardWroteOverDuringItsCopyCompletesNoFrame) {
+  struct Input {
+    ULONG width, height;
+  };
+  for (const Input input : {Input{3840, 2160}, Input{640, 480}}) {
+    for (const bool servedDuringCopy : {false, true}) {
+      SCOPED_TRACE(std::to_string(input.width) + (servedDuringCopy ? ", served during the copy" : ", served after"));
+      Unmap();
+      Map(input.width, input.height);
+      Allocate(0);
+      LandHalf(true, 0x20);
+      LandSegment(2, 0x20);
+      LandSegment(3, 0x20);
+      Report(false);
+      LandSegment(0, 0x30);
+      board_->beforeStatusRead = [&] {
+        LandSegment(1, 0x30);
+        Report(true);
+        if (!servedDuringCopy) return;
+        device_->m_bResync[0] = 1;
+        Acknowledge();
+      };
+      Deliver();
+      EXPECT_FALSE(board_->beforeStatusRead) << "the delivery never looked at the board after its copy";
+
+      // 0x30's second half lands; the routine serves the interrupts that are left as one, and latches that half.
+      LandSegment(2, 0x30);
+      LandSegment(3, 0x30);
+      Report(false);
+      Acknowledge();
+      Latch(false);
+      Deliver();
+      EXPECT_FALSE(Full(0, 0)) << "a frame completed from a first half torn during its copy";
+
+      EXPECT_EQ(DeliverFrame(0x40), 0);
+      ASSERT_TRUE(Full(0, 0));
+      ExpectSegments(0, 0, 0x40);
+    }
+  }
+}
+
+// What the check after a copy relies on: the interrupt routine hands a half over only once its status bit is
+// acknowledged, so that a bit set after the copy is a later half's, and it never writes that bit again, which would
+// clear the bit of a half landed meanwhile before anyone saw it.
+TEST_F(Delivery, TheInterruptRoutineAcknowledgesAHalfBeforeHandingItOverAndOnlyOnce) {
+  KeInitializeDpc(&device_->m_VideoDpc[0], [](PKDPC, PVOID, PVOID, PVOID) {}, nullptr);
+  device_->m_nLatchedPart[0] = Device::kNoHalfLatched;
+  board_->WriteRegister(sim::family2::reg::kIntEnable, kVideoStatusBit);
+  Report(true);
+  LONG latchedWhenAcknowledged = 0;
+  board_->afterVideoAcknowledged = [&] {
+    latchedWhenAcknowledged = device_->m_nLatchedPart[0];
+    Report(false);
+  };
+  EXPECT_TRUE(family2::InterruptService(nullptr, device_.get()));
+  KeFlushQueuedDpcs();
+  EXPECT_EQ(latchedWhenAcknowledged, Device::kNoHalfLatched) << "the half was handed over before its acknowledgement";
+  EXPECT_EQ(device_->m_nLatchedPart[0], 1);
+  EXPECT_NE(board_->PeekRegister(kIntStatus) & kVideoStatusBit, 0u) << "the next half's bit was cleared unseen";
 }
 
 // Whatever geometry reaches the delivery, nothing is written outside a block: segments without room for a line and

@@ -77,7 +77,12 @@ TEST(LifeCycle, AStopRacingTheAbnormalTeardownTearsDownOnceAndReturns) {
       std::thread pin([&] {
         std::this_thread::sleep_for(delay);
         machine.Board().Vanish();
-        device->ReadRegister(forms::reg::kControl);
+        // A pin meets the board only inside a channel start or stop, under the board-access guard that the Stop
+        // closes before it unmaps the registers.
+        if (device->BeginBoardAccess()) {
+          device->ReadRegister(forms::reg::kControl);
+          device->EndBoardAccess();
+        }
         device->MarkAbnormalExit();
       });
       std::future<NTSTATUS> stop = std::async(std::launch::async, [&] { return machine.Stop(); });

@@ -47,8 +47,10 @@ class UnseenHalves : public ::testing::TestWithParam<std::pair<ULONG, ULONG>> {
   void LandHalf(bool first, UCHAR fill) {
     for (ULONG k = first ? 0 : 2; k < (first ? 2u : 4u); ++k) Land(k, fill);
   }
-  // The interrupt routine latches the half and the channel's work item delivers it.
+  // The interrupt routine latches the half and the channel's work item delivers it, while the board still reports it
+  // as the half that landed last.
   void Latch(bool first) {
+    machine_->Board().LatchHalfStatus(first);
     device_->m_nLatchedPart[0] = first ? 1 : 0;
     device_->DeliverVideoFrame(0);
   }
@@ -116,6 +118,30 @@ TEST_P(UnseenHalves, ASecondHalfIsJoinedOnlyWhileNoOtherFirstHalfLandedOverTheOn
     ASSERT_FALSE(next.empty()) << "the next whole frame was dropped";
     EXPECT_TRUE(Whole(next, 0x50));
   }
+}
+
+// The first half of frame 0x20 is latched on time, but its work item runs only after the board has landed the
+// frame's second half and begun the next frame with segment 0 (which it does not report): the copy takes segment 0 of
+// 0x30 with segment 1 of 0x20. The board reporting a second half as the last to land gives the late copy away, so no
+// frame completes from that first half, and the pairing starts again with the next whole frame.
+TEST_P(UnseenHalves, AFirstHalfCopiedAfterASecondHalfLandedCompletesNoFrame) {
+  LandHalf(true, 0x20);
+  LandHalf(false, 0x20);
+  Land(0, 0x30);
+  machine_->Board().LatchHalfStatus(false);
+  device_->m_nLatchedPart[0] = 1;  // latched when the first half landed
+  device_->DeliverVideoFrame(0);
+  Latch(false);
+  const std::vector<UCHAR> frame = TakeFrame();
+  EXPECT_TRUE(frame.empty()) << (Whole(frame, 0x20) ? "a frame was completed" : "a torn frame was completed");
+
+  LandHalf(true, 0x50);
+  Latch(true);
+  LandHalf(false, 0x50);
+  Latch(false);
+  const std::vector<UCHAR> next = TakeFrame();
+  ASSERT_FALSE(next.empty()) << "the next whole frame was dropped";
+  EXPECT_TRUE(Whole(next, 0x50));
 }
 
 // From 1920 pixels wide the delivery also checks the blocks for stale halves; narrower inputs are paired alike.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/families/f3/device/board_model.h"
+#include "driver/families/f3/device/device.h"
 #include "driver/families/f3/device/registers.h"
 #include "driver/families/f3/device/start_split.h"
 #include "sim/board_catalog.h"
@@ -63,9 +64,9 @@ TEST(Family3Model, VersionWordFieldsAsTheBoardWritesThem) {
       config.hwMinor = 0xFF;
       sim::family3::Board3 board(config);
       const ULONG word = board.ReadRegister(forms::reg::kHwVersion);
-      EXPECT_EQ(family3::reg::HwVersionOf(word), 122u) << word;
-      EXPECT_EQ(family3::reg::BoardIndexOf(word), index) << word;
-      EXPECT_EQ(family3::reg::TransportOf(word), transport) << word;
+      EXPECT_EQ(forms::reg::HwVersionOf(word), 122u) << word;
+      EXPECT_EQ(family3::Device::BoardIndexOf(word), index) << word;
+      EXPECT_EQ(forms::reg::TransportOf(word), transport) << word;
     }
   }
 }

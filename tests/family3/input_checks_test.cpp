@@ -30,8 +30,10 @@ StoredGeometry StoredOf(family3::Device* device, ULONG ch) {
   return {LoadShared(format.InputWidth), LoadShared(format.InputHeight), LoadShared(format.Interlaced)};
 }
 
-// Each case starts from a channel that took 720 x 480: the geometry kept or stored, the no-signal flag, and the
-// first-part length the board is given.
+// Each case starts from a channel that took an input of the same scan as the new one (720 x 480, or 720 x 240
+// fields): the board's interlaced bit and its size register change together, but the polling check reads them one
+// after the other, and a check between the two reads would judge the old scan at the new size. Then: the geometry
+// kept or stored, the no-signal flag, and the first-part length the board is given.
 TEST(InputChecks, EachInputIsTakenShownAsNoSignalOrKeptAsTheRuleSays) {
   const struct {
     uint32_t width, height;
@@ -46,10 +48,11 @@ TEST(InputChecks, EachInputIsTakenShownAsNoSignalOrKeptAsTheRuleSays) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + (c.interlaced ? "i" : ""));
-    Family3Board machine(ConfigWith(pci_ids::family3::kQuad));
+    const StoredGeometry from = c.interlaced ? StoredGeometry{720, 240, 1} : StoredGeometry{720, 480, 0};
+    Family3Board machine(ConfigWith(pci_ids::family3::kQuad, Input(from.width, from.height, from.interlaced != 0)));
     ASSERT_EQ(machine.Start(), STATUS_SUCCESS);
     family3::Device* device = machine.Device();
-    ASSERT_TRUE(machine.AwaitTaken(0, 720, 480));
+    ASSERT_TRUE(machine.AwaitTaken(0, from.width, from.height, from.interlaced != 0));
     const ULONG startLength = machine.Board().PeekRegister(simreg::PartLength(0));
 
     machine.Board().SetInput(0, Input(c.width, c.height, c.interlaced));
@@ -68,15 +71,15 @@ TEST(InputChecks, EachInputIsTakenShownAsNoSignalOrKeptAsTheRuleSays) {
       case Outcome::kKept: {
         EXPECT_EQ(LoadShared(device->m_bNoSignal[0]), c.outcome == Outcome::kNoSignal ? 1 : 0);
         const StoredGeometry stored = StoredOf(device, 0);
-        EXPECT_EQ(stored.width, 720u);
-        EXPECT_EQ(stored.height, 480u);
-        EXPECT_EQ(stored.interlaced, 0u);
+        EXPECT_EQ(stored.width, from.width);
+        EXPECT_EQ(stored.height, from.height);
+        EXPECT_EQ(stored.interlaced, from.interlaced);
         EXPECT_EQ(machine.Board().PeekRegister(simreg::PartLength(0)), startLength);
         // A channel start takes nothing from such an input either.
         device->StartVideoChannel(0);
         const StoredGeometry afterStart = StoredOf(device, 0);
-        EXPECT_EQ(afterStart.width, 720u);
-        EXPECT_EQ(afterStart.height, 480u);
+        EXPECT_EQ(afterStart.width, from.width);
+        EXPECT_EQ(afterStart.height, from.height);
         device->StopVideoChannel(0);
         break;
       }

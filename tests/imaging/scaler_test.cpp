@@ -125,6 +125,55 @@ TEST(VideoScalerYUY2, LimitsOf4096TakeLargerReductionsToTheAreaAverageAndLeaveTh
   }
 }
 
+TEST(VideoScalerYUY2, WithoutTheStandardDefinitionPairsTheirSizesGoOnToTheRoutinesAfter) {
+  // The limits of a board whose reductions within 4096 all go to the area average and whose 480/576-line pairs are
+  // not special; and the same without any area reduction, so that the 576 -> 480 lines pair reaches the table.
+  constexpr imaging::ScalerLimits kNoSdPairs{4096, 4608000, false, false};
+  constexpr imaging::ScalerLimits kNoSdPairsNoArea{4096, 0, false, false};
+  constexpr imaging::ScalerLimits kSdPairsNoArea{4096, 0, false, true};
+  enum class Route { kArea, kNearest, kFixed, kDoubled, kCrop };
+  struct Case {
+    const char* name;
+    imaging::ScalerLimits limits;
+    int inWidth, inHeight, outWidth, outHeight;
+    Route route;
+  };
+  const Case cases[] = {
+      {"480 to 576 lines: nearest, not letterboxed", kNoSdPairs, 720, 480, 720, 576, Route::kNearest},
+      {"576 to 480 lines: area", kNoSdPairs, 720, 576, 720, 480, Route::kArea},
+      {"576 to 480 lines, no area: nearest, not cropped", kNoSdPairsNoArea, 720, 576, 720, 480, Route::kNearest},
+      {"576 to 480 lines, no area, with the pairs: cropped", kSdPairsNoArea, 720, 576, 720, 480, Route::kCrop},
+      {"720p to 1080p: still the fixed routine", kNoSdPairs, 1280, 720, 1920, 1080, Route::kFixed},
+      {"960 x 540 to 1080p: still doubled", kNoSdPairs, 960, 540, 1920, 1080, Route::kDoubled},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes source = RandomBytes(2 * static_cast<size_t>(c.inWidth) * c.inHeight, c.outHeight);
+    const size_t rowBytes = 2 * static_cast<size_t>(c.outWidth);
+    GuardedBuffer routed(rowBytes * c.outHeight);
+    routed.Fill(0xEE);
+    Bytes expected(rowBytes * c.outHeight, 0xEE);
+    auto state = std::make_unique<imaging::AreaScaleStateOf<4096>>();
+    imaging::VideoScalerYUY2(c.limits, state.get(), source.data(), routed.data(), c.inWidth, c.inHeight, c.outWidth,
+                             c.outHeight, 0);
+    switch (c.route) {
+      case Route::kArea:
+        imaging::VideoDownscalerYUY2(nullptr, source.data(), expected.data(), c.inWidth, c.inHeight, c.outWidth,
+                                     c.outHeight, 0);
+        break;
+      case Route::kNearest:
+        imaging::VideoScaleNearest(source.data(), expected.data(), c.inWidth, c.inHeight, c.outWidth, c.outHeight, 0);
+        break;
+      case Route::kFixed: imaging::Scale720pTo1080p(source.data(), expected.data()); break;
+      case Route::kDoubled: imaging::Upscale2x(source.data(), expected.data(), c.inWidth, c.inHeight); break;
+      case Route::kCrop:
+        expected.assign(source.begin() + 48 * rowBytes, source.begin() + 528 * rowBytes);
+        break;
+    }
+    EXPECT_TRUE(routed.Bytes() == expected);
+  }
+}
+
 TEST(VideoScalerYUY2, RefusesPitchesBelowTheOutputRow) {
   const Bytes source = RandomBytes(2 * 64 * 8, 1);
   GuardedBuffer out(2 * 32 * 4);

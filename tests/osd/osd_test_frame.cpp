@@ -37,7 +37,8 @@ size_t BytesPerPixel(OsdFormat format) {
 
 }  // namespace
 
-TestFrame::TestFrame(OsdFormat format, uint32_t width, uint32_t height, bool topDown)
+TestFrame::TestFrame(OsdFormat format, uint32_t width, uint32_t height, bool topDown,
+                     osd::CanvasBackground background)
     : format_(format), width_(width), height_(height),
       bottomUp_(!topDown && (format == OsdFormat::Rgb32 || format == OsdFormat::Rgb24)) {
   frameBytes_ = size_t{width} * height * BytesPerPixel(format);
@@ -55,7 +56,7 @@ TestFrame::TestFrame(OsdFormat format, uint32_t width, uint32_t height, bool top
   CFrameCanvas* canvas = nullptr;
   OsdFormat created;
   EXPECT_EQ(osd::CreateFrameCanvas(bitCount, compression, static_cast<LONG>(width), signedHeight, bytes_.data(),
-                                   &canvas, &created),
+                                   &canvas, &created, background),
             STATUS_SUCCESS);
   EXPECT_EQ(created, format);
   canvas_.reset(canvas);

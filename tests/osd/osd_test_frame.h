@@ -28,8 +28,9 @@ class TestFrame {
   static constexpr size_t kGuardBytes = 256;
   static constexpr uint8_t kGuard = 0xA5;
 
-  // RGB frames are bottom-up unless `topDown`; the canvas comes from osd::CreateFrameCanvas.
-  TestFrame(osd::OsdFormat format, uint32_t width, uint32_t height, bool topDown = false);
+  // RGB frames are bottom-up unless `topDown`; the canvas comes from osd::CreateFrameCanvas with `background`.
+  TestFrame(osd::OsdFormat format, uint32_t width, uint32_t height, bool topDown = false,
+            osd::CanvasBackground background = osd::CanvasBackground::Black);
 
   // Pre-fills the frame with bytes no drawing writes: non-grey RGB (1, 2, 3, 4) and YUV bytes of 5.
   void FillUnwritten();

@@ -4,6 +4,7 @@
 #include <ntddk.h>
 
 #include <atomic>
+#include <thread>
 
 #include "platform/kernel/pool.h"
 #include "tests/support/wait_until.h"
@@ -75,6 +76,21 @@ TEST(Dpc, InsertIsAllowedAtHighLevel) {
   KeLowerIrql(old);
   KeFlushQueuedDpcs();
   EXPECT_EQ(recorder.runs, 1);
+}
+
+// As on a processor, whose DPCs run only when its IRQL drops: a DPC an interrupt routine queues never runs before
+// the routine has returned. A DPC queued later from another thread runs meanwhile.
+TEST(Dpc, QueuedAboveDispatchLevelItRunsOnlyOnceTheQueuingThreadIsBackAtDispatchLevel) {
+  Recorder queuedHigh, queuedLater;
+  KIRQL old;
+  KeRaiseIrql(HIGH_LEVEL, &old);
+  EXPECT_TRUE(KeInsertQueueDpc(&queuedHigh.dpc, nullptr, nullptr));
+  std::thread([&] { KeInsertQueueDpc(&queuedLater.dpc, nullptr, nullptr); }).join();
+  EXPECT_TRUE(WaitUntil([&] { return queuedLater.runs.load() == 1; }));
+  EXPECT_EQ(queuedHigh.runs, 0);
+  KeLowerIrql(old);
+  KeFlushQueuedDpcs();
+  EXPECT_EQ(queuedHigh.runs, 1);
 }
 
 TEST(Dpc, RemovedBeforeItRanNeverRuns) {

@@ -7,6 +7,7 @@
 #include "driver/dispatch/hardware_id_table.h"
 #include "sim/board_catalog.h"
 #include "sim/product_line.h"
+#include "sim/register_map.h"
 #include "tests/support/board_rows.h"
 
 namespace {
@@ -32,7 +33,7 @@ TEST(BoardCatalog, MakesTheBoardOfAHardwareIdWithItsInputs) {
   const Case cases[] = {{0x1101, 1, 2, 0}, {0x1103, 1, 4, 1}, {0x1106, 1, 1, 0}, {0x1107, 1, 1, 1},
                         {0x1108, 1, 2, 1}, {0x110F, 1, 4, 0}, {0x1201, 2, 1, 0}, {0x1202, 2, 1, 0},
                         {0x1203, 2, 1, 0}, {0x1204, 2, 1, 0}, {0x1205, 2, 1, 1}, {0x1301, 3, 1, 0},
-                        {0x1302, 3, 4, 0}};
+                        {0x1302, 3, 4, 0}, {0x1401, 4, 2, 0}, {0x1501, 5, 4, 0}, {0x1601, 6, 8, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.deviceId);
     const sim::HardwareId id{sim::kVendorCurrent, c.deviceId};
@@ -66,6 +67,35 @@ TEST(BoardCatalog, AFamily3BoardMadeWithoutInputsShowsAStandardDefinitionInputOn
     EXPECT_EQ(made.board->Input(ch), (sim::InputState{.width = 720, .height = 480, .rate = 60})) << ch;
 }
 
+// A board made from a setup shows the setup's version, board index (as wide as its family's field) and transport in
+// REG_HW_VERSION on every version, each input's rate in REG_INPUT_RATE, and a link configuration only where its
+// family has one.
+TEST(BoardCatalog, ABoardShowsTheSetupsVersionBoardIndexTransportAndInputRates) {
+  const struct {
+    uint16_t deviceId;
+    uint32_t boardIndexMask;
+    uint32_t linkConfigAfterWrite;
+  } cases[] = {{0x1101, 0x3, 0xFF}, {0x1203, 0xF, 0},  {0x1302, 0x3, 0},
+               {0x1401, 0x3, 0},    {0x1501, 0x3, 0}, {0x1601, 0x3, 0}};
+  constexpr uint32_t kRates[] = {24, 25, 30, 50, 60, 48, 23, 29};  // one per input of the widest board
+  for (const auto& c : cases) {
+    for (uint8_t version : {121, 122, 123}) {
+      SCOPED_TRACE(testing::Message() << std::hex << c.deviceId << std::dec << " version " << int{version});
+      sim::BoardSetup setup{.transport = 2, .boardIndex = 0x17, .hardwareVersion = version};
+      for (uint32_t rate : kRates) setup.inputs.push_back({.width = 1280, .height = 720, .rate = rate});
+      const sim::MadeBoard made = sim::MakeBoard({sim::kVendorCurrent, c.deviceId}, setup);
+      ASSERT_NE(made.board, nullptr) << made.problem;
+      sim::CaptureBoard& board = *made.board;
+      EXPECT_EQ(board.ReadRegister(sim::reg::kHwVersion),
+                2u << 28 | (0x17 & c.boardIndexMask) << 24 | uint32_t{version} << 8);
+      for (unsigned ch = 0; ch < board.VideoInputs(); ++ch)
+        EXPECT_EQ(board.ReadRegister(sim::reg::InputRate(ch)), kRates[ch]) << ch;
+      board.WriteRegister(sim::reg::kLinkConfig, 0xFF);
+      EXPECT_EQ(board.ReadRegister(sim::reg::kLinkConfig), c.linkConfigAfterWrite);
+    }
+  }
+}
+
 TEST(BoardCatalog, IdsWithoutASimulatedBoardGiveNoBoardAndSayWhy) {
   struct Case {
     sim::HardwareId id;
@@ -74,8 +104,8 @@ TEST(BoardCatalog, IdsWithoutASimulatedBoardGiveNoBoardAndSayWhy) {
   const Case cases[] = {
       {{0x0B0E, 0x1234}, "no simulated board: PCI\\VEN_0B0E&DEV_1234 is no board of the product line"},
       {{sim::kVendorLegacy, 0x1101}, "no simulated board: PCI\\VEN_1E7A&DEV_1101 is no board of the product line"},
-      {{sim::kVendorCurrent, 0x1401},
-       "no simulated board: PCI\\VEN_1E7B&DEV_1401 is of board family 4, which is not simulated"},
+      {{sim::kVendorLegacy, 0x1701},
+       "no simulated board: PCI\\VEN_1E7A&DEV_1701 is of board family 7, which is not simulated"},
   };
   for (const Case& c : cases) {
     const sim::MadeBoard made = sim::MakeBoard(c.id);

@@ -39,6 +39,8 @@ class TestBoard final : public sim::EngineRegisters {
   std::vector<uint64_t> partLengths;
   uint64_t capacity = 1 << 20;
   bool blockPerPart = false;  // part j of every frame at the start of block j, rather than in place in its frame
+  uint32_t audioBase = kAudioBase;
+  sim::AddressWindows windows;
   std::vector<PartReport> parts;
   std::vector<HalfReport> halves;
 
@@ -46,7 +48,7 @@ class TestBoard final : public sim::EngineRegisters {
   uint32_t ResetCount() const override { return 0; }
   bool VideoEnabled(unsigned ch) const override { return (videoEnable >> ch & 1) != 0; }
   bool AudioEnabled(unsigned a) const override { return (audioEnable >> a & 1) != 0; }
-  const sim::AddressWindows& Windows() const override { return windows_; }
+  const sim::AddressWindows& Windows() const override { return windows; }
   const sim::InputState& Input(unsigned) const override { return input; }
   void SetInput(unsigned, const sim::InputState& state) override { input = state; }
   sim::pattern::Layout Layout() const override { return sim::pattern::Layout::kYuy2; }
@@ -55,7 +57,7 @@ class TestBoard final : public sim::EngineRegisters {
     return blockPerPart ? kVideoBase + part * 0x100000 : kVideoBase + ch * 0x100000 + frameOffset;
   }
   uint64_t PartLengthBytes(unsigned, unsigned part) const override { return partLengths.at(part); }
-  uint32_t AudioDmaAddress(unsigned a) const override { return kAudioBase + a * 0x10000; }
+  uint32_t AudioDmaAddress(unsigned a) const override { return audioBase + a * 0x10000; }
   bool ReportPart(unsigned ch, unsigned part, uint32_t sequence) override {
     parts.push_back({ch, part, sequence});
     return true;
@@ -64,9 +66,6 @@ class TestBoard final : public sim::EngineRegisters {
     halves.push_back({a, secondHalf});
     return true;
   }
-
- private:
-  sim::AddressWindows windows_;
 };
 
 struct Step {
@@ -298,6 +297,47 @@ TEST(CaptureEngine, AudioHalvesAlternateAtTheBoardsStrideForItsChannelIndices) {
   EXPECT_EQ(board.halves, reports);
   EXPECT_EQ(engine.AudioCountersOf(4).halvesWritten, 4u);
   EXPECT_EQ(engine.AudioCountersOf(0).halvesSignalled, 0u);
+}
+
+// A part counts when its data was to land over the area of an audio channel that runs, compared on the bus: an area
+// reached through another window counts only where that window maps onto the same bus range.
+TEST(CaptureEngine, PartsLandingOverARunningAudioAreaAreCounted) {
+  constexpr uint32_t kInsideFrame = kVideoBase + 4000;  // channel 0's second part, in window 0
+  constexpr uint32_t kOtherWindow = (kInsideFrame & 0x1FFFFFFF) | 2u << 29;  // the same offset in window 1
+  struct Case {
+    const char* name;
+    uint32_t audioBase;
+    bool audioRuns;
+    uint32_t window1Low;  // window 0 maps onto bus 0x100000000
+    bool counts;
+  } cases[] = {
+      {"an area inside channel 0's frame", kInsideFrame, true, 0x20000000, true},
+      {"the same area, its audio stopped", kInsideFrame, false, 0x20000000, false},
+      {"another window onto the same bus range", kOtherWindow, true, 0, true},
+      {"another window onto another bus range", kOtherWindow, true, 0x20000000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestBoard board;
+    board.partLengths = {4000};
+    board.videoEnable = 0b11;
+    board.audioEnable = c.audioRuns ? 1 : 0;
+    board.audioBase = c.audioBase;
+    board.windows.high = {1, 1, 0, 0};
+    board.windows.low = {0, c.window1Low, 0, 0};
+    sim::EnginePlan plan;
+    plan.video = sim::TwoPartVideoPlan(2);
+    plan.audio = {.channels = {0}, .framesPerHalf = 1024, .halfStride = 0x1000};
+    sim::CaptureEngine engine(plan);
+    engine.Reconcile(0, board, true);
+
+    uint64_t secondParts = 0;
+    for (const Step& step : RunJobs(engine, board, 24))
+      if (step.job.kind == DmaJob::Kind::kVideoPart && step.job.channel == 0 && step.job.part == 1) ++secondParts;
+    ASSERT_GT(secondParts, 0u);
+    EXPECT_EQ(engine.VideoCountersOf(0).partsIntoAudioAreas, c.counts ? secondParts : 0u);
+    EXPECT_EQ(engine.VideoCountersOf(1).partsIntoAudioAreas, 0u);
+  }
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ struct BusEvent {
   std::vector<uint8_t> data;
   // kInterrupt: what the routine read: the status and, for its raised bits, the part or half status.
   uint32_t status = 0;
-  std::array<uint32_t, 4> partStatus{};
-  std::array<uint32_t, 5> halfStatus{};
+  std::array<uint32_t, 8> partStatus{};
+  std::array<uint32_t, 8> halfStatus{};
 };
 
 class FakeBus : public platform::BusServices {

@@ -87,15 +87,26 @@ inline constexpr FamilyFacts kFamily3{20, 16, 0, "Zqvh", LifeCycle::kSecondGener
 inline constexpr BoardRow kF3Single{"F3Single", {kVendorCurrent, 0x1301}, 1, 0, &kFamily3};
 inline constexpr BoardRow kF3Quad{"F3Quad", {kVendorCurrent, 0x1302}, 4, 0, &kFamily3, false};
 
+// Families 4 and 5 have no line-in; their pins' slots and snapshot frames are large (a family-4 pin about 94 MiB, a
+// family-5 pin about 120 MiB), so scenarios with many clients keep the default input and a bounded client count.
+inline constexpr FamilyFacts kFamily4{158, 16, 0, "", LifeCycle::kSecondGeneration, "[ZR]::Stop Card Exit[0] ",
+                                      {1920, 1080, false, 60}, 2, false};
+inline constexpr FamilyFacts kFamily5{138, 16, 0, "Zqvh", LifeCycle::kSecondGeneration, "[ZR]::Stop Card Exit[0] ",
+                                      {1920, 1080, false, 60}, 2, false};
+
+// Family 4: two inputs with their embedded audio. Family 5: four inputs with their embedded audio.
+inline constexpr BoardRow kF4{"F4", {kVendorCurrent, 0x1401}, 2, 0, &kFamily4};
+inline constexpr BoardRow kF5{"F5", {kVendorCurrent, 0x1501}, 4, 0, &kFamily5};
+
 // Every row, for suites about what each board offers and quick tests.
-inline constexpr BoardRow kEveryBoard[] = {kSingle, kDual, kSingleLineIn, kDualLineIn, kQuadLineIn, kF2A,
-                                           kF2B,    kF2C,  kF2D,          kF2LineIn,   kF3Single,   kF3Quad};
+inline constexpr BoardRow kEveryBoard[] = {kSingle, kDual,     kSingleLineIn, kDualLineIn, kQuadLineIn, kF2A, kF2B,
+                                           kF2C,    kF2D,      kF2LineIn,     kF3Single,   kF3Quad,     kF4,  kF5};
 
 // One row per family, for scenarios that take seconds: a board with as many of the family's kinds of input as one
 // board has (two inputs and a line-in where the family has them), so that tests needing them still find it here.
-inline constexpr BoardRow kRepresentativeBoards[] = {kDualLineIn, kF2LineIn, kF3Quad};
+inline constexpr BoardRow kRepresentativeBoards[] = {kDualLineIn, kF2LineIn, kF3Quad, kF4, kF5};
 // The same with an input's audio filter, for scenarios that open one: family 3's one-input model.
-inline constexpr BoardRow kRepresentativeAudioBoards[] = {kDualLineIn, kF2LineIn, kF3Single};
+inline constexpr BoardRow kRepresentativeAudioBoards[] = {kDualLineIn, kF2LineIn, kF3Single, kF4, kF5};
 
 // The family's default settings value without its fixed frame rate: each frame read is a new one the board sent.
 inline uint32_t PacedByFrames(const FamilyFacts& family) { return family.defaultSettings & ~1u; }

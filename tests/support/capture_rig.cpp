@@ -39,6 +39,7 @@ sim::BoardSetup SetupOf(const RigBoard& board) {
   sim::BoardSetup setup;
   setup.boardIndex = board.boardIndex;
   setup.hardwareVersion = board.hardwareVersion;
+  setup.transport = board.transport;
   for (const RigInput& input : board.inputs) setup.inputs.push_back(ToInput(input));
   if (board.otherInputs) {
     const unsigned inputs =
@@ -101,6 +102,12 @@ void CaptureRig::SilenceFrames(int board, unsigned channel) {
   state_->Board(board).ChangeFaults([channel](sim::FaultKnobs& knobs) {
     knobs.video[channel].missingFirstParts = UINT32_MAX;
     knobs.video[channel].missingSecondParts = UINT32_MAX;
+  });
+}
+
+void CaptureRig::DropFirstParts(int board, unsigned channel, uint32_t count) {
+  state_->Board(board).ChangeFaults([channel, count](sim::FaultKnobs& knobs) {
+    knobs.video[channel].missingFirstParts = count;
   });
 }
 

@@ -32,6 +32,7 @@ struct RigBoard {
   std::vector<RigInput> inputs;            // per video input, from input 0
   std::optional<RigInput> otherInputs;     // every input past `inputs`; the board's default when not set
   std::optional<uint8_t> hardwareVersion;  // the board's own when not set
+  uint8_t transport = 0;                   // 0 YUY2, 1 12-bit packed, 2 10-bit packed (boards that report one)
 };
 
 // Device power states as Windows numbers them.
@@ -70,6 +71,9 @@ class CaptureRig {
   void SetPower(int board, int deviceState);
   // From now on the board sends no frame of the video input: neither written nor signalled, the input still shown.
   void SilenceFrames(int board, unsigned channel);
+  // The board neither writes nor signals the first part of the input's next `count` frames: each later part comes
+  // alone (boards that deliver a frame in parts). 0 ends it.
+  void DropFirstParts(int board, unsigned channel, uint32_t count);
   // From now on the board forgets its engine state, address windows and DMA addresses in D3.
   void ForgetStateInD3(int board);
 

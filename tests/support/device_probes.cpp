@@ -10,10 +10,13 @@ namespace test_rig {
 extern const DeviceProbe kFamily1Probe;
 extern const DeviceProbe kFamily2Probe;
 extern const DeviceProbe kFamily3Probe;
+extern const DeviceProbe kFamily4Probe;
+extern const DeviceProbe kFamily5Probe;
 
 namespace {
 
-const DeviceProbe* const kProbes[] = {&kFamily1Probe, &kFamily2Probe, &kFamily3Probe};
+const DeviceProbe* const kProbes[] = {&kFamily1Probe, &kFamily2Probe, &kFamily3Probe, &kFamily4Probe,
+                                          &kFamily5Probe};
 
 }  // namespace
 

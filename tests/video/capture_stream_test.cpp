@@ -81,6 +81,16 @@ const FamilyStreams kFamilyStreams[] = {
       {"RGB32 640x480", kRgb, 32, 640, 480, 640 * 480 * 4},
       {"RGB24 1920x1080", kRgb, 24, 1920, 1080, 1920 * 1080 * 3}},
      RigInput{true, 1920, 540, true}, 1920, 1080},
+    {&test_boards::kFamily4, RigInput{true, 1920, 1080, false}, AsSent,
+     {{"NV12 1280x720", kNv12, 12, 1280, 720, 1280 * 720 * 3 / 2},
+      {"RGB32 640x480", kRgb, 32, 640, 480, 640 * 480 * 4},
+      {"RGB24 1920x1080", kRgb, 24, 1920, 1080, 1920 * 1080 * 3}},
+     RigInput{true, 1920, 540, true}, 1920, 1080},
+    {&test_boards::kFamily5, RigInput{true, 1920, 1080, false}, AsSent,
+     {{"NV12 1280x720", kNv12, 12, 1280, 720, 1280 * 720 * 3 / 2},
+      {"RGB32 640x480", kRgb, 32, 640, 480, 640 * 480 * 4},
+      {"RGB24 1920x1080", kRgb, 24, 1920, 1080, 1920 * 1080 * 3}},
+     RigInput{true, 1920, 540, true}, 1920, 1080},
     // A progressive frame's last row is black.
     {&test_boards::kFamily3, RigInput{true, 720, 480, false}, video_test::ExpectedFamily3Picture,
      {{"NV12 640x480", kNv12, 12, 640, 480, 640 * 480 * 3 / 2},
@@ -371,6 +381,48 @@ TEST_P(FilterProperties, ChannelItemAnswersChannelAndInputSize) {
   }
   EXPECT_FALSE(GetChannelInfo(filter1, 0, &info, 8, &returned)) << "an answer buffer too small";
   CloseHandle(filter1);
+}
+
+// Family 4's NV12 scaler takes no odd size: a 1365x768 input (the family takes it) gives the NV12 pin message frames
+// while the channel's YUY2 pin, whose general scaler takes the size, gets pictures. Each entry the NV12 pin refuses
+// must leave the ring: kept full, the refused entries would fill it, every later frame would overrun and the YUY2 pin
+// would starve. More rounds than the ring has entries per client.
+TEST(Family4Stream, AnInputTheNv12PinCannotScaleLeavesTheOtherPinOfTheChannelStreaming) {
+  const RigInput odd{true, 1365, 768, false};
+  CaptureRig rig({RigBoard{test_boards::kF4.id, 0, {odd}}});
+  ASSERT_TRUE(rig.WaitForStableInput(0, 0));
+  rig.SetSettings(0, test_boards::PacedByFrames(test_boards::kFamily4));
+  HANDLE filter = OpenVideoFilter(L"hdvideo1");
+  const std::optional<size_t> nv12 = RangeIndex(filter, kNv12, 12, 1280, 720, k60Fps);
+  const std::optional<size_t> yuy2 = RangeIndex(filter, kYuy2, 16, 1280, 720, k60Fps);
+  ASSERT_TRUE(nv12.has_value() && yuy2.has_value());
+  HANDLE capture = RunPin(filter, kCapturePin, *nv12);
+  HANDLE preview = RunPin(filter, kPreviewPin, *yuy2);
+  ASSERT_NE(capture, nullptr);
+  ASSERT_NE(preview, nullptr);
+  using video_test::OutputKind;
+  const video_test::FramePipeline yuy2Output{odd.width, odd.height, false, OutputKind::kYuy2, 1280, 720, false, {}};
+  constexpr size_t kLuma = 1280 * 720;
+  std::optional<uint32_t> previous;
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ks_app::Frame message(kLuma * 3 / 2);
+    DWORD used = 0;
+    ASSERT_TRUE(ReadFrame(capture, message, &used));
+    size_t bright = 0;
+    for (size_t i = 0; i < kLuma; ++i) bright += message.Data()[i] > 128 ? 1 : 0;
+    EXPECT_GT(bright, 100u) << "the NV12 pin got no message text";
+    EXPECT_LT(bright, kLuma / 10) << "the NV12 pin got no message frame";
+    ks_app::Frame picture(yuy2Output.OutputBytes());
+    ASSERT_TRUE(ReadFrame(preview, picture, &used));
+    const std::optional<sim::pattern::Stamp> stamp = video_test::ReadOutputStamp(yuy2Output, picture.Data());
+    ASSERT_TRUE(stamp.has_value()) << "the YUY2 pin got no picture";
+    if (previous) EXPECT_GT(stamp->frame, *previous) << "the YUY2 pin got no new picture";
+    previous = stamp->frame;
+  }
+  StopPin(capture);
+  StopPin(preview);
+  CloseHandle(filter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, CaptureStream, ::testing::ValuesIn(test_boards::kEveryBoard), test_boards::RowName{});

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "driver/lib/imaging/colour_convert.h"
+#include "driver/lib/imaging/fixed_scalers.h"
 #include "driver/lib/imaging/picture_adjust.h"
 #include "driver/lib/imaging/scaler.h"
 #include "driver/lib/imaging/transport_decode.h"
@@ -66,6 +67,101 @@ std::vector<uint8_t> RenderedInput(const FramePipeline& p, unsigned channel, uin
 bool ReducesThroughYuy2(int32_t inWidth, int32_t inHeight, int32_t width, int32_t height) {
   return inWidth % 2 == 0 && width % 2 == 0 && 2 * static_cast<int64_t>(width) * height <= 0x1400000 &&
          (width < inWidth || height < inHeight);
+}
+
+// An interlaced family-6 frame's last two rows repeat rows h-3 and h-4 (frames too short for them keep theirs).
+void RepeatTailRows(std::vector<uint8_t>& frame, int32_t height, size_t rowBytes) {
+  auto row = [&](int32_t r) { return frame.begin() + r * rowBytes; };
+  if (height > 2) std::copy(row(height - 3), row(height - 2), row(height - 1));
+  if (height > 3) std::copy(row(height - 4), row(height - 3), row(height - 2));
+}
+
+// Family 6's captured frame decoded to a tight YUY2 frame of its own size.
+std::vector<uint8_t> Family6Decoded(const FramePipeline& p, uint32_t transport, const uint8_t* captured) {
+  const int32_t width = static_cast<int32_t>(p.inputWidth);
+  const int32_t height = static_cast<int32_t>(p.InputFrameHeight());
+  const size_t rowBytes = 2 * static_cast<size_t>(width);
+  std::vector<uint8_t> frame(rowBytes * height);
+  if (transport == 2) {
+    imaging::DecodeTransportMode2(captured, frame.data(), width, height, p.interlaced, 0);
+    return frame;
+  }
+  if (transport == 1) {
+    // The library's decoder pairs every line but the last with the one after it, as family 6 pairs all of them: the
+    // rows down to h-3 agree, and the last two are replaced either way, interlaced or not.
+    imaging::DecodeTransportMode1(false, captured, frame.data(), width, height, p.interlaced, 0);
+    RepeatTailRows(frame, height, rowBytes);
+    return frame;
+  }
+  for (int32_t r = 0; r < height; ++r)
+    std::memcpy(&frame[r * rowBytes], captured + (p.interlaced ? r / 2 : r) * rowBytes, rowBytes);
+  if (p.interlaced) RepeatTailRows(frame, height, rowBytes);
+  return frame;
+}
+
+// Output macropixel j of row i copies source macropixel (j x dx) >> 16 of row (i x dy) >> 16, the steps
+// (in << 16) / out.
+std::vector<uint8_t> NearestMacropixels(const std::vector<uint8_t>& source, int32_t inWidth, int32_t inHeight,
+                                        int32_t width, int32_t height) {
+  const int64_t dx = (int64_t{inWidth} << 16) / width;
+  const int64_t dy = (int64_t{inHeight} << 16) / height;
+  std::vector<uint8_t> out(2 * static_cast<size_t>(width) * height);
+  for (int32_t i = 0; i < height; ++i) {
+    const int64_t row = (i * dy) >> 16;
+    for (int32_t j = 0; j < width / 2; ++j) {
+      const int64_t macropixel = (j * dx) >> 16;
+      std::memcpy(&out[(static_cast<size_t>(i) * width + 2 * j) * 2], &source[(row * inWidth + 2 * macropixel) * 2], 4);
+    }
+  }
+  return out;
+}
+
+// A tight YUY2 frame of `width` x `height` brought to `outWidth` x `outHeight` by `scaling`; empty when the scaling
+// does not serve that pair of sizes.
+std::vector<uint8_t> Family6Scaled(std::vector<uint8_t> frame, int32_t width, int32_t height, int32_t outWidth,
+                                   int32_t outHeight, Family6Scaling scaling) {
+  std::vector<uint8_t> out(2 * static_cast<size_t>(outWidth) * outHeight);
+  switch (scaling) {
+    case Family6Scaling::kNone:
+      if (width != outWidth || height != outHeight) return {};
+      return frame;
+    case Family6Scaling::kFixed:
+      if (width != 1280 || height != 720 || outWidth != 1920 || outHeight != 1080) return {};
+      imaging::Scale720pTo1080p(frame.data(), out.data());
+      return out;
+    case Family6Scaling::kDoubling:
+      if (outWidth != 2 * width || outHeight != 2 * height) return {};
+      imaging::Upscale2x(frame.data(), out.data(), width, height);
+      return out;
+    case Family6Scaling::kNearest:
+      return NearestMacropixels(frame, width, height, outWidth, outHeight);
+    case Family6Scaling::kArea:
+      // Within the 4096 limits the scaler sends exactly such a reduction to the area average.
+      if (width % 2 != 0 || outWidth % 2 != 0 || (outWidth >= width && outHeight >= height)) return {};
+      imaging::VideoScalerYUY2(imaging::kScalerLimits4096, nullptr, frame.data(), out.data(), width, height, outWidth,
+                               outHeight, 0);
+      return out;
+  }
+  return {};
+}
+
+// Source pixel (x, y) at output row x, column y; both pixels of a source macropixel take its U on even source rows
+// and its V on odd ones.
+std::vector<uint8_t> Transposed(const std::vector<uint8_t>& source, int32_t width, int32_t height) {
+  std::vector<uint8_t> out(source.size());
+  const size_t outRowBytes = 2 * static_cast<size_t>(height);
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t m = 0; m < width / 2; ++m) {
+      const uint8_t* macropixel = &source[(static_cast<size_t>(y) * width + 2 * m) * 2];
+      const uint8_t chroma = y % 2 == 0 ? macropixel[1] : macropixel[3];
+      for (int32_t half = 0; half < 2; ++half) {
+        uint8_t* pixel = &out[(2 * m + half) * outRowBytes + 2 * y];
+        pixel[0] = macropixel[2 * half];
+        pixel[1] = chroma;
+      }
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -178,6 +274,42 @@ std::vector<uint8_t> ExpectedFamily2Output(const FramePipeline& p, unsigned chan
 
 std::vector<uint8_t> ExpectedFamily3Output(const FramePipeline& p, unsigned channel, uint32_t frame) {
   return ExpectedFamily3Picture(p, RenderedInput(p, channel, frame).data());
+}
+
+std::vector<uint8_t> ExpectedFamily6Output(const FramePipeline& p, uint32_t transport, Family6Scaling scaling,
+                                           const uint8_t* captured, int32_t pitch) {
+  const int32_t inWidth = static_cast<int32_t>(p.inputWidth);
+  const int32_t inHeight = static_cast<int32_t>(p.InputFrameHeight());
+  const int32_t outHeight = static_cast<int32_t>(p.OutputHeight());
+
+  std::vector<uint8_t> yuy2 = Family6Decoded(p, transport, captured);
+  if (p.rotated) {
+    // The landscape frame of the output's swapped size, turned a quarter.
+    yuy2 = Family6Scaled(std::move(yuy2), inWidth, inHeight, outHeight, p.width, scaling);
+    if (yuy2.empty()) return {};
+    yuy2 = Transposed(yuy2, outHeight, p.width);
+  } else {
+    yuy2 = Family6Scaled(std::move(yuy2), inWidth, inHeight, p.width, outHeight, scaling);
+    if (yuy2.empty()) return {};
+  }
+  AdjustPicture(p, yuy2.data(), p.width, outHeight);
+
+  const size_t rowBytes = pitch > 0 ? static_cast<size_t>(pitch) : RowBytes(p);
+  std::vector<uint8_t> output(p.kind == OutputKind::kNv12 ? rowBytes * outHeight * 3 / 2 : rowBytes * outHeight);
+  if (p.kind == OutputKind::kNv12) {
+    imaging::VideoConvertYUY2ToNV12(yuy2.data(), output.data(), p.width, outHeight, static_cast<int32_t>(rowBytes));
+  } else if (IsRgb(p.kind)) {
+    imaging::VideoConvertYUY2ToRGB(p.kind == OutputKind::kRgb32 ? 32 : 24, p.height > 0, yuy2.data(), output.data(),
+                                   p.width, outHeight, static_cast<int32_t>(rowBytes));
+  } else {
+    const size_t pictureBytes = 2 * static_cast<size_t>(p.width);
+    for (int32_t r = 0; r < outHeight; ++r) {
+      uint8_t* row = &output[r * rowBytes];
+      std::memcpy(row, &yuy2[r * pictureBytes], pictureBytes);
+      for (size_t b = pictureBytes; b < rowBytes; ++b) row[b] = b % 2 == 0 ? 16 : 128;
+    }
+  }
+  return output;
 }
 
 std::optional<sim::pattern::Stamp> ReadOutputStamp(const FramePipeline& p, const uint8_t* output) {

@@ -1,4 +1,4 @@
-// What the frame fills of board families 1, 2 and 3 make of one frame the board sent, rebuilt from the video
+// What the frame fills of board families 1, 2, 3 and 6 make of one frame the board sent, rebuilt from the video
 // processing library, and the stamp read back from such an output frame.
 #pragma once
 
@@ -57,6 +57,20 @@ std::vector<uint8_t> ExpectedFamily2Output(const FramePipeline& pipeline, unsign
 std::vector<uint8_t> ExpectedFamily3Picture(const FramePipeline& pipeline, const uint8_t* captured);
 // The same for picture `frame` of `channel` as the board carried it.
 std::vector<uint8_t> ExpectedFamily3Output(const FramePipeline& pipeline, unsigned channel, uint32_t frame);
+
+// How board family 6's pipeline brings a decoded frame to the output size (or, for a rotated output, to the landscape
+// 1920 x 1080 frame it then transposes): not at all, by the fixed 1280 x 720 to 1920 x 1080 routine, by doubling
+// both dimensions, by nearest neighbour on whole macropixels, or by the area average.
+enum class Family6Scaling { kNone, kFixed, kDoubling, kNearest, kArea };
+
+// What board family 6's pipeline makes of one captured frame (`captured`: the board's bytes in `transport` 0, 1 or 2,
+// one field's lines when interlaced): decoded to the whole frame, field lines doubled, the last two rows repeating
+// rows h-3 and h-4 in an interlaced frame and in every frame of transport 1 (whose lines each pair with the one after
+// them); brought to the output size by `scaling` and, when rotated, transposed (input pixel (x, y) at output row x,
+// column y); then adjusted unless the controls are neutral, and converted. Rows are `pitch` bytes apart (0: tight), a YUY2 row's
+// tail black (16, 128, ...) and an RGB row's zero; an NV12 chroma plane shares the pitch.
+std::vector<uint8_t> ExpectedFamily6Output(const FramePipeline& pipeline, uint32_t transport, Family6Scaling scaling,
+                                           const uint8_t* captured, int32_t pitch);
 
 // The stamp of an output frame: each stamp cell's centre looked up where the scaling put it, read as luma (the
 // green of RGB). Meaningful while the output keeps the 8-pixel cells at least about 2 pixels wide; empty when the

@@ -12,6 +12,7 @@
 #include "sim/pattern/pattern_renderer.h"
 #include "tests/support/board_rows.h"
 #include "tests/support/capture_rig.h"
+#include "tests/support/input_rate.h"
 #include "tests/video/expected_output.h"
 #include "tests/video/video_app.h"
 
@@ -113,18 +114,37 @@ const PictureCase kFamily3Cases[] = {
     {"rgb24_640x480_from_640x480_boardAdjusts", Pipeline(640, 480, OutputKind::kRgb24, 640, 480), kAdjusted},
 };
 
+// Family 5's fill is the reference one with 4096-wide limits: family 1's cases but the rotation, which it offers no
+// portrait range for, and those on a board of the older version, whose idle channel shows no signal until a pin
+// starts it (these cases take the input before they run a pin).
+const std::vector<PictureCase> kFamily5Cases = [] {
+  std::vector<PictureCase> cases;
+  for (const PictureCase& c : kFamily1Cases)
+    if (!c.pipeline.rotated && c.hwVersion > kSoftwarePictureVersion) cases.push_back(c);
+  return cases;
+}();
+
 // A family's frame fill as the library rebuilds it, and the cases that take its paths.
 struct FamilyPictures {
   const test_boards::FamilyFacts* family;
   std::vector<uint8_t> (*expected)(const FramePipeline& pipeline, unsigned channel, uint32_t frame);
   std::optional<sim::pattern::Stamp> (*stamp)(const FramePipeline& pipeline, const uint8_t* output);
   std::span<const PictureCase> cases;
+  // Pictures a second the input runs at. Where a part's block is written again one period after it is signalled,
+  // a copy that takes longer than that period (a 4096-wide part on a loaded machine) shows rows of the next frame,
+  // as such boards do: those families run the cases at a rate that leaves every copy time to finish.
+  uint32_t inputRate = test_rig::kDefaultInputRate;
 };
 
 const FamilyPictures kFamilyPictures[] = {
     {&test_boards::kFamily1, video_test::ExpectedOutput, video_test::ReadOutputStamp, kFamily1Cases},
     {&test_boards::kFamily2, video_test::ExpectedFamily2Output, video_test::ReadOutputStamp, kFamily2Cases},
     {&test_boards::kFamily3, video_test::ExpectedFamily3Output, video_test::ReadFamily3OutputStamp, kFamily3Cases},
+    // Family 4's first transport: family 2's picture from the two parts joined.
+    {&test_boards::kFamily4, video_test::ExpectedFamily2Output, video_test::ReadOutputStamp, kFamily2Cases,
+     test_support::InputRate(10)},
+    {&test_boards::kFamily5, video_test::ExpectedOutput, video_test::ReadOutputStamp, kFamily5Cases,
+     test_support::InputRate(10)},
 };
 
 const FamilyPictures* PicturesOf(const test_boards::FamilyFacts* family) {
@@ -189,7 +209,7 @@ TEST_P(CapturedPicture, EqualsTheLibrarysOutputForTheBoardFrameItShows) {
   const PictureCase& c = std::get<1>(GetParam());
   const FamilyPictures& family = *PicturesOf(std::get<0>(GetParam()).family);
   const FramePipeline& p = c.pipeline;
-  const test_rig::RigInput input{true, p.inputWidth, p.inputLines, p.interlaced};
+  const test_rig::RigInput input{true, p.inputWidth, p.inputLines, p.interlaced, family.inputRate};
   test_rig::CaptureRig rig({test_rig::RigBoard{std::get<0>(GetParam()).id, 0, {input}, std::nullopt, c.hwVersion}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   rig.SetSettings(0, test_boards::PacedByFrames(*std::get<0>(GetParam()).family));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +52,8 @@ const FamilySizes kFamilySizes[] = {
     {&test_boards::kFamily1, 800, 600, video_test::ExpectedOutput},
     {&test_boards::kFamily2, 800, 600, video_test::ExpectedOutput},
     {&test_boards::kFamily3, 720, 576, video_test::ExpectedFamily3Output},
+    {&test_boards::kFamily4, 800, 600, video_test::ExpectedFamily2Output},
+    {&test_boards::kFamily5, 800, 600, video_test::ExpectedOutput},
 };
 
 const FamilySizes& SizesOf(const test_boards::FamilyFacts* family) {
@@ -64,6 +67,32 @@ bool SetStates(HANDLE pin, std::initializer_list<KSSTATE> states) {
   for (KSSTATE state : states)
     if (!ks_app::SetState(pin, state)) return false;
   return true;
+}
+
+// A family-4 pin at a fixed frame rate whose board never sends a frame's first part (each second part comes alone and
+// is refused) has no frame to send again: no read completes, neither a picture nor the bytes of a buffer no frame was
+// joined into. Once the first parts come, the pending read gets a picture of the board.
+TEST(Family4FixedRate, APinThatNeverGotAFrameSendsNothingAgain) {
+  CaptureRig rig({RigBoard{test_boards::kF4.id, 0, {RigInput{true, 640, 480, false}}}});
+  ASSERT_TRUE(rig.WaitForStableInput(0, 0));
+  rig.SetSettings(0, 1);  // fixed frame rate
+  rig.DropFirstParts(0, 0, UINT32_MAX);
+  HANDLE filter = OpenVideoFilter(L"hdvideo1");
+  HANDLE pin = video_test::RunPin(filter, kCapturePin, Yuy2Vga(filter));
+  ASSERT_NE(pin, nullptr);
+  ks_app::Frame frame(kYuy2VgaBytes);
+  ASSERT_TRUE(frame.Read(pin) || GetLastError() == ERROR_IO_PENDING);
+  // A second of the pin's 60 passes and the board's second parts.
+  EXPECT_EQ(WaitForSingleObject(frame.Overlapped().hEvent, 1000), static_cast<DWORD>(WAIT_TIMEOUT))
+      << "a read completed with no frame joined";
+  rig.DropFirstParts(0, 0, 0);
+  ASSERT_EQ(WaitForSingleObject(frame.Overlapped().hEvent, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+  DWORD used = 0;
+  ASSERT_TRUE(frame.Wait(pin, &used));
+  EXPECT_EQ(frame.Header().DataUsed, kYuy2VgaBytes);
+  EXPECT_TRUE(sim::pattern::DecodeStamp(frame.Data(), 640, 480, 1280).has_value()) << "no picture of the board";
+  video_test::StopPin(pin);
+  CloseHandle(filter);
 }
 
 TEST_P(PinLifecycle, AFixedRatePinStartedAgainFromStopSendsOnlyFramesTheBoardSent) {
@@ -160,25 +189,52 @@ struct PinReader {
   std::optional<uint32_t> last;
 };
 
-// `rounds` rounds of one read from each pin in turn (a client whose buffers stay full holds the channel up, so every
-// running pin reads): "" when each read is a whole picture of the board with a stamp above the pin's one before,
-// else what went wrong.
-std::string ReadNewPicturesInTurn(std::initializer_list<PinReader*> readers, int rounds) {
+// What is wrong with a completed read of `reader`'s pin: "" when it is a whole picture of the board with a stamp
+// above the pin's one before.
+std::string CheckNewPicture(PinReader& reader, ks_app::Frame& frame, const std::string& where) {
+  if (frame.Header().DataUsed != kYuy2VgaBytes)
+    return where + " has " + std::to_string(frame.Header().DataUsed) + " bytes";
+  const std::optional<sim::pattern::Stamp> stamp = sim::pattern::DecodeStamp(frame.Data(), 640, 480, 1280);
+  if (!stamp.has_value()) return where + " is no picture of the board";
+  if (reader.last.has_value() && stamp->frame <= *reader.last)
+    return where + " shows board frame " + std::to_string(stamp->frame) + " after " + std::to_string(*reader.last);
+  reader.last = stamp->frame;
+  return "";
+}
+
+// `rounds` rounds of one read from each pin, every pin's read queued before any is waited for: "" when each read is
+// a new picture (CheckNewPicture), else what went wrong first. Reads taken one at a time could wait for ever: where a
+// frame lands in two parts, a first part that finds one client's next buffer still full drops that frame for every
+// client of the channel, so a pin whose buffers are empty (just run again) gets no picture while the other pin, with
+// no read queued, keeps its buffers full.
+std::string ReadNewPicturesTogether(std::initializer_list<PinReader*> readers, int rounds) {
+  struct QueuedRead {
+    PinReader* reader;
+    std::unique_ptr<ks_app::Frame> frame;
+    bool queued;
+  };
   for (int round = 0; round < rounds; ++round) {
+    std::vector<QueuedRead> reads;
     for (PinReader* reader : readers) {
-      const std::string where = std::string(reader->name) + " read " + std::to_string(round);
-      ks_app::Frame frame(kYuy2VgaBytes);
-      DWORD used = 0;
-      if (!ReadFrame(reader->pin, frame, &used)) return where + " did not complete";
-      if (frame.Header().DataUsed != kYuy2VgaBytes)
-        return where + " has " + std::to_string(frame.Header().DataUsed) + " bytes";
-      const std::optional<sim::pattern::Stamp> stamp = sim::pattern::DecodeStamp(frame.Data(), 640, 480, 1280);
-      if (!stamp.has_value()) return where + " is no picture of the board";
-      if (reader->last.has_value() && stamp->frame <= *reader->last)
-        return where + " shows board frame " + std::to_string(stamp->frame) + " after " +
-               std::to_string(*reader->last);
-      reader->last = stamp->frame;
+      auto frame = std::make_unique<ks_app::Frame>(kYuy2VgaBytes);
+      const bool queued = frame->Read(reader->pin) || GetLastError() == ERROR_IO_PENDING;
+      reads.push_back({reader, std::move(frame), queued});
     }
+    std::string failure;
+    for (QueuedRead& read : reads) {
+      const std::string where = std::string(read.reader->name) + " read " + std::to_string(round);
+      std::string wrong;
+      DWORD used = 0;
+      if (!read.queued) {
+        wrong = where + " was refused";
+      } else if (!video_test::AwaitFrame(read.reader->pin, *read.frame, &used)) {
+        wrong = where + " did not complete";
+      } else {
+        wrong = CheckNewPicture(*read.reader, *read.frame, where);
+      }
+      if (failure.empty()) failure = wrong;
+    }
+    if (!failure.empty()) return failure;
   }
   return "";
 }
@@ -194,7 +250,7 @@ TEST_P(PinLifecycle, ARefusedFormatChangeOrAStopOfOnePinLeavesTheOtherPinStreami
   PinReader preview{"preview", video_test::RunPin(filter, video_test::kPreviewPin, vga), std::nullopt};
   ASSERT_NE(capture.pin, nullptr);
   ASSERT_NE(preview.pin, nullptr);
-  EXPECT_EQ(ReadNewPicturesInTurn({&capture, &preview}, 2), "");
+  EXPECT_EQ(ReadNewPicturesTogether({&capture, &preview}, 2), "");
 
   // A format the pin cannot take, set while it runs: refused, and both pins go on as they were.
   std::vector<uint64_t> format = ks_app::Intersect(filter, kCapturePin, video_test::RangeAt(filter, vga));
@@ -204,14 +260,14 @@ TEST_P(PinLifecycle, ARefusedFormatChangeOrAStopOfOnePinLeavesTheOtherPinStreami
   EXPECT_FALSE(ks_app::Property(capture.pin, KSPROPSETID_Connection, KSPROPERTY_CONNECTION_DATAFORMAT,
                                 KSPROPERTY_TYPE_SET, format.data(), reinterpret_cast<KSDATAFORMAT*>(format.data())->FormatSize,
                                 &returned));
-  EXPECT_EQ(ReadNewPicturesInTurn({&capture, &preview}, 3), "") << "after the refused change";
+  EXPECT_EQ(ReadNewPicturesTogether({&capture, &preview}, 3), "") << "after the refused change";
 
   // The capture pin stops; the preview pin keeps getting new pictures, and the capture pin streams again after.
   EXPECT_TRUE(SetStates(capture.pin, {KSSTATE_PAUSE, KSSTATE_ACQUIRE, KSSTATE_STOP}));
-  EXPECT_EQ(ReadNewPicturesInTurn({&preview}, 3), "") << "while the capture pin is stopped";
+  EXPECT_EQ(ReadNewPicturesTogether({&preview}, 3), "") << "while the capture pin is stopped";
   EXPECT_TRUE(rig.ChannelRunning(0, 0));
   EXPECT_TRUE(SetStates(capture.pin, {KSSTATE_ACQUIRE, KSSTATE_PAUSE, KSSTATE_RUN}));
-  EXPECT_EQ(ReadNewPicturesInTurn({&capture, &preview}, 3), "") << "after the capture pin ran again";
+  EXPECT_EQ(ReadNewPicturesTogether({&capture, &preview}, 3), "") << "after the capture pin ran again";
   video_test::StopPin(capture.pin);
   video_test::StopPin(preview.pin);
   CloseHandle(filter);

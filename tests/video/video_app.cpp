@@ -76,6 +76,10 @@ BOOL ProcAmp(HANDLE filter, ULONG id, ULONG flags, KSPROPERTY_VIDEOPROCAMP_S* va
 
 bool ReadFrame(HANDLE pin, ks_app::Frame& frame, DWORD* used) {
   if (!frame.Read(pin) && GetLastError() != ERROR_IO_PENDING) return false;
+  return AwaitFrame(pin, frame, used);
+}
+
+bool AwaitFrame(HANDLE pin, ks_app::Frame& frame, DWORD* used) {
   if (WaitForSingleObject(frame.Overlapped().hEvent, kFrameDeadlineMs) != WAIT_OBJECT_0) {
     // The driver must not fill the buffer once the frame is gone: cancel the read and let it complete.
     CancelIo(pin);

@@ -36,5 +36,8 @@ BOOL ProcAmp(HANDLE filter, ULONG id, ULONG flags, KSPROPERTY_VIDEOPROCAMP_S* va
 
 // Reads one frame into `frame`; false when none completed within a generous deadline.
 bool ReadFrame(HANDLE pin, ks_app::Frame& frame, DWORD* used);
+// The wait of ReadFrame, for a read already sent with frame.Read: false when it did not complete within the same
+// deadline (it is then cancelled, so that the buffer may go) or completed with an error.
+bool AwaitFrame(HANDLE pin, ks_app::Frame& frame, DWORD* used);
 
 }  // namespace video_test

@@ -111,6 +111,23 @@ struct FamilyRanges {
   MatchInputCase settings;  // an input whose range is not first in the fixed order
 };
 
+// The wide list families 2 and 4 share, as either offers it.
+FamilyRanges WideRangesOf(const test_boards::FamilyFacts& family) {
+  return {&family,
+          {{0, kYuy2, 16, 1920, 1080, 166666, 4147200, 1990656000},
+           {1, kYuy2, 16, 3840, 2160, 166666, 16588800, 0xFFFFFFFF},
+           {55, kYuy2, 16, 720, 400, 166666, 576000, 276480000},
+           {56, kNv12, 12, 3840, 2160, 166666, 12441600, 0xFFFFFFFF},
+           {84, kNv12, 12, 1280, 720, 166666, 1382400, 663552000},
+           {108, kRgb, 32, 1920, 1080, 166666, 8294400, 3981312000},
+           {157, kRgb, 24, 720, 400, 166666, 864000, 414720000}},
+          {{"3840x2160", RigInput{true, 3840, 2160, false}, 3840, 2160, 166666, 1},
+           {"1920x1080 is first already", RigInput{true, 1920, 1080, false}, 1920, 1080, 166666, 0},
+           {"interlaced 1920x540 fields are a 1080-line frame", RigInput{true, 1920, 540, true}, 1920, 1080, 166666,
+            0}},
+          {"1280x720", RigInput{true, 1280, 720, false}, 1280, 720, 166666, 0}};
+}
+
 const FamilyRanges kFamilyRanges[] = {
     {&test_boards::kFamily1,
      {{0, kYuy2, 16, 1920, 1080, 166666, 4147200, 1990656000},
@@ -122,18 +139,24 @@ const FamilyRanges kFamilyRanges[] = {
       {"720x576 has no 60 fps row: the first match", RigInput{true, 720, 576, false}, 720, 576, 200000, 27},
       {"interlaced 1920x540 fields are a 1080-line frame", RigInput{true, 1920, 540, true}, 1920, 1080, 166666, 0}},
      {"1280x720", RigInput{true, 1280, 720, false}, 1280, 720, 166666, 5}},
-    {&test_boards::kFamily2,
+    WideRangesOf(test_boards::kFamily2),
+    // Family 4 offers the same wide list as family 2; its two-part boards take 3840x2160 on every transport.
+    WideRangesOf(test_boards::kFamily4),
+    // Family 5: 4K rows at 30 and 25 only, 2560x1440 up to 144 fps, NV12 from 3840x2160 at 25, the RGB modes twice.
+    // Its first transport carries no 3840x2160 frame (the board's own test covers that input on the others).
+    {&test_boards::kFamily5,
      {{0, kYuy2, 16, 1920, 1080, 166666, 4147200, 1990656000},
-      {1, kYuy2, 16, 3840, 2160, 166666, 16588800, 0xFFFFFFFF},
-      {55, kYuy2, 16, 720, 400, 166666, 576000, 276480000},
-      {56, kNv12, 12, 3840, 2160, 166666, 12441600, 0xFFFFFFFF},
-      {84, kNv12, 12, 1280, 720, 166666, 1382400, 663552000},
-      {108, kRgb, 32, 1920, 1080, 166666, 8294400, 3981312000},
-      {157, kRgb, 24, 720, 400, 166666, 864000, 414720000}},
-     {{"3840x2160", RigInput{true, 3840, 2160, false}, 3840, 2160, 166666, 1},
+      {1, kYuy2, 16, 3840, 2160, 333333, 16588800, 3981312000},
+      {10, kYuy2, 16, 2560, 1440, 69444, 7372800, 0xFFFFFFFF},
+      {19, kYuy2, 16, 1920, 1080, 166833, 4147200, 1988665344},
+      {48, kNv12, 12, 3840, 2160, 400000, 12441600, 2488320000},
+      {87, kNv12, 12, 720, 400, 166666, 432000, 207360000},
+      {88, kRgb, 32, 1920, 1080, 166666, 8294400, 3981312000},
+      {137, kRgb, 24, 720, 400, 166666, 864000, 414720000}},
+     {{"2560x1440", RigInput{true, 2560, 1440, false}, 2560, 1440, 166666, 5},
       {"1920x1080 is first already", RigInput{true, 1920, 1080, false}, 1920, 1080, 166666, 0},
       {"interlaced 1920x540 fields are a 1080-line frame", RigInput{true, 1920, 540, true}, 1920, 1080, 166666, 0}},
-     {"1280x720", RigInput{true, 1280, 720, false}, 1280, 720, 166666, 0}},
+     {"1280x720", RigInput{true, 1280, 720, false}, 1280, 720, 166666, 21}},
     {&test_boards::kFamily3,
      {{0, kYuy2, 16, 720, 480, 166666, 691200, 331776000},
       {5, kNv12, 12, 640, 480, 166666, 460800, 221184000},
@@ -221,6 +244,28 @@ TEST_P(VideoFilter, MatchInputListsTheRangeOfTheCurrentInputFirst) {
     const std::vector<KS_DATARANGE_VIDEO>& expectedByDefault = (defaults & kMatchInput) != 0 ? promoted : order;
     for (size_t i = 0; i < order.size(); ++i) EXPECT_TRUE(SameRow(byDefault[i], expectedByDefault[i])) << i;
   }
+}
+
+// Family 5's first transport carries no 3840x2160 frame; its packed 12-bit one does, and Match Input then lists that
+// input's first YUY2 row, at 30 fps, first.
+TEST(Family5MatchInput, A3840x2160InputOnThePackedTransportListsItsRowFirst) {
+  RigBoard board{test_boards::kF5.id, 0, {RigInput{true, 3840, 2160, false}}};
+  board.transport = 1;
+  CaptureRig rig({board});
+  ASSERT_TRUE(rig.WaitForStableInput(0, 0));
+  rig.SetSettings(0, kMatchInput);
+  HANDLE filter = OpenVideoFilter(L"hdvideo1");
+  const std::vector<KS_DATARANGE_VIDEO> ranges = Ranges(filter, kCapturePin);
+  CloseHandle(filter);
+  ASSERT_EQ(ranges.size(), test_boards::kFamily5.videoRanges);
+  const RowSummary first = Summary(ranges[0]);
+  EXPECT_EQ(first.width, 3840);
+  EXPECT_EQ(first.height, 2160);
+  EXPECT_EQ(first.compression, kYuy2);
+  EXPECT_EQ(first.interval, 333333);
+  // The fixed order's first row moved to second place.
+  EXPECT_EQ(Summary(ranges[1]).width, 1920);
+  EXPECT_EQ(Summary(ranges[1]).height, 1080);
 }
 
 struct SettingsCase {

@@ -43,7 +43,6 @@ std::optional<BoardPlan> ResolveBoard(const Options& options, std::string& error
   plan.family = chosen->family;
   plan.request.vendorId = chosen->vendorId;
   plan.request.deviceId = chosen->deviceId;
-  plan.request.transport = options.transport.value_or(0);
   plan.videoInputs = chosen->videoInputs.value_or(0);
   for (unsigned n = 1; n <= kMaxInputs; ++n) {
     const InputPlan& input = options.inputs[n - 1];
@@ -54,11 +53,13 @@ std::optional<BoardPlan> ResolveBoard(const Options& options, std::string& error
       return std::nullopt;
     }
   }
-  // --family plugs the family's demo board with the demo's inputs; a board named by its hardware ID starts plain.
+  // --family plugs the family's demo board with the demo's transport and inputs; a board named by its hardware ID
+  // starts plain.
   const FamilyDemo& demo = DemoOf(chosen->family);
-  const FamilyDemo& inputs = options.hardwareId ? PlainDemo() : demo;
+  const FamilyDemo& start = options.hardwareId ? PlainDemo() : demo;
+  plan.request.transport = options.transport.value_or(start.transport);
   for (unsigned i = 0; i < plan.videoInputs; ++i)
-    plan.request.inputs.push_back(options.inputs[i].initial.value_or(inputs.inputs[i].value_or(chosen->defaultInput)));
+    plan.request.inputs.push_back(options.inputs[i].initial.value_or(start.inputs[i].value_or(chosen->defaultInput)));
   if (!options.noPreview) plan.preview = options.preview.value_or(demo.preview);
   return plan;
 }

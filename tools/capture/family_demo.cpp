@@ -5,24 +5,41 @@ namespace capture_tool {
 namespace {
 
 constexpr VideoInput kNoSignal{.signal = false};
+constexpr VideoInput k1080p60{true, 1920, 1080, false, 60, false};
+constexpr FormatRequest kHdPreview{PixelFormat::kNv12, FrameSize{1280, 720}, std::nullopt};
 
 struct FamilyDemoRow {
   unsigned family;
   FamilyDemo demo;
 };
 
-constexpr FamilyDemo kPlainDemo{std::nullopt,
-                                {std::nullopt, kNoSignal, kNoSignal, kNoSignal},
-                                FormatRequest{PixelFormat::kNv12, FrameSize{1280, 720}, std::nullopt}};
+constexpr FamilyDemo kPlainDemo{
+    std::nullopt,
+    0,
+    {std::nullopt, kNoSignal, kNoSignal, kNoSignal, kNoSignal, kNoSignal, kNoSignal, kNoSignal},
+    kHdPreview};
 
-// Family 3 takes standard-definition inputs and offers nothing above 720x576: its four-input board shows an
-// interlaced input (720x240 fields), a 720x576p50 one, one without signal and its default 720x480p60.
 constexpr FamilyDemoRow kFamilyDemos[] = {
+    // Family 3 takes standard-definition inputs and offers nothing above 720x576: its four-input board shows an
+    // interlaced input (720x240 fields), a 720x576p50 one, one without signal and its default 720x480p60.
     {3,
      {0x1302,
+      0,
       {VideoInput{true, 720, 240, true, 60, false}, VideoInput{true, 720, 576, false, 50, false}, kNoSignal,
        std::nullopt},
       FormatRequest{PixelFormat::kNv12, FrameSize{640, 480}, std::nullopt}}},
+    // Family 4's two-input board with both inputs streaming, so that both inputs' frames (each in two parts, in
+    // blocks of their own) and both embedded audio streams run at once.
+    {4, {0x1401, 0, {k1080p60, k1080p60, std::nullopt, std::nullopt}, kHdPreview}},
+    // Family 5's four-input board in the 12-bit transport, the one in which a 3840x2160 frame fits a channel's block
+    // (in YUY2 it would not, and the driver would show no signal): a 4K input at 30, a full-HD one, an interlaced one
+    // (1920x540 fields) and one without signal.
+    {5,
+     {0x1501,
+      1,
+      {VideoInput{true, 3840, 2160, false, 30, false}, k1080p60, VideoInput{true, 1920, 540, true, 60, false},
+       kNoSignal},
+      kHdPreview}},
 };
 
 }  // namespace

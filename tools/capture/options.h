@@ -13,7 +13,7 @@
 
 namespace capture_tool {
 
-constexpr unsigned kMaxInputs = 4;  // video inputs of the largest board
+constexpr unsigned kMaxInputs = 8;  // video inputs of the largest simulated board
 
 // A stream's format as asked for; what is left empty the tool picks from what the filter offers.
 struct FormatRequest {

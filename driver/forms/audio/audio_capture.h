@@ -54,9 +54,10 @@ bool HasHardwareChannel(const AudioCaptureContext<Family>* context) {
   return context->m_nHardwareChannel >= 0 && context->m_nHardwareChannel < static_cast<LONG>(Family::kAudioChannels);
 }
 
-// The context of an audio capture pin (the pin's Context, owned by its object bag).
+// The context of an audio capture pin (the pin's Context, owned by its object bag), with what the family's read
+// kind (Family::AudioReads, audio_reads.h) keeps of the pin's format.
 template <class Family>
-struct AudioPinContext {
+struct AudioPinContext : Family::AudioReads::PinFormat {
   PIKSREFERENCECLOCK m_pClock;  // held from ACQUIRE to STOP; null without a clock
   PKSPIN m_pKsPin;
   AudioCaptureContext<Family>* m_pFilterContext;
@@ -103,8 +104,13 @@ template <class Family>
 void FreeAudioRing(AudioCaptureContext<Family>* context);
 template <class Family>
 ULONG FillAudioRing(AudioCaptureContext<Family>* context);
+// Whole 960-byte units, then silence to `bytes`; returns `bytes` (0 without a ring).
 template <class Family>
 ULONG ReadAudioRing(AudioCaptureContext<Family>* context, PUCHAR buffer, ULONG bytes);
+// Whole blocks of `blockAlign` bytes, as many as the ring holds and `bytes` takes, and no silence; returns the
+// bytes written (0 without a ring or a block size).
+template <class Family>
+ULONG ReadAudioRing(AudioCaptureContext<Family>* context, PUCHAR buffer, ULONG bytes, ULONG blockAlign);
 
 // Capture pin.
 template <class Family>

@@ -133,6 +133,22 @@ inline constexpr KSTOPOLOGY_CONNECTION kAudioConnections[] = {
 };
 inline constexpr GUID kAudioFilterCategories[] = {ks_guids::kCategoryAudio, ks_guids::kCategoryCapture};
 
+// {E978A303-36E8-4CA3-B423-23B463681765}: Manufacturer, Product, Component and Name of every audio filter.
+inline constexpr GUID kAudioComponentGuid = {
+    0xE978A303, 0x36E8, 0x4CA3, {0xB4, 0x23, 0x23, 0xB4, 0x63, 0x68, 0x17, 0x65}};
+
+// An audio filter's component ID: Version the hardware audio channel + 1, and the filter's Revision.
+constexpr KSCOMPONENTID MakeAudioComponentId(ULONG version, ULONG revision) {
+  return KSCOMPONENTID{kAudioComponentGuid, kAudioComponentGuid, kAudioComponentGuid, kAudioComponentGuid,
+                       version, revision};
+}
+
+// The component IDs of embedded-audio channels 0 to Channels - 1: channel a's Version a + 1, its Revision a + 21.
+template <ULONG Channels>
+constexpr auto MakeEmbeddedComponentIds() {
+  return MakeDescriptorSet<Channels>([](ULONG a) { return MakeAudioComponentId(a + 1, a + 21); });
+}
+
 // An audio filter of the family over one pin pair (capture, bridge); `componentId` names its audio channel.
 template <class Family>
 constexpr KSFILTER_DESCRIPTOR MakeAudioFilterDescriptor(const KSPIN_DESCRIPTOR_EX* pinPair,

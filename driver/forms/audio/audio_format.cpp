@@ -1,6 +1,7 @@
-// The audio capture pin's one PCM format: the intersection that answers with it and the check of a format set on
-// the pin.
+// The audio capture pin's one PCM format: the intersection that answers with it, the check of a format set on
+// the pin, and the block-size check of the pins that read whole blocks.
 #include "driver/forms/audio/audio_capture.h"
+#include "driver/forms/audio/audio_reads.h"
 
 namespace forms {
 namespace {
@@ -26,6 +27,17 @@ NTSTATUS AudioPinSetDataFormat(PKSPIN pin, PKSDATAFORMAT oldFormat, PKSMULTIPLE_
   if (wave.wFormatTag != WAVE_FORMAT_PCM || wave.nChannels != range->MaximumChannels ||
       wave.nSamplesPerSec != range->MaximumSampleFrequency || wave.wBitsPerSample != range->MaximumBitsPerSample)
     return STATUS_NO_MATCH;
+  return STATUS_SUCCESS;
+}
+
+NTSTATUS WholeAudioBlocks::ValidateAudioFormat(PinFormat& format, const KSPIN* pin) {
+  const KSDATAFORMAT* connection = pin->ConnectionFormat;
+  if (connection == nullptr || connection->FormatSize < kWaveFormatBytes) return STATUS_NO_MATCH;
+  const WAVEFORMATEX wave = WaveFormatOf(connection);
+  // Reads hand out whole blocks of nBlockAlign bytes: it must be one sample of every channel.
+  const ULONG blockAlign = static_cast<ULONG>(wave.nChannels) * wave.wBitsPerSample / 8;
+  if (blockAlign == 0 || wave.nBlockAlign != blockAlign) return STATUS_NO_MATCH;
+  format.m_WaveFormat = wave;
   return STATUS_SUCCESS;
 }
 

@@ -33,7 +33,8 @@ NTSTATUS AudioPinCreate(PKSPIN pin, PIRP irp) {
   context->m_pFilterContext = static_cast<AudioCaptureContext<Family>*>(KsPinGetParentFilter(pin)->Context);
   context->m_nState = KSSTATE_STOP;
   context->m_pDevice = static_cast<typename Family::Device*>(KsPinGetDevice(pin)->Context);
-  const NTSTATUS status = KsAddItemToObjectBag(pin->Bag, context, FreeAudioPinContext<Family>);
+  NTSTATUS status = Family::AudioReads::ValidateAudioFormat(*context, pin);
+  if (NT_SUCCESS(status)) status = KsAddItemToObjectBag(pin->Bag, context, FreeAudioPinContext<Family>);
   if (!NT_SUCCESS(status)) {
     FreeAudioPinContext<Family>(context);
     return status;
@@ -76,8 +77,10 @@ template <class Family>
 void AudioPinProcess(AudioPinContext<Family>* context, PKSPROCESSPIN processPin) {
   const ULONG available = processPin->BytesAvailable;
   if (available == 0) return;
-  processPin->BytesUsed = ReadAudioRing(context->m_pFilterContext, static_cast<PUCHAR>(processPin->Data), available);
-  processPin->Terminate = processPin->BytesUsed == available;
+  using Reads = typename Family::AudioReads;
+  processPin->BytesUsed =
+      Reads::Read(context->m_pFilterContext, *context, static_cast<PUCHAR>(processPin->Data), available);
+  processPin->Terminate = Reads::Completes(processPin->BytesUsed, available);
   if (context->m_pClock == nullptr) return;
   const LONGLONG time = context->m_pClock->GetTime();
   PKSSTREAM_HEADER header = processPin->StreamPointer->StreamHeader;

@@ -1,6 +1,6 @@
 // The audio filter's ring: 3840 bytes that the timer tick fills from the client slot's chunks, up to one tick
-// (1920 bytes), and that processing empties into stream buffers in whole 960-byte units, padded with silence.
-// Included only by a family's instantiation file.
+// (1920 bytes), and that processing empties into stream buffers in whole 960-byte units padded with silence, or in
+// whole blocks of the pin's format without silence (audio_reads.h). Included only by a family's instantiation file.
 #pragma once
 
 #include "driver/common/shared_word.h"
@@ -128,6 +128,23 @@ ULONG ReadAudioRing(AudioCaptureContext<Family>* context, PUCHAR buffer, ULONG b
   }
   RtlZeroMemory(buffer + n, bytes - n);  // silence for what the ring could not give
   return bytes;
+}
+
+template <class Family>
+ULONG ReadAudioRing(AudioCaptureContext<Family>* context, PUCHAR buffer, ULONG bytes, ULONG blockAlign) {
+  using audio_ring::Min;
+  if (context->m_pRing == nullptr || buffer == nullptr || blockAlign == 0) return 0;
+  KIRQL irql = KeAcquireSpinLockRaiseToDpc(&context->m_RingLock);
+  const ULONG fill = LoadShared(context->m_nFill);
+  const ULONG taken = Min(bytes, fill);
+  const ULONG n = taken - taken % blockAlign;
+  if (n != 0) {
+    audio_ring::CopyOutOfRing(context, context->m_nReadOffset, buffer, n);
+    context->m_nReadOffset = (context->m_nReadOffset + n) % context->m_nRingSize;
+    StoreShared(context->m_nFill, fill - n);
+  }
+  KeReleaseSpinLock(&context->m_RingLock, irql);
+  return n;
 }
 
 }  // namespace forms

@@ -1,10 +1,11 @@
 // The audio description of a board family built on the shared device forms: how the audio forms read its Device,
-// its audio channel and slot counts, the capture pin's ID and the audio pool tags. A family's AudioFamily is this
-// over its device description and Device.
+// its audio channel and slot counts, the capture pin's ID, how its pins read the ring and the audio pool tags. A
+// family's AudioFamily is this over its device description and Device.
 #pragma once
 
 #include "driver/common/kernel.h"
 #include "driver/common/pool_tag.h"
+#include "driver/forms/audio/audio_reads.h"
 
 namespace forms {
 
@@ -18,6 +19,9 @@ struct DeviceAudioFamily {
   static constexpr ULONG kAudioBuffersPerSlot = Desc::kAudioBuffersPerSlot;
 
   static constexpr ULONG kAudioCapturePinId = 0;  // the capture pin; the bridge pin is 1
+
+  // Stream buffers get whole 960-byte units and silence; a family that reads otherwise names its own kind.
+  using AudioReads = PaddedAudioUnits;
 
   static constexpr ULONG kFilterContextTag = PoolTag("KCNw");
   static constexpr ULONG kPinTag = PoolTag("KCNw");

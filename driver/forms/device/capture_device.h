@@ -11,7 +11,7 @@
 #include "driver/forms/device/client_slots.h"
 #include "driver/forms/device/device_power.h"
 #include "driver/forms/device/device_resources.h"
-#include "driver/forms/device/dma_blocks.h"
+#include "driver/forms/device/dma_layout.h"
 #include "driver/forms/device/filter_factories.h"
 #include "driver/forms/device/input_monitor.h"
 #include "driver/forms/device/pcie_link.h"
@@ -22,9 +22,10 @@ namespace forms {
 // `Device` (the family's, deriving from this) gives the forms' hooks; `InterruptService` is the family's interrupt
 // routine, called with the Device as its context. The forms hold the client slots, the audio-half delivery, the
 // polling loop and input checks, the filter factories, the channels' run state and interrupt hand-over, the power
-// state, the guarded register access, the start resources and the link report, the picture controls, the DMA blocks
-// and the capture engine's control; the members below are the board's identity, counts and version facts (Add and
-// identification fill them in), its audio channels' DPCs and its KSDEVICE.
+// state, the guarded register access, the start resources and the link report, the picture controls, the DMA memory
+// (blocks, or channel pairs: DmaLayoutOf) and the capture engine's control; the members below are the board's
+// identity, counts and version facts (Add and identification fill them in), its audio channels' DPCs and its
+// KSDEVICE.
 template <class Desc, class Device, PKSERVICE_ROUTINE InterruptService>
 struct CaptureDevice : ClientSlots<Desc>,
                        AudioHalfDelivery<Desc, Device>,
@@ -36,7 +37,7 @@ struct CaptureDevice : ClientSlots<Desc>,
                        DeviceResources<Device, InterruptService>,
                        PcieLink<Device>,
                        PictureControls<Desc>,
-                       DmaBlocks<Desc, Device>,
+                       DmaLayoutOf<Desc, Device>,
                        CaptureEngineControl<Desc, Device> {
   USHORT m_wDeviceId;  // from the PCI configuration space, read at Add
   USHORT m_wVendorId;

@@ -17,7 +17,7 @@ template <class Desc>
 concept EngineControlPlan = ClientSlotPlan<Desc> && requires { ULONG{Desc::kLineInIndex}; } &&
                      Desc::kLineInIndex < Desc::kAudioChannels;
 
-// The family's Device derives from this form and from BoardAccess<Device>, DmaBlocks<Desc, Device>,
+// The family's Device derives from this form and from BoardAccess<Device>, a DMA layout (DmaLayoutOf<Desc, Device>),
 // ClientSlots<Desc>, AudioHalfDelivery<Desc, Device>, InputMonitor<Desc, Device> and ChannelWork<Desc, Device>,
 // and gives it:
 // - m_nVideoChannels and m_nLineIn;

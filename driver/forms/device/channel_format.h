@@ -45,8 +45,11 @@ inline void ResetChannelFormats(ChannelFormat (&records)[kFormatRecordsPerChanne
 
 // At every start, which cuts the channel's frames afresh, the stored input goes back to what Add left: the first
 // poll then takes the board's input again and cuts its frames for it, an input unchanged across a stop and start
-// included (kept, it would never differ, and its frames would stay cut at the start's split).
-inline void ForgetStoredInput(ChannelFormat (&records)[kFormatRecordsPerChannel]) {
+// included (kept, it would never differ, and its frames would stay cut at the start's split). Until that poll the
+// channel shows no signal, as after Add, and it does before its geometry goes back: the flag the last run left would
+// otherwise publish the start geometry as the input's size.
+inline void ForgetStoredInput(volatile LONG& noSignal, ChannelFormat (&records)[kFormatRecordsPerChannel]) {
+  StoreShared(noSignal, 1);
   for (ChannelFormat& format : records) {
     StoreShared(format.Full, 0);
     StoreShared(format.InputWidth, kInitialInputWidth);

@@ -21,9 +21,32 @@ concept ClientSlotPlan = requires {
   bool{Desc::kLogsVideoSlotRelease};
 };
 
-// The client slots of one video channel, as parallel arrays.
+// The capture buffers of one ring entry: one buffer holding the whole frame, unless the description asks for a
+// buffer per DMA part (kPartsPerEntry 2) for a board that lands a frame's two parts in separate blocks.
+template <class Desc>
+constexpr ULONG PartsPerEntryOf() {
+  if constexpr (requires { ULONG{Desc::kPartsPerEntry}; })
+    return Desc::kPartsPerEntry;
+  else
+    return 1;
+}
+
+// What a slot keeps beyond Buffers when each entry has a buffer per part: the second part's buffer, and the bytes
+// each part copied into the entry (0 until that part landed), so that a frame is put together at the lengths its
+// own parts were cut at.
+template <ClientSlotPlan Desc, ULONG Parts = PartsPerEntryOf<Desc>()>
+struct EntryPartBuffers {};
+
 template <ClientSlotPlan Desc>
-struct VideoSlots {
+struct EntryPartBuffers<Desc, 2> {
+  PUCHAR SecondPartBuffers[Desc::kSlotsPerChannel][Desc::kCaptureBuffersPerSlot];
+  ULONG PartLengths[Desc::kSlotsPerChannel][Desc::kCaptureBuffersPerSlot][2];
+};
+
+// The client slots of one video channel, as parallel arrays. Buffers holds the whole frame, or with a buffer per
+// part the first part.
+template <ClientSlotPlan Desc>
+struct VideoSlots : EntryPartBuffers<Desc> {
   PUCHAR Buffers[Desc::kSlotsPerChannel][Desc::kCaptureBuffersPerSlot];
   FrameBufferState States[Desc::kSlotsPerChannel][Desc::kCaptureBuffersPerSlot];
   KEVENT Events[Desc::kSlotsPerChannel];
@@ -51,6 +74,9 @@ struct AudioSlots {
 // A board's slots and format records. Lock order: a channel's format lock before any of its slot locks.
 template <ClientSlotPlan Desc>
 struct ClientSlots {
+  static constexpr ULONG kPartsPerEntry = PartsPerEntryOf<Desc>();
+  static_assert(kPartsPerEntry == 1 || kPartsPerEntry == 2, "an entry holds a frame in one buffer or two parts");
+
   // A description may ask for capture buffers zeroed at allocation (kZeroesCaptureBuffers), for a board whose frames
   // need not cover a whole buffer: no part of a buffer the board's data did not reach then shows old pool contents.
   static constexpr bool ZeroesCaptureBuffers() {
@@ -110,14 +136,20 @@ struct ClientSlots {
     return allocated;
   }
 
-  // 0 with the slot's capture buffers allocated and empty; -1, with none kept, when an allocation fails.
+  // 0 with the slot's capture buffers allocated and empty; -1, with none kept, when an allocation fails. With a
+  // buffer per part each entry takes its first part's buffer, then its second's.
   LONG AllocVideoBuffer(ULONG ch, ULONG slot) {
     VideoSlots<Desc>& slots = m_VideoSlots[ch];
     KLOCK_QUEUE_HANDLE lock;
     KeAcquireInStackQueuedSpinLock(&m_VideoSlotLock[ch][slot], &lock);
     for (ULONG b = 0; b < Desc::kCaptureBuffersPerSlot; ++b) {
-      slots.Buffers[slot][b] = static_cast<PUCHAR>(ExAllocatePool(NonPagedPoolNx, Desc::kCaptureBufferSize));
-      if (slots.Buffers[slot][b] == nullptr) {
+      bool allocated = AllocCaptureBuffer(&slots.Buffers[slot][b]);
+      if constexpr (kPartsPerEntry == 2) {
+        if (allocated) allocated = AllocCaptureBuffer(&slots.SecondPartBuffers[slot][b]);
+        slots.PartLengths[slot][b][0] = 0;
+        slots.PartLengths[slot][b][1] = 0;
+      }
+      if (!allocated) {
         KeReleaseInStackQueuedSpinLock(&lock);
         RleaseVideoBuffer(ch, slot);
         DbgPrint("[ZR]AllocVideoBuffer  Fail ************\n");
@@ -128,8 +160,10 @@ struct ClientSlots {
     if constexpr (ZeroesCaptureBuffers()) {
       // Outside the lock: nothing but the caller touches the buffers of a slot that is not yet allocated.
       KeReleaseInStackQueuedSpinLock(&lock);
-      for (ULONG b = 0; b < Desc::kCaptureBuffersPerSlot; ++b)
+      for (ULONG b = 0; b < Desc::kCaptureBuffersPerSlot; ++b) {
         RtlZeroMemory(slots.Buffers[slot][b], Desc::kCaptureBufferSize);
+        if constexpr (kPartsPerEntry == 2) RtlZeroMemory(slots.SecondPartBuffers[slot][b], Desc::kCaptureBufferSize);
+      }
       KeAcquireInStackQueuedSpinLock(&m_VideoSlotLock[ch][slot], &lock);
     }
     slots.WriteIndex[slot] = 0;
@@ -149,13 +183,37 @@ struct ClientSlots {
     slots.Reserved[slot] = 0;
     slots.FirstPartWritten[slot] = 0;
     for (ULONG b = 0; b < Desc::kCaptureBuffersPerSlot; ++b) {
-      if (slots.Buffers[slot][b] != nullptr) ExFreePool(slots.Buffers[slot][b]);
-      slots.Buffers[slot][b] = nullptr;
+      FreeCaptureBuffer(&slots.Buffers[slot][b]);
+      if constexpr (kPartsPerEntry == 2) {
+        FreeCaptureBuffer(&slots.SecondPartBuffers[slot][b]);
+        slots.PartLengths[slot][b][0] = 0;
+        slots.PartLengths[slot][b][1] = 0;
+      }
       StoreShared(slots.States[slot][b].Full, 0);
     }
     KeReleaseInStackQueuedSpinLock(&lock);
     if constexpr (Desc::kLogsVideoSlotRelease)
       DbgPrint("[ZR][LIFE] Device::RleaseVideoBuffer exit index=%d video_index=%d\n", ch, slot);
+  }
+
+  // Where a landed part goes in entry b of slot s of channel ch, under the slot's lock: in the entry's one buffer at
+  // 0 or behind the `firstLength` bytes of the first part, or at the start of the part's own buffer. Null when the
+  // entry has no buffer.
+  PUCHAR PartDestination(ULONG ch, ULONG s, LONG b, bool firstPart, ULONG firstLength) {
+    if (b < 0 || b >= static_cast<LONG>(Desc::kCaptureBuffersPerSlot)) return nullptr;
+    VideoSlots<Desc>& slots = m_VideoSlots[ch];
+    if constexpr (kPartsPerEntry == 2) {
+      return firstPart ? slots.Buffers[s][b] : slots.SecondPartBuffers[s][b];
+    } else {
+      PUCHAR buffer = slots.Buffers[s][b];
+      return buffer == nullptr || firstPart ? buffer : buffer + firstLength;
+    }
+  }
+
+  // Notes, under the slot's lock, the bytes a part copied into entry b of slot s; an entry with one buffer keeps no
+  // lengths.
+  void RecordPartLength(ULONG ch, ULONG s, LONG b, bool firstPart, ULONG length) {
+    if constexpr (kPartsPerEntry == 2) m_VideoSlots[ch].PartLengths[s][b][firstPart ? 0 : 1] = length;
   }
 
   // 0 with the slot's audio buffers allocated and invalid; -1, with none kept, when an allocation fails.
@@ -190,6 +248,17 @@ struct ClientSlots {
     }
     StoreShared(slots.Allocated[slot], 0);
     KeReleaseInStackQueuedSpinLock(&lock);
+  }
+
+ private:
+  static bool AllocCaptureBuffer(PUCHAR* buffer) {
+    *buffer = static_cast<PUCHAR>(ExAllocatePool(NonPagedPoolNx, Desc::kCaptureBufferSize));
+    return *buffer != nullptr;
+  }
+
+  static void FreeCaptureBuffer(PUCHAR* buffer) {
+    if (*buffer != nullptr) ExFreePool(*buffer);
+    *buffer = nullptr;
   }
 };
 

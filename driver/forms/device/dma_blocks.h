@@ -4,6 +4,7 @@
 
 #include "driver/common/kernel.h"
 #include "driver/forms/device/board_registers.h"
+#include "driver/forms/device/windowed_common_buffer.h"
 
 namespace forms {
 
@@ -48,9 +49,7 @@ struct DmaBlocks {
     PDMA_ADAPTER adapter = device.m_pDmaAdapter;
     for (ULONG i = 0; i < m_nDmaBlocks; ++i) {
       PHYSICAL_ADDRESS bus{};
-      PVOID block = adapter != nullptr
-                        ? adapter->DmaOperations->AllocateCommonBuffer(adapter, m_nDmaBlockSize, &bus, FALSE)
-                        : nullptr;
+      PVOID block = adapter != nullptr ? AllocWindowedCommonBuffer(adapter, m_nDmaBlockSize, &bus) : nullptr;
       if (block == nullptr) {
         DbgPrint("m_pbyVideoBuffer[%d] mem Allocate Fail ************\n", i);
         m_bDmaAllocated = 1;

@@ -6,6 +6,7 @@
 #include <ntstrsafe.h>
 
 #include "driver/common/kernel.h"
+#include "driver/lib/ks/descriptor_set.h"
 
 namespace forms {
 
@@ -46,10 +47,20 @@ struct FilterFactories {
   }
 };
 
+// The filter numbers a family's boards share: n < FilterNumberLimitOf<Desc>().
+template <class Desc>
+constexpr ULONG FilterNumberLimitOf() {
+  if constexpr (requires { ULONG{Desc::kFilterNumbers}; })
+    return Desc::kFilterNumbers;
+  else
+    return 16;
+}
+
 // Publishes a board's filters under the device's lock: per video input ch an "HDVideo%d" factory and, on a board with
 // embedded audio, an "HDAudio%d" factory, both numbered n = ch + board index x video inputs, shown as n + 1; and a
-// "LineIn%d" factory for a board's line input, numbered m = board index x line inputs, shown as m + 1. The numbers
-// stop at kMaxFilterNumber. `Filters` (the family's) gives the descriptors:
+// "LineIn%d" factory for a board's line input, numbered m = board index x line inputs, shown as m + 1. The video and
+// embedded-audio numbers stop below the description's kFilterNumbers, or 16 when it names none. `Filters` (the
+// family's) gives the descriptors:
 // - static const KSFILTER_DESCRIPTOR* Video(ULONG ch);
 // - static bool HasEmbeddedAudio(const Device*);
 // - static const KSFILTER_DESCRIPTOR* EmbeddedAudio(const Device*, ULONG n): null when its set has no entry n;
@@ -57,7 +68,7 @@ struct FilterFactories {
 // STATUS_UNSUCCESSFUL when one cannot be made; the device side removes what was made at stop.
 template <class Desc, class Filters, class Device>
 NTSTATUS CreateCaptureFilterFactories(Device* device) {
-  constexpr ULONG kMaxFilterNumber = 16;
+  constexpr ULONG kMaxFilterNumber = FilterNumberLimitOf<Desc>();
   NTSTATUS status = STATUS_SUCCESS;
   KsAcquireDevice(device->m_pKsDevice);
   for (ULONG ch = 0; ch < device->m_nVideoChannels && NT_SUCCESS(status); ++ch) {
@@ -90,5 +101,22 @@ template <class Device, NTSTATUS (*Add)(PKSDEVICE, NTSTATUS (*)(Device*)), NTSTA
 NTSTATUS AddWithFilterFactories(PKSDEVICE device) {
   return Add(device, Create);
 }
+
+// The `Filters` of a board whose every input has its embedded audio and which has no line input: video filter ch
+// takes entry ch of `VideoSet`, audio filter n entry n of `AudioSet`.
+template <auto& VideoSet, auto& AudioSet>
+struct EmbeddedAudioFilters {
+  template <ULONG Count>
+  static constexpr ULONG CountOf(const DescriptorSet<KSFILTER_DESCRIPTOR, Count>&) {
+    return Count;
+  }
+
+  static const KSFILTER_DESCRIPTOR* Video(ULONG ch) { return &VideoSet[ch]; }
+  static bool HasEmbeddedAudio(const void*) { return true; }
+  static const KSFILTER_DESCRIPTOR* EmbeddedAudio(const void*, ULONG n) {
+    return n < CountOf(AudioSet) ? &AudioSet[n] : nullptr;
+  }
+  static const KSFILTER_DESCRIPTOR* LineIn(ULONG) { return nullptr; }
+};
 
 }  // namespace forms

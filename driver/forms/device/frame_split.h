@@ -9,6 +9,17 @@ namespace forms {
 // The word the driver leaves in a part it has consumed: a part that still holds it has not been written again.
 constexpr ULONG kFrameSentinel = 0x55AAAA55;
 
+// The sentinel at `at`, a place inside a DMA part that need not be aligned.
+inline bool HoldsSentinel(const UCHAR* at) {
+  ULONG word;
+  RtlCopyMemory(&word, at, sizeof word);
+  return word == kFrameSentinel;
+}
+inline void WriteSentinel(UCHAR* at) {
+  const ULONG sentinel = kFrameSentinel;
+  RtlCopyMemory(at, &sentinel, sizeof sentinel);
+}
+
 struct FrameSplit {
   ULONG Channel;
   ULONG Width;

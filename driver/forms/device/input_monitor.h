@@ -25,6 +25,15 @@ enum class InputVerdict : UCHAR {
 //   bool AcceptsInput(width, height, interlaced) for a rule that only takes or refuses; an input it refuses counts as
 //   no signal;
 // - SetInputFormat(ch, width, height, interlaced): takes a changed input geometry.
+// It may also give, for what its board reports beyond the shared checks:
+// - void PublishInputStatus(ch, status): called on every check the board answers, with REG_INPUT_STATUS as read,
+//   before the presence test, so that what a channel's input is can be known whether the channel runs or not;
+// - bool BasicInputCheck(ch, current): the check's step on a board without extended status, in place of clearing
+//   the HDCP state of the channel's record `current`; false ends the check with no signal.
+// - bool KeepsOutputInStep(ch): with extended status, whether the check brings the board's output format in step and
+//   reads the HDCP state (true when not given); the input rate is read on every check.
+// A description with kChangedInputCountsValid true has a changed input count as valid at the poll that takes it
+// (result 0); without it, or false, that poll still shows no signal.
 template <ClientSlotPlan Desc, class Device>
 struct InputMonitor {
   volatile LONG m_bNoSignal[Desc::kMaxVideoChannels];
@@ -72,8 +81,9 @@ struct InputMonitor {
     }
   }
 
-  // 1 while channel ch has no usable input or its input just changed, 0 while it is valid and unchanged. With
-  // extended status the board's output format and picture controls are brought in step with the channel's.
+  // 1 while channel ch has no usable input or its input just changed (unless the description counts a changed input
+  // valid at once), 0 while it is valid and unchanged. With extended status the board's output format (where the
+  // family keeps it in step) and picture controls are brought in step with the channel's.
   LONG CheckInputSignal(ULONG ch) {
     Device& device = self();
     const ULONG status = device.ReadRegister(reg::kInputStatus);
@@ -81,15 +91,22 @@ struct InputMonitor {
       StoreShared(m_bNoSignal[ch], 1);
       return 1;
     }
+    if constexpr (requires { device.PublishInputStatus(ch, status); }) {
+      device.PublishInputStatus(ch, status);
+      if (device.IsLost()) return 1;  // the board vanished during the hook's reads
+    }
     const ULONG interlaced = (status & reg::InputInterlacedBit(ch)) != 0 ? 1 : 0;
     if ((status & reg::InputPresentBit(ch)) == 0) return 1;
 
     ChannelFormat& current = device.m_ChannelFormat[ch][0];
     if (device.m_bExtendedStatus) {
       StoreShared(current.InputRate, device.ReadRegister(reg::InputRate(ch)));
-      KeepOutputFormatInStep(ch, current);
+      const bool keepsOutput = OutputKeptInStep(ch);
+      if (keepsOutput) KeepOutputFormatInStep(ch, current);
       if (device.m_bHwProcAmp) KeepPictureControlsInStep(ch);
-      StoreShared(current.Hdcp, (device.ReadRegister(reg::kHdcpStatus) >> ch) & 1);
+      if (keepsOutput) StoreShared(current.Hdcp, (device.ReadRegister(reg::kHdcpStatus) >> ch) & 1);
+    } else if constexpr (requires { device.BasicInputCheck(ch, current); }) {
+      if (!device.BasicInputCheck(ch, current)) return 1;
     } else {
       StoreShared(current.Hdcp, 0);
     }
@@ -124,13 +141,29 @@ struct InputMonitor {
 
   Device& self() { return static_cast<Device&>(*this); }
 
-  // A changed input: the channel shows no signal while the input settles, then takes the new geometry. Returns 1,
-  // the no-signal result of this poll.
+  static constexpr bool ChangedInputCountsValid() {
+    if constexpr (requires { bool{Desc::kChangedInputCountsValid}; })
+      return Desc::kChangedInputCountsValid;
+    else
+      return false;
+  }
+
+  // The family's KeepsOutputInStep(ch), or true.
+  bool OutputKeptInStep(ULONG ch) {
+    Device& device = self();
+    if constexpr (requires { device.KeepsOutputInStep(ch); })
+      return device.KeepsOutputInStep(ch);
+    else
+      return true;
+  }
+
+  // A changed input: the channel shows no signal while the input settles, then takes the new geometry. Returns the
+  // no-signal result of this poll: 1, or 0 where the description has a changed input count as valid at once.
   LONG SettleAndSetInputFormat(ULONG ch, ULONG width, ULONG height, ULONG interlaced) {
     StoreShared(m_bNoSignal[ch], 1);
     Sleep100ns(kSettleDelay);
     self().SetInputFormat(ch, width, height, interlaced);
-    return 1;
+    return ChangedInputCountsValid() ? 0 : 1;
   }
 
   // The input size of channel ch, and the family's verdict on it.

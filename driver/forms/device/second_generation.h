@@ -1,21 +1,15 @@
 // The second-generation device life cycle: start and stop without a Remove callback, the engine's logged idle
-// handshake, the polling thread that tears a vanished board down itself, and the video DPC and work item that hand a
-// landed frame to the delivery.
+// handshake, the polling thread that tears a vanished board down itself, and the video DPC that hands a landed frame
+// to the delivery, through a work item or in the DPC itself (VideoPathOf).
 #pragma once
 
 #include "driver/common/kernel.h"
 #include "driver/common/shared_word.h"
 #include "driver/forms/device/board_registers.h"
 #include "driver/forms/device/device_power.h"
+#include "driver/forms/device/video_path.h"
 
 namespace forms {
-
-// A video channel's work item parameter: the board and the channel.
-template <class Device>
-struct SecondGenerationWork {
-  Device* Owner;
-  ULONG Channel;
-};
 
 // The family's Device derives from this form and gives it, mostly through the other device forms:
 // - the polling thread's fields and CreateKSThread(routine), PollInputSignals() (InputMonitor);
@@ -23,7 +17,7 @@ struct SecondGenerationWork {
 //   ProcessVideoInterrupt(ch) (ChannelWork), m_dwPowerState (DevicePower);
 // - ReadRegister, WriteRegister, UpdateEnableBits, IsLost, BusyWaitUs and m_bDeviceLost (BoardAccess);
 // - StartDevice(irp), m_pInterrupt, DisconnectInterrupt, UnmapRegisters and ReleaseDmaAdapter (DeviceResources),
-//   FreeDmaBuffers (DmaBlocks), FreeFilterFactories (FilterFactories), WakeAllVideoClients (ClientSlots);
+//   FreeDmaBuffers (the DMA layout), FreeFilterFactories (FilterFactories), WakeAllVideoClients (ClientSlots);
 // - m_pKsDevice and m_nVideoChannels.
 // The form gives the family StartKSThread and BeginBoardAccess/EndBoardAccess, which the other forms call.
 //
@@ -31,21 +25,16 @@ struct SecondGenerationWork {
 // compare-exchange on m_lTeardownClaim decides; the thread sets its exit event on both paths and PnpStop always waits
 // for it, so PnpStop returns only once the thread has ended, whoever tore down.
 template <class Desc, class Device>
-struct SecondGenerationLifeCycle {
+struct SecondGenerationLifeCycle : VideoPathOf<Desc, Device> {
   // Set only by MarkAbnormalExit, cleared by nothing but a new Add: while it is 1 the polling thread owns the teardown.
   volatile LONG m_bAbnormalExit;
   volatile LONG m_lTeardownClaim;    // 1 once a teardown of this start's resources has begun
-  volatile LONG m_lWorkOutstanding;  // video work items queued or running, counted from the DPC to their last touch
   ULONG m_bThreadExitPending;        // a thread of this start has not been waited for yet; PnP side only
   ULONG m_bBoardAccessClosed;        // the board-access rundown has been waited for; only the teardown's side
   EX_RUNDOWN_REF m_BoardAccess;      // held around a channel start or stop's register accesses
   KEVENT m_QuiesceGate;              // one idle handshake at a time; signalled when free
   // The family's interrupt routine queues m_VideoDpc[ch] with the channel and the Device as its two arguments.
   KDPC m_VideoDpc[Desc::kMaxVideoChannels];
-  WORK_QUEUE_ITEM m_WorkItem[Desc::kMaxVideoChannels];
-  SecondGenerationWork<Device> m_WorkContext[Desc::kMaxVideoChannels];
-  volatile LONG m_bWorkQueued[Desc::kMaxVideoChannels];  // 1 from the DPC's compare-exchange until the item starts
-  volatile LONG m_bWorkBusy[Desc::kMaxVideoChannels];    // 1 while the item runs the channel's delivery
 
   // The life cycle's part of Add, on a zeroed Device: no thread runs, the board is in D0.
   void InitializeLifeCycle() {
@@ -55,11 +44,8 @@ struct SecondGenerationLifeCycle {
     StoreShared(device.m_bThreadStopRequest, 1);
     ExInitializeRundownProtection(&m_BoardAccess);
     KeInitializeEvent(&m_QuiesceGate, SynchronizationEvent, TRUE);
-    for (ULONG ch = 0; ch < Desc::kMaxVideoChannels; ++ch) {
-      m_WorkContext[ch] = SecondGenerationWork<Device>{&device, ch};
-      ExInitializeWorkItem(&m_WorkItem[ch], VideoWorkItem, &m_WorkContext[ch]);
-      KeInitializeDpc(&m_VideoDpc[ch], VideoDpc, &device);
-    }
+    device.InitializeVideoPath();
+    for (KDPC& dpc : m_VideoDpc) KeInitializeDpc(&dpc, VideoPathOf<Desc, Device>::VideoDpc, &device);
   }
 
   // The pins call this where they find the board lost. Outside D0 a lost board is left to PnpStop, and so is a board
@@ -128,7 +114,8 @@ struct SecondGenerationLifeCycle {
     DbgPrint("[ZR]Check Busy out !!!\n");
   }
 
-  // The engine idled, then every channel switched off; a video channel's delivery in progress is waited for. PnpStop
+  // The engine idled, then every channel switched off; a video channel's delivery in progress is waited for (on the
+  // work-item path; a delivery in the DPC is kept out of freed memory by ReleaseBoard's flush). PnpStop
   // and the thread's teardown may both get here: the gate lets the second in only once the first is done, and it
   // then finds nothing to do.
   void QuiesceHardware() {
@@ -141,7 +128,7 @@ struct SecondGenerationLifeCycle {
       for (ULONG ch = 0; ch < Desc::kMaxVideoChannels; ++ch) {
         StoreShared(device.m_bVideoRunning[ch], 0);
         device.UpdateEnableBits(reg::kVideoEnable, 1u << ch, false);
-        while (LoadShared(m_bWorkBusy[ch])) KeStallExecutionProcessor(10);
+        device.AwaitChannelDelivery(ch);
       }
       for (ULONG a = 0; a < Desc::kAudioChannels; ++a) {
         StoreShared(device.m_bAudioRunning[a], 0);
@@ -182,29 +169,6 @@ struct SecondGenerationLifeCycle {
     PsTerminateSystemThread(STATUS_SUCCESS);
   }
 
-  // Queued by the interrupt routine for video channel `channel`; its parameter `deviceArgument` is the Device. At most
-  // one work item per channel is queued.
-  static void VideoDpc(PKDPC, PVOID, PVOID channel, PVOID deviceArgument) {
-    auto* device = static_cast<Device*>(deviceArgument);
-    const ULONG ch = static_cast<ULONG>(reinterpret_cast<ULONG_PTR>(channel));
-    if (InterlockedCompareExchange(&device->m_bWorkQueued[ch], 1, 0) != 0) return;
-    InterlockedIncrement(&device->m_lWorkOutstanding);
-    ExQueueWorkItem(&device->m_WorkItem[ch], DelayedWorkQueue);
-  }
-
-  // At most one work item per channel runs the delivery; one that finds another running does nothing.
-  static void VideoWorkItem(PVOID context) {
-    auto* work = static_cast<SecondGenerationWork<Device>*>(context);
-    Device* device = work->Owner;
-    const ULONG ch = work->Channel;
-    InterlockedExchange(&device->m_bWorkQueued[ch], 0);
-    if (InterlockedExchange(&device->m_bWorkBusy[ch], 1) != 1) {
-      device->ProcessVideoInterrupt(ch);
-      InterlockedExchange(&device->m_bWorkBusy[ch], 0);
-    }
-    InterlockedDecrement(&device->m_lWorkOutstanding);  // the last touch of the Device
-  }
-
   // The thread's loop every 50 ms until a stop is asked or the board is found gone, then the abnormal teardown when
   // it falls to the thread. The exit event is set on both paths.
   void RunPollingThread() {
@@ -227,7 +191,6 @@ struct SecondGenerationLifeCycle {
   static constexpr ULONG kIdlePollUs = 10;
   static constexpr ULONG kIdleSettleUs = 3000;
   static constexpr LONGLONG kPollInterval = -500000;  // 50 ms, relative, in 100 ns units
-  static constexpr LONGLONG kWorkWait = -10000;       // 1 ms, relative, while video work items drain
 
   Device& self() { return static_cast<Device&>(*this); }
 
@@ -265,7 +228,8 @@ struct SecondGenerationLifeCycle {
 
   // Gives back the interrupt, the DMA memory, the register window and the adapter. DMA memory goes only once nothing
   // can touch it: no channel start or stop is inside the board (one that restarted the engine is idled again), the
-  // interrupt is disconnected, queued DPCs have run and no video work item is queued or running.
+  // interrupt is disconnected, queued DPCs (and with them every delivery in a DPC) have run and no video work item
+  // is queued or running.
   void ReleaseBoard() {
     Device& device = self();
     if (!m_bBoardAccessClosed) {
@@ -275,11 +239,7 @@ struct SecondGenerationLifeCycle {
     QuiesceHardware();
     device.DisconnectInterrupt();
     KeFlushQueuedDpcs();
-    while (LoadShared(m_lWorkOutstanding) != 0) {
-      LARGE_INTEGER interval;
-      interval.QuadPart = kWorkWait;
-      KeDelayExecutionThread(KernelMode, FALSE, &interval);
-    }
+    device.AwaitOutstandingDeliveries();
     device.FreeDmaBuffers();
     device.UnmapRegisters();
     device.ReleaseDmaAdapter();

@@ -9,7 +9,7 @@
 namespace forms {
 
 // A board family on the second-generation life cycle (start and stop without a Remove callback, the polling thread's
-// own teardown of a vanished board, the video DPC and work item of the form).
+// own teardown of a vanished board, the video DPC and its path to the delivery).
 template <class Desc, class Device, PKSERVICE_ROUTINE InterruptService>
 struct SecondGenerationDevice : CaptureDevice<Desc, Device, InterruptService>, SecondGenerationLifeCycle<Desc, Device> {
 };

@@ -1,11 +1,12 @@
 // The frame-part delivery's view of a board that lands each frame in two parts in the channel's own DMA block and
-// reports them in REG_VIDEO_PART_STATUS: the delivery's and the engine control's hooks as such a board answers them,
-// and the interrupt routine's latch of a landed part.
+// reports them with their sequence number in REG_VIDEO_PART_STATUS: the delivery's and the engine control's hooks as
+// such a board answers them, and the interrupt routine's latch of a landed part.
 #pragma once
 
 #include "driver/common/kernel.h"
 #include "driver/common/shared_word.h"
 #include "driver/forms/device/board_registers.h"
+#include "driver/forms/device/part_board.h"
 #include "driver/forms/device/two_part_delivery.h"
 
 namespace forms {
@@ -14,21 +15,8 @@ namespace forms {
 // (CaptureDevice), and gives it m_VideoDpc[ch], which the latch queues with the channel and the Device as its two
 // arguments.
 template <TwoPartPlan Desc, class Device>
-struct TwoPartBoard {
+struct TwoPartBoard : PartBoard<Desc, Device> {
   static constexpr ULONG kPartStatusMask = Desc::kPartSequenceMask << reg::kPartSequenceShift | reg::kPartFirst;
-
-  // Block ch holds channel ch's parts, the first one at its start.
-  PUCHAR FrameBlock(ULONG ch) { return self().m_pbyVideoBuffer[ch]; }
-  ULONG PartLengthOfBlock(ULONG i) { return LoadShared(self().m_FrameSplit[i].FirstLength); }
-
-  // A lost board reads all ones: no match.
-  bool BoardReportsGeometry(ULONG ch, ULONG width, ULONG height, ULONG interlaced) {
-    Device& device = self();
-    const ULONG status = device.ReadRegister(reg::kInputStatus);
-    const ULONG size = device.ReadRegister(reg::InputSize(ch));
-    const ULONG reportedInterlaced = (status & reg::InputInterlacedBit(ch)) != 0 ? 1 : 0;
-    return (size & 0xFFFF) == width && size >> 16 == height && reportedInterlaced == interlaced;
-  }
 
   bool LatestPartIsSecondOf(ULONG ch, ULONG seq) {
     return (self().ReadRegister(reg::VideoPartStatus(ch)) & kPartStatusMask) == seq << reg::kPartSequenceShift;
@@ -37,9 +25,6 @@ struct TwoPartBoard {
   ULONG LatestPartSequence(ULONG ch) {
     return (self().ReadRegister(reg::VideoPartStatus(ch)) >> reg::kPartSequenceShift) & Desc::kPartSequenceMask;
   }
-
-  // The board takes the length in units of 16 bytes.
-  void ProgramPartLength(ULONG ch, ULONG firstLength) { self().WriteRegister(reg::PartLength(ch), firstLength / 16); }
 
   // The reset restarts the board's frame numbering, and every frame after it begins at the part lengths just
   // programmed: no wait for a new split outlives it.

@@ -11,6 +11,16 @@ namespace pin_states {
 
 inline ULONG PinId(PKSPIN pin) { return pin != nullptr ? pin->Id : static_cast<ULONG>(-1); }
 
+// Whether a kind of state steps logs the taking and giving back of the pin's count and slot (`kLogsSlotTaking`,
+// true where the kind names none).
+template <class Kind>
+constexpr bool LogsSlotTaking() {
+  if constexpr (requires { Kind::kLogsSlotTaking; })
+    return Kind::kLogsSlotTaking;
+  else
+    return true;
+}
+
 }  // namespace pin_states
 
 template <class Family>
@@ -41,7 +51,8 @@ NTSTATUS CCapturePinBase<Family>::ReserveClientSlot() {
         counted = 0;
         decDone = 1;
       }
-      DbgPrint(Family::kLogAcquireFailed, PinId(m_pKsPin), ref, static_cast<LONG>(slot), result);
+      if constexpr (pin_states::LogsSlotTaking<typename Family::PinStates>())
+        DbgPrint(Family::kLogAcquireFailed, PinId(m_pKsPin), ref, static_cast<LONG>(slot), result);
       VideoInfoIndex = Family::kNoSlot;
       return STATUS_INSUFFICIENT_RESOURCES;
     }
@@ -50,7 +61,8 @@ NTSTATUS CCapturePinBase<Family>::ReserveClientSlot() {
   if (ref == 1 || LoadShared(filter->Active) == static_cast<LONG>(Family::kNoSlot))
     StoreShared(filter->Active, VideoInfoIndex);
   filter->AttachVideoSlot(m_pKsPin->Id, static_cast<ULONG>(VideoInfoIndex));
-  DbgPrint(Family::kLogAcquired, filter->m_nChannel, PinId(m_pKsPin), ref, VideoInfoIndex, LoadShared(filter->Active));
+  if constexpr (pin_states::LogsSlotTaking<typename Family::PinStates>())
+    DbgPrint(Family::kLogAcquired, filter->m_nChannel, PinId(m_pKsPin), ref, VideoInfoIndex, LoadShared(filter->Active));
   KsPinGetReferenceClockInterface(m_pKsPin, &m_pClock);
   return STATUS_SUCCESS;
 }

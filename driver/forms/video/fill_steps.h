@@ -1,12 +1,29 @@
-// The steps every frame fill ends with, whatever it does before: the tight YUY2 frame into the pin's NV12 or RGB
-// output, and a capture buffer given back to the capture side once it has been read.
+// The steps every frame fill shares, whatever it does between them: the picture controls taken for the frame, the
+// capture buffer the frame comes from, the tight YUY2 frame into the pin's NV12 or RGB output, and a capture buffer
+// given back to the capture side once it has been read.
 #pragma once
 
 #include "driver/common/kernel.h"
+#include "driver/common/shared_word.h"
 #include "driver/forms/video/video_pin.h"
 #include "driver/lib/imaging/colour_convert.h"
+#include "driver/lib/imaging/picture_adjust.h"
+
+#include <ksmedia.h>
 
 namespace forms {
+
+// On a board without its own picture adjustment (m_bHwProcAmp 0) the fill applies it: the channel's brightness,
+// contrast and saturation as they are now, for this frame.
+template <class Family>
+void TakePictureControls(CVideoCapturePin<Family>* pin, ULONG channel) {
+  if (pin->m_bHwProcAmp != 0) return;
+  auto* device = pin->m_pDevice;
+  auto control = [&](ULONG id) { return static_cast<uint32_t>(LoadShared(*Family::PictureControl(device, channel, id))); };
+  pin->m_Picture = imaging::MakePictureAdjustment(control(KSPROPERTY_VIDEOPROCAMP_BRIGHTNESS),
+                                                  control(KSPROPERTY_VIDEOPROCAMP_CONTRAST),
+                                                  control(KSPROPERTY_VIDEOPROCAMP_SATURATION));
+}
 
 // The tight YUY2 frame `source` of the output size into the pin's NV12 or RGB destination at `pitch`.
 template <class Family>
@@ -17,6 +34,17 @@ void ConvertToOutputFormat(const CVideoCapturePin<Family>* pin, const UCHAR* sou
   else
     imaging::VideoConvertYUY2ToRGB(pin->m_pVideoInfo->bmiHeader.biBitCount, pin->m_bRgbBottomUp != 0, source,
                                    destination, width, height, pitch);
+}
+
+// The capture buffer of the pin's slot `slot` that the next frame comes from: the first full one from the pin's read
+// index on; else, at a fixed rate, the buffer of the last frame the pin produced, sent again (a buffer that never
+// received a frame of this run is never sent). -1 when there is none.
+template <class Family>
+LONG ChooseCaptureBuffer(const CVideoCapturePin<Family>* pin, ULONG channel, ULONG slot) {
+  auto& slots = Family::VideoSlotsOf(pin->m_pDevice, channel);
+  for (ULONG i = pin->m_nReadIndex; i < Family::kCaptureBuffersPerSlot; ++i)
+    if (LoadShared(slots.States[slot][i].Full)) return static_cast<LONG>(i);
+  return pin->m_pFilterContext->m_bTimerMode ? pin->m_nLastBuffer : -1;
 }
 
 // Capture buffer `buffer` of the pin's slot `slot` back to the capture side; the pin reads the one after it next.

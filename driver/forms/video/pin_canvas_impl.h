@@ -20,6 +20,15 @@ inline ULONG OutputFormatOf(osd::OsdFormat kind) {
   }
 }
 
+// What the family's message frames show behind their text: its kMessageBackground, black when it names none.
+template <class Family>
+constexpr osd::CanvasBackground MessageBackgroundOf() {
+  if constexpr (requires { Family::kMessageBackground; })
+    return Family::kMessageBackground;
+  else
+    return osd::CanvasBackground::Black;
+}
+
 }  // namespace pin_canvas
 
 // Chooses the canvas for the pin's format, sets m_nOutputFormat, and hands the canvas to the pin's bag.
@@ -30,7 +39,8 @@ NTSTATUS CreatePinCanvas(CVideoCapturePin<Family>* pin) {
   CFrameCanvas* canvas = nullptr;
   osd::OsdFormat kind = osd::OsdFormat::Yuy2;
   NTSTATUS status = osd::CreateFrameCanvas(bmi.biBitCount, bmi.biCompression, bmi.biWidth, bmi.biHeight,
-                                           pin->m_pFrameBuffer, &canvas, &kind);
+                                           pin->m_pFrameBuffer, &canvas, &kind,
+                                           pin_canvas::MessageBackgroundOf<Family>());
   if (status == STATUS_INVALID_PARAMETER) {
     pin->m_nOutputFormat = kOutputYuy2;
     return status;

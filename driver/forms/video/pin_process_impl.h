@@ -36,6 +36,16 @@ bool MessageDrawable(const Pin* pin, LONG width, ULONG height, ULONG rowBytes) {
 
 inline ULONG AbsoluteHeight(LONG height) { return static_cast<ULONG>(height < 0 ? -height : height); }
 
+// Bytes of one packed row of `width` pixels of a message kind: the rows a frame is kept in and sent again from.
+inline ULONG PackedRowBytes(osd::OsdFormat kind, ULONG width) {
+  switch (kind) {
+    case osd::OsdFormat::Rgb32: return 4 * width;
+    case osd::OsdFormat::Rgb24: return 3 * width;
+    case osd::OsdFormat::Yuy2: return 2 * width;
+    default: return width;
+  }
+}
+
 }  // namespace pin_process
 
 template <class Family>
@@ -60,8 +70,10 @@ NTSTATUS CVideoCapturePin<Family>::Process(PKSPROCESSPIN processPin, ULONG passC
   const ULONG hdcp = LoadShared(Family::ChannelFormatOf(device, channel).Hdcp);
   m_bHwProcAmp = Family::HwProcAmp(device);
   const BufferLayout layout = LayoutOf(processPin->BytesAvailable);
-  if (hdcp != 0 || FillFromClientSlot(processPin, channel, layout))
+  if (hdcp != 0 || FillFromClientSlot(processPin, channel, layout)) {
+    FrameCache::ForgetLastFrame();  // the work buffer now holds the message frame
     DeliverMessageFrame(processPin, channel, hdcp, layout);
+  }
   StampStreamHeader(processPin);
   return STATUS_SUCCESS;
 }
@@ -89,15 +101,39 @@ bool CVideoCapturePin<Family>::FillFromClientSlot(PKSPROCESSPIN processPin, ULON
   const LONG result = Family::FillVideoFrame(this, channel, static_cast<PUCHAR>(processPin->Data), bmi.biWidth,
                                              fillHeight, bmi.biSizeImage, static_cast<LONG>(layout.pitch));
   if (result == kFillMessage) return true;
+  if constexpr (FrameCache::kKeepsFrames) {
+    if (m_pFilterContext->m_bTimerMode != 0 && m_pFrameBuffer != nullptr) {
+      const ULONG width = static_cast<ULONG>(bmi.biWidth);
+      const ULONG height = pin_process::AbsoluteHeight(bmi.biHeight);
+      const osd::OsdFormat kind = pin_process::MessageKind(m_nOutputFormat, bmi);
+      auto* data = static_cast<PUCHAR>(processPin->Data);
+      if (result == kFillNothingNew) {
+        if (FrameCache::ResendLastFrame(data, processPin->BytesAvailable, m_pFrameBuffer, bmi.biSizeImage, width,
+                                        height, kind, layout.pitch)) {
+          CompleteWrittenFrame(processPin, layout);
+          return false;
+        }
+      } else {
+        const ULONG rows = kind == osd::OsdFormat::Nv12 ? height + height / 2 : height;
+        FrameCache::KeepLastFrame(m_pFrameBuffer, bmi.biSizeImage, data, layout.used, layout.pitch,
+                                  pin_process::PackedRowBytes(kind, width), rows);
+      }
+    }
+  }
   if (result == kFillNothingNew) {
     processPin->BytesUsed = 0;
     processPin->Terminate = FALSE;  // the same buffer waits for the next pass
   } else {
-    processPin->BytesUsed = layout.used;
-    processPin->Terminate = TRUE;
-    m_nPictureNumber = 0;
+    CompleteWrittenFrame(processPin, layout);
   }
   return false;
+}
+
+template <class Family>
+void CVideoCapturePin<Family>::CompleteWrittenFrame(PKSPROCESSPIN processPin, const BufferLayout& layout) {
+  processPin->BytesUsed = layout.used;
+  processPin->Terminate = TRUE;
+  m_nPictureNumber = 0;
 }
 
 template <class Family>

@@ -21,7 +21,13 @@ void CVideoCapturePin<Family>::StepDownFromPause() {
 
 template <class Family>
 NTSTATUS CVideoCapturePin<Family>::TakeMessageBuffers() {
+  // A family that refuses some outputs at ACQUIRE does so before anything is taken for them.
+  if constexpr (requires { Family::RefuseOutput(this); }) {
+    const NTSTATUS refusal = Family::RefuseOutput(this);
+    if (!NT_SUCCESS(refusal)) return refusal;
+  }
   m_nLastBuffer = -1;
+  FrameCache::ForgetLastFrame();
   // What a Stop kept for a pass still inside the filter goes once that pass has left.
   if (m_pCanvas != nullptr || m_pFrameBuffer != nullptr) {
     AwaitFilterPasses();
@@ -56,6 +62,7 @@ NTSTATUS CVideoCapturePin<Family>::PauseSteps(KSSTATE from) {
 
 template <class Family>
 void CVideoCapturePin<Family>::PublishOutputAndStart() {
+  FrameCache::ForgetLastFrame();
   m_nReadIndex = 0;
   const KS_BITMAPINFOHEADER& bmi = m_pVideoInfo->bmiHeader;
   const LONGLONG interval = m_pVideoInfo->AvgTimePerFrame;
@@ -79,8 +86,9 @@ LONG CVideoCapturePin<Family>::LeaveStreamingAndGiveBackCount() {
     ref = InterlockedDecrement(&filter->VideoPinRefCount);
     counted = 0;
     decDone = 1;
-    if (ref < 0) DbgPrint(Family::kLogRefCountNegative, pin_states::PinId(m_pKsPin), ref);
-  } else {
+    if (pin_states::LogsSlotTaking<typename Family::PinStates>() && ref < 0)
+      DbgPrint(Family::kLogRefCountNegative, pin_states::PinId(m_pKsPin), ref);
+  } else if constexpr (pin_states::LogsSlotTaking<typename Family::PinStates>()) {
     DbgPrint(Family::kLogStopIgnored, pin_states::PinId(m_pKsPin), counted, decDone, ref);
   }
   return ref;

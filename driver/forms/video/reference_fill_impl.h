@@ -13,25 +13,15 @@
 #include "driver/common/shared_word.h"
 #include "driver/forms/video/fill_result.h"
 #include "driver/forms/video/fill_steps.h"
+#include "driver/forms/video/portrait_rotation.h"
 #include "driver/forms/video/video_pin.h"
 #include "driver/lib/imaging/colour_convert.h"
 #include "driver/lib/imaging/picture_adjust.h"
 #include "driver/lib/imaging/scaler.h"
 #include "driver/lib/imaging/transport_decode.h"
 
-#include <ksmedia.h>
-
 namespace forms {
 namespace reference_fill {
-
-constexpr LONG kRotatedWidth = 1080;
-constexpr LONG kRotatedHeight = 1920;
-
-// Inputs that a portrait 1080 x 1920 output takes by rotating a landscape frame.
-inline bool RotatesToPortrait(LONG inputWidth, LONG inputHeight) {
-  return (inputWidth == 1280 && inputHeight == 720) || (inputWidth == 960 && inputHeight == 540) ||
-         (inputWidth == 3840 && inputHeight == 2160) || (inputWidth == 2560 && inputHeight == 1440);
-}
 
 inline bool AdjustmentIsIdentity(const imaging::PictureAdjustment& picture) {
   return picture.brightness == 128 && picture.contrast == 128 && picture.saturation == 128;
@@ -129,20 +119,10 @@ LONG FillVideoFrame(CVideoCapturePin<Family>* pin, ULONG channel, PUCHAR destina
   auto* device = pin->m_pDevice;
   volatile LONG& noSignal = Family::NoSignal(device, channel);
   if (LoadShared(noSignal)) return kFillMessage;
-  if (pin->m_bHwProcAmp == 0) {
-    auto control = [&](ULONG id) { return static_cast<uint32_t>(LoadShared(*Family::PictureControl(device, channel, id))); };
-    pin->m_Picture = imaging::MakePictureAdjustment(control(KSPROPERTY_VIDEOPROCAMP_BRIGHTNESS),
-                                                    control(KSPROPERTY_VIDEOPROCAMP_CONTRAST),
-                                                    control(KSPROPERTY_VIDEOPROCAMP_SATURATION));
-  }
+  TakePictureControls(pin, channel);
   const ULONG slot = static_cast<ULONG>(pin->VideoInfoIndex);
   auto& slots = Family::VideoSlotsOf(device, channel);
-  LONG chosen = -1;
-  for (ULONG i = pin->m_nReadIndex; i < Family::kCaptureBuffersPerSlot && chosen < 0; ++i)
-    if (LoadShared(slots.States[slot][i].Full)) chosen = static_cast<LONG>(i);
-  // At a fixed rate the last frame is sent again when no new one arrived; a buffer that never received a frame
-  // is never sent.
-  if (chosen < 0 && pin->m_pFilterContext->m_bTimerMode) chosen = pin->m_nLastBuffer;
+  const LONG chosen = ChooseCaptureBuffer(pin, channel, slot);
   const PUCHAR source = chosen >= 0 ? slots.Buffers[slot][chosen] : nullptr;
   if (source == nullptr) return LoadShared(noSignal) ? kFillMessage : kFillNothingNew;
   const ULONG buffer = static_cast<ULONG>(chosen);

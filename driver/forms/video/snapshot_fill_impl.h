@@ -1,7 +1,9 @@
 // The snapshot frame fill: one output frame for a video pin from the capture buffer at its read index, copied (field
 // lines doubled) into the destination or into the pin's scalerSnapshot, adjusted, then scaled through yuv2Snapshot
-// or straight into RGB, and converted. YUY2 transport only: no decoding, no rotation. Templates over a family whose
-// pins own SnapshotFrames; included only by the family's frame-fill file.
+// or straight into RGB (or NV12), and converted. YUY2 transport only: no decoding, no rotation. The production steps
+// (snapshot_fill::Produce) take the writing of the input frame as a parameter, so that a fill whose frames arrive in
+// parts or packed writes its own. Templates over a family whose pins own SnapshotFrames; included only by the
+// family's frame-fill file.
 #pragma once
 
 #include "driver/common/shared_word.h"
@@ -12,10 +14,9 @@
 #include "driver/lib/imaging/colour_convert.h"
 #include "driver/lib/imaging/line_double_copy.h"
 #include "driver/lib/imaging/picture_adjust.h"
+#include "driver/lib/imaging/scale_nearest_nv12.h"
 #include "driver/lib/imaging/scale_nearest_rgb.h"
 #include "driver/lib/imaging/scaler.h"
-
-#include <ksmedia.h>
 
 namespace forms {
 
@@ -61,6 +62,32 @@ bool VideoScalerYUY2ToRGB(CVideoCapturePin<Family>* pin, const UCHAR* source, PU
                                              inputHeight, outputWidth, outputHeight, pitch);
 }
 
+// The nearest-macropixel scaler straight into NV12 (both planes at `pitch`, 0 or less: the output width); true when
+// the frame was written.
+template <class Family>
+bool VideoScalerYUY2ToNV12(CVideoCapturePin<Family>*, const UCHAR* source, PUCHAR destination, LONG inputWidth,
+                           LONG inputHeight, LONG outputWidth, LONG outputHeight, LONG pitch) {
+  if (source == nullptr || destination == nullptr) return false;
+  if (inputWidth < 2 || inputHeight < 1 || outputWidth < 2 || outputHeight < 1) {
+    DbgPrint("[ZR][ERR] VideoScalerYUY2ToNV12 invalid size in=%dx%d out=%dx%d\n", inputWidth, inputHeight, outputWidth,
+             outputHeight);
+    return false;
+  }
+  if (inputWidth % 2 != 0 || outputWidth % 2 != 0 || outputHeight % 2 != 0) {
+    DbgPrint("[ZR][ERR] VideoScalerYUY2ToNV12 odd size in=%dx%d out=%dx%d\n", inputWidth, inputHeight, outputWidth,
+             outputHeight);
+    return false;
+  }
+  if (pitch <= 0) pitch = outputWidth;
+  if (pitch < outputWidth) {
+    DbgPrint("[ZR][ERR] VideoScalerYUY2ToNV12 dstPitch too small pitch=%d need=%d out=%dx%d\n", pitch, outputWidth,
+             outputWidth, outputHeight);
+    return false;
+  }
+  return imaging::VideoScaleYUY2ToNv12Nearest(source, destination, inputWidth, inputHeight, outputWidth, outputHeight,
+                                              pitch);
+}
+
 // The pin's software picture adjustment of a YUY2 frame at `pitch` (0 or less, or 2 x width: tight).
 template <class Family>
 void VideoAdjustParamsSSE(CVideoCapturePin<Family>* pin, PUCHAR frame, LONG width, LONG height, LONG pitch) {
@@ -73,11 +100,17 @@ void VideoAdjustParamsSSE(CVideoCapturePin<Family>* pin, PUCHAR frame, LONG widt
 
 namespace snapshot_fill {
 
-// The output frame from capture buffer `source` (inputWidth x inputHeight, the frame height); false when it cannot be
-// made, nothing then promised of the destination.
-template <class Family>
-bool Produce(CVideoCapturePin<Family>* pin, ULONG channel, const UCHAR* source, LONG inputWidth, LONG inputHeight,
-             bool interlaced, PUCHAR destination, LONG width, LONG height, LONG pitch) {
+// How an NV12 output of another size than the input is made: scaled as YUY2 into yuv2Snapshot and converted, or by
+// the rule of the RGB outputs (a reduction of even widths through yuv2Snapshot, anything else picked straight into
+// NV12 by VideoScalerYUY2ToNV12).
+enum class Nv12Resize { ScaleThenConvert, AsRgb };
+
+// The output frame from the input frame (inputWidth x inputHeight, the frame height) that `writeInput(to, toPitch)`
+// writes as YUY2 into `to` at `toPitch` (0: tight), true when it did; false when the frame cannot be made, nothing
+// then promised of the destination. A work frame a path needs and the pin lacks refuses the frame.
+template <class Family, class WriteInput>
+bool Produce(CVideoCapturePin<Family>* pin, WriteInput&& writeInput, LONG inputWidth, LONG inputHeight,
+             PUCHAR destination, LONG width, LONG height, LONG pitch, Nv12Resize nv12Resize) {
   using Pin = CVideoCapturePin<Family>;
   constexpr ULONGLONG kSnapshotBytes = Pin::kSnapshotBytes;
   const bool adjust = pin->m_bHwProcAmp == 0;
@@ -87,19 +120,18 @@ bool Produce(CVideoCapturePin<Family>* pin, ULONG channel, const UCHAR* source, 
 
   if (inputWidth == width && inputHeight == height) {
     if (format == kOutputYuy2) {
-      if (MemCopyFrame(pin, channel, destination, inputWidth, inputHeight, interlaced, source, pitch) != kFillWritten)
-        return false;
+      if (!writeInput(destination, pitch)) return false;
       if (adjust) VideoAdjustParamsSSE(pin, destination, width, height, pitch);
       return true;
     }
-    if (MemCopyFrame(pin, channel, scaled, inputWidth, inputHeight, interlaced, source, 0) != kFillWritten) return false;
+    if (!writeInput(scaled, 0)) return false;
     if (adjust) VideoAdjustParamsSSE(pin, scaled, width, height, 0);
     ConvertToOutputFormat(pin, scaled, destination, width, height, pitch);
     return true;
   }
 
   if (scaled == nullptr) return false;
-  if (MemCopyFrame(pin, channel, scaled, inputWidth, inputHeight, interlaced, source, 0) != kFillWritten) return false;
+  if (!writeInput(scaled, 0)) return false;
   if (adjust) VideoAdjustParamsSSE(pin, scaled, inputWidth, inputHeight, 0);
   const bool outputFitsSnapshot = 2ull * static_cast<ULONGLONG>(width) * static_cast<ULONGLONG>(height) <= kSnapshotBytes;
   if (format == kOutputYuy2) {
@@ -107,20 +139,24 @@ bool Produce(CVideoCapturePin<Family>* pin, ULONG channel, const UCHAR* source, 
                              width, height, pitch);
     return true;
   }
-  if (format == kOutputNv12) {
+  if (format == kOutputNv12 && nv12Resize == Nv12Resize::ScaleThenConvert) {
     if (!outputFitsSnapshot) return false;
     imaging::VideoScalerYUY2(Family::kScalerLimits, &pin->m_AreaScale, scaled, resized, inputWidth, inputHeight, width,
                              height, 0);
     ConvertToOutputFormat(pin, resized, destination, width, height, pitch);
     return true;
   }
-  // RGB: a reduction of even widths goes through the scaled YUY2 frame; anything else is picked straight into RGB.
+  // RGB, and NV12 by the same rule: a reduction of even widths goes through the scaled YUY2 frame; anything else is
+  // picked straight into the output format.
   if (resized != nullptr && resized != scaled && inputWidth % 2 == 0 && width % 2 == 0 && outputFitsSnapshot &&
       (width < inputWidth || height < inputHeight)) {
     imaging::VideoScalerYUY2(Family::kScalerLimits, &pin->m_AreaScale, scaled, resized, inputWidth, inputHeight, width,
                              height, 0);
     ConvertToOutputFormat(pin, resized, destination, width, height, pitch);
     return true;
+  }
+  if (format == kOutputNv12) {
+    return VideoScalerYUY2ToNV12(pin, scaled, destination, inputWidth, inputHeight, width, height, pitch);
   }
   return VideoScalerYUY2ToRGB(pin, scaled, destination, inputWidth, inputHeight, width, height, pitch);
 }
@@ -151,12 +187,7 @@ LONG FillVideoFrame(CVideoCapturePin<Family>* pin, ULONG channel, PUCHAR destina
     return kFillMessage;
   }
   auto* device = pin->m_pDevice;
-  if (pin->m_bHwProcAmp == 0) {
-    auto control = [&](ULONG id) { return static_cast<uint32_t>(LoadShared(*Family::PictureControl(device, channel, id))); };
-    pin->m_Picture = imaging::MakePictureAdjustment(control(KSPROPERTY_VIDEOPROCAMP_BRIGHTNESS),
-                                                    control(KSPROPERTY_VIDEOPROCAMP_CONTRAST),
-                                                    control(KSPROPERTY_VIDEOPROCAMP_SATURATION));
-  }
+  TakePictureControls(pin, channel);
   const bool noSignal = LoadShared(Family::NoSignal(device, channel)) != 0;
   const ULONG slot = static_cast<ULONG>(pin->VideoInfoIndex);
   auto& slots = Family::VideoSlotsOf(device, channel);
@@ -186,9 +217,13 @@ LONG FillVideoFrame(CVideoCapturePin<Family>* pin, ULONG channel, PUCHAR destina
                      2 * inputWidth * inputHeight <= CVideoCapturePin<Family>::kSnapshotBytes;
   // A refused frame still frees its buffer, so that the channel's delivery does not stall on it for its other
   // clients.
-  const bool written = valid && snapshot_fill::Produce(pin, channel, source, static_cast<LONG>(inputWidth),
-                                                       static_cast<LONG>(inputHeight), interlaced, destination, width,
-                                                       height, pitch);
+  auto copy = [&](PUCHAR to, LONG toPitch) {
+    return MemCopyFrame(pin, channel, to, static_cast<LONG>(inputWidth), static_cast<LONG>(inputHeight), interlaced,
+                        source, toPitch) == kFillWritten;
+  };
+  const bool written = valid && snapshot_fill::Produce(pin, copy, static_cast<LONG>(inputWidth),
+                                                       static_cast<LONG>(inputHeight), destination, width, height,
+                                                       pitch, snapshot_fill::Nv12Resize::ScaleThenConvert);
   GiveBackCaptureBuffer(pin, channel, static_cast<ULONG>(pin->VideoInfoIndex), buffer);
   if (!written) return kFillMessage;
   pin->m_nLastBuffer = chosen;

@@ -1,5 +1,5 @@
-// The names of the video forms, and the kinds of pin state steps, for a family description that names its hooks'
-// types before the forms are known.
+// The names of the video forms, and the kinds of pin state steps and format negotiation, for a family description
+// that names its hooks' types before the forms are known.
 #pragma once
 
 namespace forms {
@@ -24,8 +24,35 @@ struct SdPinStates : ReferencePinStates {
   static constexpr bool kReadIndexResetAtAcquire = false;
   static constexpr bool kLogsSlotRelease = false;
 };
+// The standard-definition steps for a filter of one pin: ACQUIRE takes the slot and STOP gives it back without a log
+// line either way.
+struct SinglePinStates : SdPinStates {
+  static constexpr bool kLogsSlotTaking = false;
+};
 // The steps of the pins whose filter carries a drain event (drain_pin_states_impl.h): a format change and the last
 // pin's Stop wait for the running processing pass in timed waits on the event.
 struct DrainPinStates {};
+
+// How a family's video pins negotiate formats, named as `Family::FormatNegotiation` (TolerantFormats when the family
+// names none). Tolerant (video_pin_impl.h): the caller's range matches on its flag fields, and an NV12 header is
+// rewritten to 12 bits and 3/2 bytes a pixel. Strict (strict_pin_format_impl.h): the caller's caps must equal the
+// offered range's byte for byte, SetFormat takes only the range's own width, signed height and compression, nothing
+// is mended, and an accepted format is published as the channel's output at once.
+struct TolerantFormats {
+  static constexpr bool kMendsNv12Header = true;
+};
+struct StrictFormats {
+  static constexpr bool kMendsNv12Header = false;
+};
+
+template <class Family>
+struct FormatNegotiationOf {
+  using Kind = TolerantFormats;
+};
+template <class Family>
+  requires requires { typename Family::FormatNegotiation; }
+struct FormatNegotiationOf<Family> {
+  using Kind = typename Family::FormatNegotiation;
+};
 
 }  // namespace forms

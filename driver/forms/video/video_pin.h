@@ -5,6 +5,7 @@
 
 #include "driver/common/kernel.h"
 #include "driver/common/pool_object.h"
+#include "driver/forms/video/last_frame_cache.h"
 #include "driver/forms/video/output_geometry.h"
 #include "driver/forms/video/video_filter.h"
 #include "driver/forms/video/video_forms_fwd.h"
@@ -62,11 +63,12 @@ class CCapturePinBase : public PoolObject {
 };
 
 // The family's work frames (`Family::WorkFrames`) are a base, so that its frame fill finds them under their own
-// names.
+// names; so is its last-frame cache (FrameCacheOf<Family>), which Process and the state steps drive.
 template <class Family>
-class CVideoCapturePin : public CCapturePinBase<Family>, public Family::WorkFrames {
+class CVideoCapturePin : public CCapturePinBase<Family>, public Family::WorkFrames, public FrameCacheOf<Family> {
  public:
   using Base = CCapturePinBase<Family>;
+  using FrameCache = FrameCacheOf<Family>;
   using typename Base::Device;
   using typename Base::Filter;
   using Base::counted;
@@ -124,13 +126,25 @@ class CVideoCapturePin : public CCapturePinBase<Family>, public Family::WorkFram
     ULONG used;
   };
   BufferLayout LayoutOf(ULONG bufferBytes) const;
-  // Hands the buffer to the family's frame fill; true when a message frame must be drawn in its place.
+  // Hands the buffer to the family's frame fill; true when a message frame must be drawn in its place. With a
+  // last-frame cache in fixed-rate mode, a written frame is kept and a pass with nothing new sends the kept one.
   bool FillFromClientSlot(PKSPROCESSPIN processPin, ULONG channel, const BufferLayout& layout);
+  // Completes the buffer as a written frame of `layout.used` bytes.
+  void CompleteWrittenFrame(PKSPROCESSPIN processPin, const BufferLayout& layout);
   // Draws the message frame for `hdcp` (the input's HDCP state) and copies it into the buffer.
   void DeliverMessageFrame(PKSPROCESSPIN processPin, ULONG channel, ULONG hdcp, const BufferLayout& layout);
   // Time-stamps the buffer's stream header (a capture pin on a clock) or clears its time (the preview pin), and
   // records its size, picture number and drop count.
   void StampStreamHeader(PKSPROCESSPIN processPin);
+
+  using FormatNegotiation = typename FormatNegotiationOf<Family>::Kind;
+  // The negotiation of each kind; IntersectHandler and DispatchSetFormat forward to the family's.
+  static NTSTATUS Intersect(TolerantFormats, PIRP irp, PKSDATARANGE callerRange, PKSDATARANGE descriptorRange,
+                            ULONG bufferSize, PVOID data, PULONG dataSize);
+  static NTSTATUS SetFormat(TolerantFormats, PKSPIN pin, PKSDATAFORMAT oldFormat, const KSDATARANGE* dataRange);
+  static NTSTATUS Intersect(StrictFormats, PIRP irp, PKSDATARANGE callerRange, PKSDATARANGE descriptorRange,
+                            ULONG bufferSize, PVOID data, PULONG dataSize);
+  static NTSTATUS SetFormat(StrictFormats, PKSPIN pin, PKSDATAFORMAT oldFormat, const KSDATARANGE* dataRange);
 
   // Family 1's state steps, which the standard-definition boards' kind (SdPinStates) takes with its parameters.
   NTSTATUS Run(ReferencePinStates, KSSTATE from);
@@ -155,12 +169,14 @@ class CVideoCapturePin : public CCapturePinBase<Family>, public Family::WorkFram
   // The steps both kinds of pins take (pin_state_steps_impl.h).
   // ACQUIRE from PAUSE: the filter's pacing stops with the last of its streaming pins.
   void StepDownFromPause();
-  // ACQUIRE from STOP: the fixed-rate repeat forgets the last run's buffer; what an earlier Stop kept goes once no
-  // pass uses it; then the message-frame buffer, the picture-control source and the canvas. Nothing is kept when it
-  // fails. Whether the read index starts over here is the kind of steps' choice.
+  // ACQUIRE from STOP: the fixed-rate repeat forgets the last run's buffer and the cache its frame; what an earlier
+  // Stop kept goes once no pass uses it; then the message-frame buffer, the picture-control source and the canvas.
+  // Nothing is kept when it fails. Whether the read index starts over here is the kind of steps' choice. A family
+  // that names `RefuseOutput(pin)` is asked first, and a failure it returns ends the ACQUIRE before anything is taken.
   NTSTATUS TakeMessageBuffers();
   NTSTATUS PauseSteps(KSSTATE from);
-  // RUN from PAUSE: the output format published in the channel's format record, and the stream started.
+  // RUN from PAUSE: the cache forgets its frame, the output format is published in the channel's format record, and
+  // the stream started.
   void PublishOutputAndStart();
   // Frees the canvas and the message-frame buffer; no pass may be using them.
   void FreeMessageBuffers();

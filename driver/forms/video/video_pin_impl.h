@@ -1,5 +1,5 @@
-// The video pin form's creation and format negotiation (intersection and SetDataFormat). Included only by a
-// family's instantiation file.
+// The video pin form's creation and its tolerant format negotiation (intersection and SetDataFormat), and the
+// dispatch to the family's kind of negotiation. Included only by a family's instantiation file.
 #pragma once
 
 #include "driver/common/ks_guids.h"
@@ -124,7 +124,7 @@ PKS_VIDEOINFOHEADER CVideoCapturePin<Family>::CaptureConnectionFormat() {
     return nullptr;
   }
   RtlCopyMemory(copy, source, bytes);
-  FixNV12VideoInfo(copy);
+  if constexpr (FormatNegotiation::kMendsNv12Header) FixNV12VideoInfo(copy);
   // The superseded copy goes at once, so that format changes do not pile up in the bag.
   if (m_pVideoInfo != nullptr) {
     AwaitFilterPasses();
@@ -138,6 +138,20 @@ template <class Family>
 NTSTATUS CVideoCapturePin<Family>::IntersectHandler(PVOID context, PIRP irp, PKSP_PIN pin, PKSDATARANGE callerRange,
                                                     PKSDATARANGE descriptorRange, ULONG bufferSize, PVOID data,
                                                     PULONG dataSize) {
+  return Intersect(FormatNegotiation{}, irp, callerRange, descriptorRange, bufferSize, data, dataSize);
+}
+
+template <class Family>
+NTSTATUS CVideoCapturePin<Family>::DispatchSetFormat(PKSPIN pin, PKSDATAFORMAT oldFormat,
+                                                     PKSMULTIPLE_ITEM oldAttributes, const KSDATARANGE* dataRange,
+                                                     const KSATTRIBUTE_LIST* attributeRange) {
+  return SetFormat(FormatNegotiation{}, pin, oldFormat, dataRange);
+}
+
+template <class Family>
+NTSTATUS CVideoCapturePin<Family>::Intersect(TolerantFormats, PIRP irp, PKSDATARANGE callerRange,
+                                             PKSDATARANGE descriptorRange, ULONG bufferSize, PVOID data,
+                                             PULONG dataSize) {
   using namespace pin_format;
   PKSFILTER filter = KsGetFilterFromIrp(irp);
   if (filter == nullptr) return STATUS_UNSUCCESSFUL;
@@ -185,9 +199,8 @@ NTSTATUS CVideoCapturePin<Family>::IntersectHandler(PVOID context, PIRP irp, PKS
 }
 
 template <class Family>
-NTSTATUS CVideoCapturePin<Family>::DispatchSetFormat(PKSPIN pin, PKSDATAFORMAT oldFormat,
-                                                     PKSMULTIPLE_ITEM oldAttributes, const KSDATARANGE* dataRange,
-                                                     const KSATTRIBUTE_LIST* attributeRange) {
+NTSTATUS CVideoCapturePin<Family>::SetFormat(TolerantFormats, PKSPIN pin, PKSDATAFORMAT oldFormat,
+                                             const KSDATARANGE* dataRange) {
   using namespace pin_format;
   PKSFILTER filter = KsPinGetParentFilter(pin);
   PKSDEVICE device = KsPinGetDevice(pin);

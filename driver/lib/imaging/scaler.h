@@ -10,11 +10,14 @@ struct AreaScaleTables;
 // Which reductions a board family sends to the area downscaler: every size within 1..areaLimit, and an input of
 // at most maxAreaInputBytes (its tight YUY2 frame, the size of the frame the family scales from). With
 // letterbox480To576, a 720 x 480 input to a 720 x 576 output that the downscaler does not take is letterboxed at
-// the caller's pitch (black bars, zeroed row tails) before any other routine is considered.
+// the caller's pitch (black bars, zeroed row tails) before any other routine is considered. Without sdFixedPairs
+// the tight fixed geometries leave out 720 x 480 -> 720 x 576 (letterboxed) and 720 x 576 -> 720 x 480 (cropped):
+// such a pair goes on to the routines after them.
 struct ScalerLimits {
   int32_t areaLimit;
   int64_t maxAreaInputBytes;
   bool letterbox480To576 = false;
+  bool sdFixedPairs = true;
 };
 
 // Frames up to 1920 x 1920 (whose input always fits) and up to 4096 x 4096 within a 20 MiB frame.

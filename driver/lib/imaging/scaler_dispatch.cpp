@@ -18,8 +18,9 @@ struct Size {
   bool operator==(const Size&) const = default;
 };
 
-// The tight fixed-geometry routines; false when no routine serves the pair.
-bool ScaleFixed(const uint8_t* source, uint8_t* destination, Size in, Size out) {
+// The tight fixed-geometry routines; false when no routine serves the pair. `sdPairs` adds the two
+// standard-definition pairs.
+bool ScaleFixed(const uint8_t* source, uint8_t* destination, Size in, Size out, bool sdPairs) {
   using Fixed = void (*)(const uint8_t*, uint8_t*);
   struct Pair {
     Size in;
@@ -27,14 +28,17 @@ bool ScaleFixed(const uint8_t* source, uint8_t* destination, Size in, Size out) 
     Fixed routine;
   };
   static constexpr Pair kPairs[] = {
-      {{720, 480}, {720, 576}, LetterboxYUY2},         {{1920, 1080}, {1280, 720}, Scale1080pTo720p},
-      {{1280, 720}, {1920, 1080}, Scale720pTo1080p},   {{3840, 2160}, {1920, 1080}, Scale2160pTo1080p},
-      {{3840, 2160}, {2560, 1440}, Scale2160pTo1440p}, {{3840, 2160}, {1280, 720}, Scale2160pTo720p},
-      {{4096, 2160}, {1920, 1080}, Scale4096To1080p},  {{4096, 2160}, {1280, 720}, Scale4096To720p},
-      {{4096, 2160}, {2560, 1440}, Scale4096To1440p},  {{2560, 1440}, {1920, 1080}, Scale1440pTo1080p},
-      {{2560, 1440}, {1280, 720}, Scale1440pTo720p},
+      {{1920, 1080}, {1280, 720}, Scale1080pTo720p},   {{1280, 720}, {1920, 1080}, Scale720pTo1080p},
+      {{3840, 2160}, {1920, 1080}, Scale2160pTo1080p}, {{3840, 2160}, {2560, 1440}, Scale2160pTo1440p},
+      {{3840, 2160}, {1280, 720}, Scale2160pTo720p},   {{4096, 2160}, {1920, 1080}, Scale4096To1080p},
+      {{4096, 2160}, {1280, 720}, Scale4096To720p},    {{4096, 2160}, {2560, 1440}, Scale4096To1440p},
+      {{2560, 1440}, {1920, 1080}, Scale1440pTo1080p}, {{2560, 1440}, {1280, 720}, Scale1440pTo720p},
   };
-  if (in == Size{720, 576} && out == Size{720, 480}) {
+  if (sdPairs && in == Size{720, 480} && out == Size{720, 576}) {
+    LetterboxYUY2(source, destination);
+    return true;
+  }
+  if (sdPairs && in == Size{720, 576} && out == Size{720, 480}) {
     // The 480 rows from row 48 on, as they are.
     constexpr size_t kRowBytes = 2 * 720;
     memcpy(destination, source + 48 * kRowBytes, 480 * kRowBytes);
@@ -77,7 +81,8 @@ void VideoScalerYUY2(const ScalerLimits& limits, AreaScaleTables* areaScale, con
     VideoScaleNearest(source, destination, inputWidth, inputHeight, outputWidth, outputHeight, static_cast<int32_t>(p));
     return;
   }
-  if (ScaleFixed(source, destination, {inputWidth, inputHeight}, {outputWidth, outputHeight})) return;
+  if (ScaleFixed(source, destination, {inputWidth, inputHeight}, {outputWidth, outputHeight}, limits.sdFixedPairs))
+    return;
   if (outputWidth == 2 * static_cast<int64_t>(inputWidth) && outputHeight == 2 * static_cast<int64_t>(inputHeight)) {
     Upscale2x(source, destination, inputWidth, inputHeight);
     return;

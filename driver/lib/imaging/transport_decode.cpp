@@ -1,4 +1,5 @@
-// DecodeTransportMode1 and DecodeTransportMode2: the packed 4:2:0 transports decoded line by line into YUY2.
+// DecodeTransportMode1, its repeat-tail variant and DecodeTransportMode2: the packed 4:2:0 transports decoded line by
+// line into YUY2.
 #include "driver/lib/imaging/transport_decode.h"
 
 #include <stdint.h>
@@ -104,6 +105,27 @@ void DecodeTransportMode1(bool referenceLayout, const uint8_t* source, uint8_t* 
   } else {
     DecodeGroupLayout(rows, source, out, width, height, lines);
   }
+}
+
+void DecodeTransportMode1RepeatTail(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height,
+                                    bool interlaced) {
+  int32_t pitch = 0;
+  if (!Accept(source, destination, width, height, 16, &pitch)) return;
+  const RowFunctions rows = PickRows();
+  const OutputRows out(destination, width, pitch, interlaced);
+  const int32_t lines = LineCount(height, interlaced);
+  const size_t lineBytes = 3 * static_cast<size_t>(width) / 2;
+  for (int32_t j = 0; j < lines; ++j) {
+    // The last line is its own partner: the bytes after it are not this frame's. Its rows are replaced below.
+    const int32_t partner = j + 1 < lines ? j + 1 : j;
+    const uint8_t* own = source + j * lineBytes;
+    const uint8_t* other = source + partner * lineBytes;
+    const bool even = (j % 2) == 0;
+    rows.packed(own, even ? own : other, even ? other : own, out.ForLine(j), width);
+    out.Finish(j);
+  }
+  if (height >= 3) out.CopyRow(height - 1, height - 3);
+  if (height >= 4) out.CopyRow(height - 2, height - 4);
 }
 
 void DecodeTransportMode2(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height, bool interlaced,

@@ -19,11 +19,23 @@ void SetDeInterlace(const uint8_t* source, uint8_t* destination, int32_t width, 
 void SetDeInterlaceBlankLast(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height,
                              bool interlaced, int32_t pitch);
 
+// The YUY2 transport into tight rows (2 x w bytes): a progressive frame copied whole, a field's lines doubled and then
+// rows h-1 and h-2 replaced by rows h-3 and h-4. Writes no more than h rows for any height; no black row, no checks
+// beyond empty sizes, no log lines.
+void SetDeInterlaceRepeatTail(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height,
+                              bool interlaced);
+
 // Transport 1, 12-bit packed 4:2:0. `referenceLayout` selects the 12-byte group layout of the boards whose
 // device reports the reference NV12 transport (widths in multiples of 8); otherwise the 24-byte group layout
 // (widths in multiples of 16).
 void DecodeTransportMode1(bool referenceLayout, const uint8_t* source, uint8_t* destination, int32_t width,
                           int32_t height, bool interlaced, int32_t pitch);
+
+// Transport 1 in the 24-byte group layout into tight rows, kept apart from DecodeTransportMode1 on purpose: every line
+// takes its other chroma component from the line after it and the last line from itself (nothing past the frame's
+// lines is read); then rows h-1 and h-2 are replaced by rows h-3 and h-4, progressive or not.
+void DecodeTransportMode1RepeatTail(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height,
+                                    bool interlaced);
 
 // Transport 2, 10-bit packed 4:2:0 in cycles of four lines (widths in multiples of 16).
 void DecodeTransportMode2(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height, bool interlaced,

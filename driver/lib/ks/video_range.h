@@ -14,6 +14,8 @@ struct VideoRangeRow {
   USHORT width;
   USHORT height;
   FrameRate rate;
+  // The longest frame interval the range offers, in 100 ns units; 0 offers only the nominal rate's interval.
+  LONGLONG maxFrameInterval = 0;
 };
 
 // AvgTimePerFrame in 100 ns units for each nominal rate.
@@ -98,7 +100,7 @@ constexpr KS_DATARANGE_VIDEO MakeVideoRange(const VideoRangeRow& row) {
   caps.OutputGranularityX = 8;
   caps.OutputGranularityY = 1;
   caps.MinFrameInterval = interval;
-  caps.MaxFrameInterval = interval;
+  caps.MaxFrameInterval = row.maxFrameInterval != 0 ? row.maxFrameInterval : interval;
   caps.MinBitsPerSecond = bitRate;
   caps.MaxBitsPerSecond = bitRate;
 

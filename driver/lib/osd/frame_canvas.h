@@ -63,18 +63,18 @@ class CFrameCanvasRGB : public CFrameCanvas {
   UCHAR m_bBottomUp;
 };
 
-class CFrameCanvasRGB24 final : public CFrameCanvasRGB<3> {
+class CFrameCanvasRGB24 : public CFrameCanvasRGB<3> {
  public:
   using CFrameCanvasRGB<3>::CFrameCanvasRGB;
 };
 
-class CFrameCanvasRGB32 final : public CFrameCanvasRGB<4> {
+class CFrameCanvasRGB32 : public CFrameCanvasRGB<4> {
  public:
   using CFrameCanvasRGB<4>::CFrameCanvasRGB;
 };
 
 // Pixel x of a row is bytes 2x (its luma) and 2x + 1 (U for an even x, V for an odd one).
-class CFrameCanvasYUY2 final : public CFrameCanvas {
+class CFrameCanvasYUY2 : public CFrameCanvas {
  public:
   CFrameCanvasYUY2(ULONG width, ULONG height) : CFrameCanvas(width, height) {}
   void PutPixel(ULONG colour) override;
@@ -87,7 +87,7 @@ class CFrameCanvasYUY2 final : public CFrameCanvas {
 
 // A pixel writes its luma and recolours the chroma pair of its 2x2 block. Every pixel is plotted on its own with
 // a bounds test: rows are never copied, since a row's chroma lives in the other plane.
-class CFrameCanvasNV12 final : public CFrameCanvas {
+class CFrameCanvasNV12 : public CFrameCanvas {
  public:
   CFrameCanvasNV12(ULONG width, ULONG height) : CFrameCanvas(width, height) {}
   void PutPixel(ULONG colour) override;
@@ -107,11 +107,16 @@ namespace osd {
 constexpr ULONG kRgbCanvasTag = PoolTag("IsyR");
 constexpr ULONG kYuvCanvasTag = PoolTag("IsyY");
 
+// What a canvas's Clear paints: black, or eight vertical colour bars (colour_bar_canvas.h).
+enum class CanvasBackground : ULONG { Black, ColourBars };
+
 // The canvas a video pin draws its message frames with, from the format's bitmap header: 32 or 24 bits with
 // compression 0 (RGB32, RGB24; bottom-up unless `height` is negative), 'YUY2' at 16 bits, or 'NV12'; width x
-// |height| pixels over `buffer`, from non-paged pool. `format` receives the message format it draws in.
-// STATUS_INVALID_PARAMETER for any other format or an empty size, STATUS_INSUFFICIENT_RESOURCES without pool.
+// |height| pixels over `buffer`, from non-paged pool, clearing to `background`. `format` receives the message
+// format it draws in. STATUS_INVALID_PARAMETER for any other format or an empty size,
+// STATUS_INSUFFICIENT_RESOURCES without pool.
 NTSTATUS CreateFrameCanvas(ULONG bitCount, ULONG compression, LONG width, LONG height, PUCHAR buffer,
-                           CFrameCanvas** canvas, OsdFormat* format);
+                           CFrameCanvas** canvas, OsdFormat* format,
+                           CanvasBackground background = CanvasBackground::Black);
 
 }  // namespace osd

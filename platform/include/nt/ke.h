@@ -46,7 +46,14 @@ inline LONG InterlockedExchangeAdd(volatile LONG* target, LONG value) {
 inline PVOID InterlockedExchangePointer(PVOID volatile* target, PVOID value) {
   return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
 }
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer does not model a fence on its own: there every barrier is a read-modify-write of one shared word,
+// which orders the barriers among themselves as the fence would and which the sanitizer sees.
+inline LONG g_MemoryBarrierWord;
+inline void KeMemoryBarrier(void) { __atomic_fetch_add(&g_MemoryBarrierWord, 0, __ATOMIC_SEQ_CST); }
+#else
 inline void KeMemoryBarrier(void) { __atomic_thread_fence(__ATOMIC_SEQ_CST); }
+#endif
 #define MemoryBarrier KeMemoryBarrier
 
 // Dispatcher objects: events and timers start with this header; waits and signals go through the calls below only.

@@ -11,14 +11,8 @@ constexpr ULONG kPinPairs = kLineInFirstPair + kLineInFilterCount;
 
 constexpr auto kAudioPins = forms::MakeAudioPinPairs<AudioFamily, kLineInFirstPair, kPinPairs>();
 
-constexpr GUID kComponentGuid = {0xE978A303, 0x36E8, 0x4CA3, {0xB4, 0x23, 0x23, 0xB4, 0x63, 0x68, 0x17, 0x65}};
-// The component Version is the hardware audio channel + 1.
-constexpr KSCOMPONENTID MakeComponentId(ULONG version, ULONG revision) {
-  return KSCOMPONENTID{kComponentGuid, kComponentGuid, kComponentGuid, kComponentGuid, version, revision};
-}
-constexpr auto kEmbeddedComponentIds =
-    MakeDescriptorSet<kMaxVideoChannels>([](ULONG a) { return MakeComponentId(a + 1, a + 21); });
-constexpr KSCOMPONENTID kLineInComponentId = MakeComponentId(5, 24);
+constexpr auto kEmbeddedComponentIds = forms::MakeEmbeddedComponentIds<kMaxVideoChannels>();
+constexpr KSCOMPONENTID kLineInComponentId = forms::MakeAudioComponentId(5, 24);
 
 constexpr KSFILTER_DESCRIPTOR MakeFilterDescriptor(ULONG pair, const KSCOMPONENTID* componentId) {
   return forms::MakeAudioFilterDescriptor<AudioFamily>(&kAudioPins[kAudioPinCount * pair], componentId);

@@ -56,7 +56,7 @@ LONG Device::GetHardWare() {
   // Every start cuts the frames at 1920 x 1080; the stored input goes back with the split.
   for (ULONG ch = 0; ch < kMaxVideoChannels; ++ch) {
     SetFrameSplit(ch, forms::kInitialInputWidth, forms::kInitialInputHeight);
-    forms::ForgetStoredInput(m_ChannelFormat[ch]);
+    forms::ForgetStoredInput(m_bNoSignal[ch], m_ChannelFormat[ch]);
   }
   m_nDmaBlocks = kDmaBlocks;
   ULONG versionV = ReadRegister(reg::kVersionV);

@@ -12,13 +12,9 @@ constexpr ULONG kPinPairs = kLineInFirstPair + kLineInPairs;
 
 constexpr auto kAudioPins = forms::MakeAudioPinPairs<AudioFamily, kLineInFirstPair, kPinPairs>();
 
-constexpr GUID kComponentGuid = {0xE978A303, 0x36E8, 0x4CA3, {0xB4, 0x23, 0x23, 0xB4, 0x63, 0x68, 0x17, 0x65}};
-// The component Version is the hardware audio channel + 1: 1 for the embedded audio, 5 for the line-in.
-constexpr KSCOMPONENTID MakeComponentId(ULONG version, ULONG revision) {
-  return KSCOMPONENTID{kComponentGuid, kComponentGuid, kComponentGuid, kComponentGuid, version, revision};
-}
-constinit const KSCOMPONENTID kEmbeddedComponentId = MakeComponentId(1, 21);
-constinit const KSCOMPONENTID kLineInComponentId = MakeComponentId(kLineInIndex + 1, 24);
+// The embedded audio is hardware audio channel 0, the line-in channel 4.
+constinit const KSCOMPONENTID kEmbeddedComponentId = forms::MakeAudioComponentId(1, 21);
+constinit const KSCOMPONENTID kLineInComponentId = forms::MakeAudioComponentId(kLineInIndex + 1, 24);
 
 constexpr KSFILTER_DESCRIPTOR MakeFilterDescriptor(ULONG pair, const KSCOMPONENTID* componentId) {
   return forms::MakeAudioFilterDescriptor<AudioFamily>(&kAudioPins[kAudioPinCount * pair], componentId);

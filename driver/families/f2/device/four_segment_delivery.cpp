@@ -83,6 +83,26 @@ bool FirstHalfStillInBlocks(Device& device, ULONG lineBytes) {
   return ReadWord(first.sentinel[1]) == kFrameSentinel;
 }
 
+// Whether blocks 0 and 1, just copied as a first half, still held that half throughout the copy: no half has landed
+// since. A half landed since means the board has gone on to the next frame, whose segment 0 it may already be writing
+// into block 0. The copy may outlast a frame, so the second half and the next first half may both land during it,
+// and the half status then names a first half again. What tells, read in this order:
+// - REG_INT_STATUS: a video half landed that the interrupt routine has not served yet (its interrupt served late).
+// - the resync flag: the routine served a half during the copy. It sets the flag before it acknowledges the status
+//   bit, so a half it serves meanwhile is seen by one of these two reads at least.
+// - REG_VIDEO_PART_STATUS: a second half landed last whose status bit the routine of the half copied here
+//   acknowledged unserved (raised between the routine's read of REG_INT_STATUS and its acknowledgement).
+// The routine acknowledges a half's bit before it latches the half, so the bit of the half copied here is clear by
+// now. A lost board reads all ones: not kept.
+bool FirstHalfUndisturbed(Device& device, ULONG ch) {
+  KeMemoryBarrier();  // the copy's reads of blocks 0 and 1 come before these
+  const ULONG pending = device.ReadRegister(forms::reg::kIntStatus);
+  if (pending == forms::reg::kAllOnes || (pending & reg::kVideoStatusBit) != 0) return false;
+  if (LoadShared(device.m_bResync[ch]) != 0) return false;
+  const ULONG status = device.ReadRegister(reg::kVideoPartStatus);
+  return status != forms::reg::kAllOnes && (status & reg::kFirstHalf) != 0;
+}
+
 // Whether the half in `pieces` may be copied: a signal, no frame begun at old segment lengths still landing, a first
 // half to join a second half to, the board still reporting the stored geometry, and no sentinel left in place.
 bool MayTakeHalf(Device& device, ULONG ch, bool firstHalf, const HalfPieces& pieces, ULONG width, ULONG height,
@@ -174,17 +194,20 @@ LONG Device::DeliverVideoFrame(ULONG ch) {
     KeReleaseInStackQueuedSpinLock(&lock);
     if (signal) KeSetEvent(&slots.Events[s], IO_NO_INCREMENT, FALSE);
   }
-  // A half that landed while this one was copied (the interrupt routine then asks for a resync), or a first half
-  // landed over the one this second half would complete, means the copy ran late, into the time the board writes
-  // these blocks again: they may hold a later frame's bytes already, and a second half copied so is dropped rather
-  // than delivered torn. Where the sentinels are checked, both halves are then marked consumed, the one the interrupt
-  // routine dropped included: unmarked, it would pass for fresh if its next signal came without new bytes. A sentinel
-  // that lands on bytes the board has already written again costs that half, never a torn frame. Where they are not
-  // checked, a sentinel is not written over bytes that may be new.
-  const bool undisturbed =
-      LoadShared(m_bResync[ch]) == 0 && (firstHalf || FirstHalfStillInBlocks(*this, lineBytes));
+  // A half landed since the one this copy took (for a first half, the board's status registers or the resync flag the
+  // interrupt routine sets when it serves a half during the copy tell; for a second half, that flag or the sentinel
+  // of the first half it would complete) means the copy ran late, into the time the board writes these blocks again:
+  // they may hold a later frame's bytes already, and a half copied so is dropped rather than delivered torn (a first
+  // half is forgotten, so that no second half completes a buffer from it). Where the sentinels are checked, both
+  // halves are then marked consumed, the one the interrupt routine dropped included: unmarked, it would pass for
+  // fresh if its next signal came without new bytes. A sentinel that lands on bytes the board has already written
+  // again costs that half, never a torn frame. Where they are not checked, a sentinel is not written over bytes that
+  // may be new.
+  const bool undisturbed = firstHalf ? FirstHalfUndisturbed(*this, ch)
+                                     : LoadShared(m_bResync[ch]) == 0 && FirstHalfStillInBlocks(*this, lineBytes);
   if (undisturbed || sentinelsChecked) WriteSentinels(pieces);
   if (!undisturbed && sentinelsChecked) MarkConsumed(*this, !firstHalf, lineBytes);
+  if (firstHalf && !undisturbed) ForgetFirstHalf(ch);
   if (!firstHalf) CompleteFrame(ch, frame, tookSecondHalf, undisturbed, width, height, interlaced);
   return 0;
 }

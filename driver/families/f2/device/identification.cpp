@@ -26,7 +26,7 @@ LONG Device::GetHardWare() {
   // input unchanged across a stop and start gets its segments again from the same stored geometry.
   for (ULONG ch = 0; ch < kMaxVideoChannels; ++ch) {
     FrameSegments(ch, kStartWidth, kStartHeight);  // only channel 0 has segments
-    forms::ForgetStoredInput(m_ChannelFormat[ch]);
+    forms::ForgetStoredInput(m_bNoSignal[ch], m_ChannelFormat[ch]);
   }
   m_nDmaBlocks = kDmaBlocks;
   const ULONG versionV = ReadRegister(forms::reg::kVersionV);

@@ -7,42 +7,43 @@
 namespace family2 {
 namespace {
 
-void LatchAudioHalf(Device* device, ULONG a, ULONG halfStatusRegister) {
-  if (LoadShared(device->m_bAudioCopying[a])) return;
-  StoreShared(device->m_nLatchedAudioHalf[a], static_cast<LONG>(device->ReadRegister(halfStatusRegister) & 1));
-  KeInsertQueueDpc(&device->m_AudioDpc[a], reinterpret_cast<PVOID>(static_cast<ULONG_PTR>(a)), device);
+// The half of channel 0's frame that landed, from REG_VIDEO_PART_STATUS, latched for the channel's DPC. Its status bit
+// is acknowledged before the half is latched (or, during a copy, after the resync is asked for), so that a delivery
+// that finds the bit set after its copy knows that a later half has landed since.
+void LatchVideoHalf(Device* device) {
+  if (!LoadShared(device->m_bVideoCopying[0])) {
+    const ULONG half = device->ReadRegister(reg::kVideoPartStatus) & reg::kFirstHalf;
+    device->AcknowledgeInterrupt(reg::kVideoStatusBit);
+    // A half still latched was never delivered (its work item has not run yet): the halves on either side of it
+    // belong to different frames, so the pairing starts again.
+    if (InterlockedExchange(&device->m_nLatchedPart[0], static_cast<LONG>(half)) != Device::kNoHalfLatched)
+      StoreShared(device->m_bResync[0], 1);
+    KeInsertQueueDpc(&device->m_VideoDpc[0], reinterpret_cast<PVOID>(static_cast<ULONG_PTR>(0)), device);
+  } else {
+    // The half that landed during the copy is dropped: the next delivery must not join a half of this frame, or
+    // of the next, to the first half it holds.
+    StoreShared(device->m_bResync[0], 1);
+    device->AcknowledgeInterrupt(reg::kVideoStatusBit);
+  }
 }
 
 }  // namespace
 
-// A lost board reads all ones from REG_CONTROL, so the routine declines without a check of its own. A status read of
-// all ones (the board vanished between the two reads) counts as every bit set.
 BOOLEAN InterruptService(PKINTERRUPT interrupt, PVOID context) {
   auto* device = static_cast<Device*>(context);
-  const ULONG control = device->ReadRegister(forms::reg::kControl);
-  if (control == forms::reg::kAllOnes || (control & forms::reg::kControlInterruptPending) == 0) return FALSE;
+  ULONG status;
+  if (!device->TakeInterruptStatus(&status)) return FALSE;
 
-  const ULONG status = device->ReadRegister(forms::reg::kIntStatus);
+  ULONG unacknowledged = status;
   if ((status & reg::kVideoStatusBit) != 0) {
-    if (!LoadShared(device->m_bVideoCopying[0])) {
-      const ULONG half = device->ReadRegister(reg::kVideoPartStatus) & reg::kFirstHalf;
-      // A half still latched was never delivered (its work item has not run yet): the halves on either side of it
-      // belong to different frames, so the pairing starts again.
-      if (InterlockedExchange(&device->m_nLatchedPart[0], static_cast<LONG>(half)) != Device::kNoHalfLatched)
-        StoreShared(device->m_bResync[0], 1);
-      KeInsertQueueDpc(&device->m_VideoDpc[0], reinterpret_cast<PVOID>(static_cast<ULONG_PTR>(0)), device);
-    } else {
-      // The half that landed during the copy is dropped: the next delivery must not join a half of this frame, or
-      // of the next, to the first half it holds.
-      StoreShared(device->m_bResync[0], 1);
-    }
+    LatchVideoHalf(device);
+    // Not written again: a half landed since would lose its bit unseen.
+    unacknowledged &= ~reg::kVideoStatusBit;
   }
-  if ((status & reg::kAudioStatusBit) != 0) LatchAudioHalf(device, 0, reg::kAudioHalfStatus);
+  if ((status & reg::kAudioStatusBit) != 0) device->LatchAudioHalf(0, reg::kAudioHalfStatus);
   if (LoadShared(device->m_nLineIn) > 0 && (status & reg::kLineInStatusBit) != 0)
-    LatchAudioHalf(device, kLineInIndex, reg::kLineInHalfStatus);
-  // Every bit read is acknowledged, taken or not: a status bit left set would hold a level-sensitive line asserted
-  // and call this routine again at once, for ever. A lost board takes no writes.
-  device->WriteRegister(forms::reg::kIntStatus, status & forms::reg::kIntStatusAckMask);
+    device->LatchAudioHalf(kLineInIndex, reg::kLineInHalfStatus);
+  if (unacknowledged != 0) device->AcknowledgeInterrupt(unacknowledged);
   return TRUE;
 }
 

@@ -1,13 +1,12 @@
-// Board family 2's 158 video data ranges and the list both video pins offer.
+// Board family 2's 158 video data ranges and the list both video pins offer: the wide-input boards' shared table.
 #pragma once
 
-#include "driver/lib/ks/video_range.h"
+#include "driver/forms/video/wide_ranges.h"
 
 namespace family2 {
 
-constexpr ULONG kVideoRangeCount = 158;
-// Writable, as the class driver's descriptors are: filters with Match Input point their pins at reordered copies.
-extern VideoRangeTable<kVideoRangeCount> VideoDataRanges;
-extern VideoRangeList<kVideoRangeCount> VideoDataRangeList;
+constexpr ULONG kVideoRangeCount = forms::wide::kVideoRangeCount;
+using forms::wide::VideoDataRangeList;
+using forms::wide::VideoDataRanges;
 
 }  // namespace family2

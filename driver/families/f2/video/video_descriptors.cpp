@@ -7,8 +7,7 @@
 namespace family2 {
 namespace {
 
-// {F2AA6FE9-1C50-47F9-8EF4-6B01662042ED}
-constexpr GUID kComponentGuid = {0xF2AA6FE9, 0x1C50, 0x47F9, {0x8E, 0xF4, 0x6B, 0x01, 0x66, 0x20, 0x42, 0xED}};
+constexpr GUID kComponentGuid = forms::wide::kComponentGuid;
 constexpr KSCOMPONENTID kComponentId = {kComponentGuid, kComponentGuid, kComponentGuid, kComponentGuid, 1, 21};
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "driver/common/kernel.h"
 #include "driver/families/f3/device/board_model.h"
+#include "driver/families/f3/device/start_split.h"
 
 namespace family3 {
 
@@ -24,6 +25,9 @@ struct Description {
   static constexpr ULONG kLineInAreaSize = 0x5000;  // the last bytes of block 0, never placed: m_nLineIn stays 0
   static constexpr bool kLogsVideoSlotRelease = false;
   static constexpr ULONG kPartSequenceMask = 0xFFFF;  // bits 1-16 of a channel's part status
+  // Every start cuts the frames as a 720 x 480 frame until the first poll takes the input.
+  static constexpr ULONG kStartWidth = family3::kStartWidth;
+  static constexpr ULONG kStartHeight = family3::kStartHeight;
 };
 
 }  // namespace family3

@@ -39,9 +39,7 @@ struct Device : forms::SecondGenerationDevice<Description, Device, InterruptServ
                 forms::TwoPartBoard<Description, Device> {
   ULONG m_bHasAudio;  // 1 on the one-input model: its embedded audio is audio channel 0
 
-  // Identification: versions, board index and transport, the counts of the model and what its version adds; every
-  // channel's split and stored geometry back to where Add left them.
-  LONG GetHardWare();
+  // Identification's hook (GetHardWare is the part board's): the counts of the model and what its version adds.
   void SetChannelCounts();
 
   // The capture engine's view of family 3 (the forms' hook): the interrupt sources the board raises.

@@ -9,14 +9,6 @@
 
 namespace family3::reg {
 
-// REG_HW_VERSION: bits 24-25 the board index (0 to 3).
-using forms::reg::HwVersionOf;
-constexpr ULONG BoardIndexOf(ULONG word) { return (word >> 24) & 0x3; }
-using forms::reg::TransportOf;
-
-// The embedded audio's half status.
-constexpr ULONG kAudioHalfStatus = forms::reg::AudioHalfStatus(0);
-
 // REG_INT_STATUS (write 1 to acknowledge): bit ch a frame part of video channel ch, bit 8 an embedded-audio half.
 constexpr ULONG VideoStatusBit(ULONG channel) { return 1u << channel; }
 constexpr ULONG kAudioStatusBit = 1u << 8;

@@ -1,16 +1,22 @@
-// Board family 2's video formats: YUY2 rows 0-55, NV12 56-107, RGB32 108-132, RGB24 133-157. Sizes above
-// 1920 x 1200 come in YUY2 and NV12 only. The order is the pins' preference order.
-#include "driver/families/f2/video/family2_ranges.h"
+// The 158 video data ranges that the wide-input boards' pins share as one table, the list both pins offer, and the
+// component GUID of their video filters. YUY2 rows 0-55, NV12 56-107, RGB32 108-132, RGB24 133-157; sizes above
+// 1920 x 1200 come in YUY2 and NV12 only. The order is the pins' preference order. The table is defined here, once
+// for every family that offers it, so that each links it through the header alone.
+#pragma once
 
 #include "driver/lib/ks/common_rgb_rows.h"
+#include "driver/lib/ks/video_range.h"
 
-namespace family2 {
-namespace {
+namespace forms::wide {
+
+constexpr ULONG kVideoRangeCount = 158;
+
+namespace rows {
 
 using F = VideoFormat;
 using R = FrameRate;
 
-constexpr VideoRangeRow kRows[kVideoRangeCount] = {
+inline constexpr VideoRangeRow kRows[kVideoRangeCount] = {
     // YUY2
     {F::Yuy2, 1920, 1080, R::Fps60},
     {F::Yuy2, 3840, 2160, R::Fps60}, {F::Yuy2, 3840, 2160, R::Fps30}, {F::Yuy2, 3840, 2160, R::Fps50},
@@ -62,9 +68,13 @@ constexpr VideoRangeRow kRows[kVideoRangeCount] = {
     OSTREL_COMMON_RGB_ROWS(F::Rgb24),
 };
 
-}  // namespace
+}  // namespace rows
 
-constinit VideoRangeTable<kVideoRangeCount> VideoDataRanges = BuildVideoRanges(kRows);
-constinit VideoRangeList<kVideoRangeCount> VideoDataRangeList = PointToVideoRanges(VideoDataRanges);
+// Writable, as the class driver's descriptors are: filters with Match Input point their pins at reordered copies.
+inline constinit VideoRangeTable<kVideoRangeCount> VideoDataRanges = BuildVideoRanges(rows::kRows);
+inline constinit VideoRangeList<kVideoRangeCount> VideoDataRangeList = PointToVideoRanges(VideoDataRanges);
 
-}  // namespace family2
+// {F2AA6FE9-1C50-47F9-8EF4-6B01662042ED}: Manufacturer, Product, Component and Name of every filter over these ranges.
+constexpr GUID kComponentGuid = {0xF2AA6FE9, 0x1C50, 0x47F9, {0x8E, 0xF4, 0x6B, 0x01, 0x66, 0x20, 0x42, 0xED}};
+
+}  // namespace forms::wide

@@ -1,0 +1,14 @@
+// Board family 4's device-callback table: Add, Start, Stop and SetPower of the second-generation life cycle.
+#include "driver/families/f4/device_dispatch.h"
+
+#include "driver/families/f4/device/device.h"
+#include "driver/families/f4/filter_factories.h"
+#include "driver/forms/device/second_generation_dispatch.h"
+
+namespace family4 {
+
+// The device side creates the filter factories at start through the routine Add hands it.
+constinit const KSDEVICE_DISPATCH DeviceDispatch =
+    forms::SecondGenerationDispatch<Device, forms::AddWithFilterFactories<Device, PnpAdd, CreateFilterFactories>>();
+
+}  // namespace family4

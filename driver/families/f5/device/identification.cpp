@@ -1,0 +1,23 @@
+// What identifying a family-5 board adds to the part board's: its block size and count, and what its hardware version
+// adds.
+#include "driver/common/shared_word.h"
+#include "driver/families/f5/device/board_model.h"
+#include "driver/families/f5/device/device.h"
+#include "driver/families/f5/device/registers.h"
+
+namespace family5 {
+
+void Device::SetChannelCounts() {
+  m_nDmaBlockSize = Description::kDmaBlockSize;
+  // The interrupt is connected before the board is identified: its routine reads the count meanwhile.
+  StoreShared(m_nVideoChannels, kMaxVideoChannels);
+  StoreShared(m_nLineIn, 0);
+  const VersionFeatures features = VersionFeaturesOf(HW_VER);
+  m_bExtendedStatus = features.extendedStatus;
+  if (features.extendedStatus) {
+    m_bHwProcAmp = features.hwProcAmp;
+    WriteRegister(forms::reg::kFrameCapacity, kFrameCapacityUnits);  // skipped on a lost or unmapped board
+  }
+}
+
+}  // namespace family5
