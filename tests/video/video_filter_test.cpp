@@ -402,7 +402,9 @@ TEST_P(VideoPin, AFailedAcquireGivesBackTheSlotAndItsReference) {
   std::vector<uint64_t> format = FormatFor(filter, SmallRange(filter));
   HANDLE pin = nullptr;
   ASSERT_EQ(ks_app::CreatePin(filter, kCapturePin, reinterpret_cast<KSDATAFORMAT*>(format.data()), &pin), 0u);
-  rig.FailNextPoolAllocation(GetParam().family->pinBufferTag);  // the message-frame work buffer, after the slot was reserved
+  // The next buffer of the pin's tag, taken after the slot was reserved: the message-frame buffer, or on a family whose
+  // pins allocate untagged, whichever untagged buffer ACQUIRE takes first.
+  rig.FailNextPoolAllocation(GetParam().family->pinBufferTag);
   EXPECT_FALSE(ks_app::SetState(pin, KSSTATE_ACQUIRE));
   EXPECT_EQ(rig.AllocatedSlots(0, 0), 0u) << "the slot is given back";
   // Nothing stays held: a second try acquires normally and owns exactly one slot.
