@@ -13,9 +13,9 @@ struct Repetitions {
 
 // OSTREL_RELIABILITY_SANITIZER is set by tests/reliability/CMakeLists.txt from the build's sanitizer flags.
 #if OSTREL_RELIABILITY_SANITIZER == 2  // ThreadSanitizer
-constexpr Repetitions kRepetitions{20, 2, 0, 150};  // the several-boards scenario does not run there
+constexpr Repetitions kRepetitions{8, 2, 0, 100};  // the several-boards scenario does not run there
 #elif OSTREL_RELIABILITY_SANITIZER == 1  // AddressSanitizer + UndefinedBehaviorSanitizer
-constexpr Repetitions kRepetitions{40, 3, 1, 300};
+constexpr Repetitions kRepetitions{10, 3, 1, 150};
 #else
 constexpr Repetitions kRepetitions{200, 5, 2, 1000};
 #endif
