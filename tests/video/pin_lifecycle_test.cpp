@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -237,6 +238,42 @@ std::string ReadNewPicturesTogether(std::initializer_list<PinReader*> readers, i
     if (!failure.empty()) return failure;
   }
   return "";
+}
+
+// Waits until the channel's held frames stop growing for four of its input's frame periods: the slot of its one pin
+// is full, and the capture side drops frames until a read gives a buffer back.
+bool AwaitFullSlot(const CaptureRig& rig) {
+  unsigned held = 0;
+  return test_support::WaitUntil(
+      [&] {
+        const unsigned now = rig.HeldFrames(0, 0);
+        const bool settled = now > 0 && now == held;
+        held = now;
+        return settled;
+      },
+      std::chrono::seconds(60), std::chrono::milliseconds(4000 / test_rig::kDefaultInputRate));
+}
+
+// Paused from RUN and acquired, a pin keeps its slot, and frames go on landing in it; run again, it reads them in the
+// order the board sent them. Each round pauses after another count of reads, so that the slot's write position stands
+// at another buffer when the pin runs again.
+TEST_P(PinLifecycle, APinRunAgainAfterAcquireReadsTheFramesItsSlotHeldInOrder) {
+  CaptureRig rig({RigBoard{GetParam().id, 0, {RigInput{true, 640, 480, false}}}});
+  ASSERT_TRUE(rig.WaitForStableInput(0, 0));
+  rig.SetSettings(0, test_boards::PacedByFrames(*GetParam().family));
+  HANDLE filter = OpenVideoFilter(L"hdvideo1");
+  PinReader capture{"capture", video_test::RunPin(filter, kCapturePin, Yuy2Vga(filter)), std::nullopt};
+  ASSERT_NE(capture.pin, nullptr);
+  for (int round = 1; round <= 3 && !HasFailure(); ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    EXPECT_EQ(ReadNewPicturesTogether({&capture}, round), "");
+    ASSERT_TRUE(SetStates(capture.pin, {KSSTATE_PAUSE, KSSTATE_ACQUIRE, KSSTATE_PAUSE}));
+    ASSERT_TRUE(AwaitFullSlot(rig));
+    ASSERT_TRUE(SetStates(capture.pin, {KSSTATE_RUN}));
+    EXPECT_EQ(ReadNewPicturesTogether({&capture}, 4), "") << "after the pin ran again";
+  }
+  video_test::StopPin(capture.pin);
+  CloseHandle(filter);
 }
 
 // Both pins of one filter (on family 2, the steps its filter's drain event orders).

@@ -47,6 +47,30 @@ LONG ChooseCaptureBuffer(const CVideoCapturePin<Family>* pin, ULONG channel, ULO
   return pin->m_pFilterContext->m_bTimerMode ? pin->m_nLastBuffer : -1;
 }
 
+// Where the reads of a pin that runs again go on in its slot `slot`: at the oldest frame the slot holds, the first
+// full buffer from the slot's write position on (the capture side fills the buffers in turn from there), else at that
+// position, where the next frame lands. A pin paused from RUN and acquired keeps its slot, and frames go on landing in
+// it: reads that went on from any other buffer would take those frames out of their order.
+template <class Family>
+ULONG ResumeReadIndex(const CVideoCapturePin<Family>* pin, ULONG channel, ULONG slot) {
+  constexpr ULONG kBuffers = Family::kCaptureBuffersPerSlot;
+  auto* device = pin->m_pDevice;
+  auto& slots = Family::VideoSlotsOf(device, channel);
+  KLOCK_QUEUE_HANDLE lock;
+  KeAcquireInStackQueuedSpinLock(&device->m_VideoSlotLock[channel][slot], &lock);
+  const ULONG write = static_cast<ULONG>(slots.WriteIndex[slot]);
+  ULONG index = write;
+  for (ULONG k = 0; k < kBuffers; ++k) {
+    const ULONG i = (write + k) % kBuffers;
+    if (slots.States[slot][i].Full) {
+      index = i;
+      break;
+    }
+  }
+  KeReleaseInStackQueuedSpinLock(&lock);
+  return index;
+}
+
 // Capture buffer `buffer` of the pin's slot `slot` back to the capture side; the pin reads the one after it next.
 template <class Family>
 void GiveBackCaptureBuffer(CVideoCapturePin<Family>* pin, ULONG channel, ULONG slot, ULONG buffer) {

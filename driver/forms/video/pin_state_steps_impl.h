@@ -5,6 +5,7 @@
 
 #include "driver/common/shared_word.h"
 #include "driver/forms/video/capture_pin_base_impl.h"
+#include "driver/forms/video/fill_steps.h"
 #include "driver/forms/video/pin_canvas_impl.h"
 #include "driver/forms/video/video_pin.h"
 
@@ -63,10 +64,15 @@ NTSTATUS CVideoCapturePin<Family>::PauseSteps(KSSTATE from) {
 template <class Family>
 void CVideoCapturePin<Family>::PublishOutputAndStart() {
   FrameCache::ForgetLastFrame();
+  const ULONG channel = static_cast<ULONG>(m_pFilterContext->m_nChannel);
   m_nReadIndex = 0;
+  // A family without capture buffers (the forms' own test families) reads from 0.
+  if constexpr (requires { Family::kCaptureBuffersPerSlot; })
+    if (VideoInfoIndex < static_cast<LONG>(Family::kNoSlot))
+      m_nReadIndex = ResumeReadIndex(this, channel, static_cast<ULONG>(VideoInfoIndex));
   const KS_BITMAPINFOHEADER& bmi = m_pVideoInfo->bmiHeader;
   const LONGLONG interval = m_pVideoInfo->AvgTimePerFrame;
-  auto& published = Family::ChannelFormatOf(m_pDevice, static_cast<ULONG>(m_pFilterContext->m_nChannel));
+  auto& published = Family::ChannelFormatOf(m_pDevice, channel);
   StoreShared(published.OutputWidth, static_cast<ULONG>(bmi.biWidth));
   StoreShared(published.OutputHeight, static_cast<ULONG>(bmi.biHeight < 0 ? -bmi.biHeight : bmi.biHeight));
   StoreShared(published.OutputRate, static_cast<ULONG>(10000000 / interval));
