@@ -75,6 +75,6 @@ inline constinit VideoRangeTable<kVideoRangeCount> VideoDataRanges = BuildVideoR
 inline constinit VideoRangeList<kVideoRangeCount> VideoDataRangeList = PointToVideoRanges(VideoDataRanges);
 
 // {F2AA6FE9-1C50-47F9-8EF4-6B01662042ED}: Manufacturer, Product, Component and Name of every filter over these ranges.
-constexpr GUID kComponentGuid = {0xF2AA6FE9, 0x1C50, 0x47F9, {0x8E, 0xF4, 0x6B, 0x01, 0x66, 0x20, 0x42, 0xED}};
+inline constexpr GUID kComponentGuid = {0xF2AA6FE9, 0x1C50, 0x47F9, {0x8E, 0xF4, 0x6B, 0x01, 0x66, 0x20, 0x42, 0xED}};
 
 }  // namespace forms::wide
