@@ -91,18 +91,13 @@ template <class Family>
 NTSTATUS CVideoCapturePin<Family>::SetFormat(StrictFormats, PKSPIN pin, PKSDATAFORMAT oldFormat,
                                              const KSDATARANGE* dataRange) {
   using namespace strict_format;
-  PKSFILTER filter = KsPinGetParentFilter(pin);
-  PKSDEVICE device = KsPinGetDevice(pin);
-  if (filter == nullptr || device == nullptr || device->Context == nullptr || filter->Context == nullptr)
-    return STATUS_INVALID_PARAMETER;
-  const PKSDATAFORMAT format = pin->ConnectionFormat;
-  if (!IsEqualGUID(format->Specifier, ks_guids::kSpecifierVideoInfo) ||
-      format->FormatSize < sizeof(KSDATAFORMAT) + sizeof(KS_VIDEOINFOHEADER))
-    return STATUS_NO_MATCH;
-  const auto* info = reinterpret_cast<const KS_VIDEOINFOHEADER*>(format + 1);
+  const KS_VIDEOINFOHEADER* info = nullptr;
+  NTSTATUS status = pin_format::ConnectionVideoInfo(pin, &info);
+  if (!NT_SUCCESS(status)) return status;
   const KS_BITMAPINFOHEADER& bmi = info->bmiHeader;
+  const ULONG formatSize = pin->ConnectionFormat->FormatSize;
   if (bmi.biSize > kLargestHeaderSize ||
-      format->FormatSize < static_cast<ULONGLONG>(sizeof(KSDATAFORMAT)) + kVideoInfoFixedBytes + bmi.biSize)
+      formatSize < static_cast<ULONGLONG>(sizeof(KSDATAFORMAT)) + kVideoInfoFixedBytes + bmi.biSize)
     return STATUS_INVALID_PARAMETER;
 
   // Only the range's own geometry: a bottom-up range is not taken top-down.
@@ -111,20 +106,18 @@ NTSTATUS CVideoCapturePin<Family>::SetFormat(StrictFormats, PKSPIN pin, PKSDATAF
     return STATUS_NO_MATCH;
   // A whole header, a positive frame interval, an image size that holds the frame (NV12's 3/2 bytes a pixel at 12
   // bits, as the fill writes it) and no more than the widest rows a buffer is given.
-  NTSTATUS status = pin_format::ValidateVideoInfo(*info, true);
+  status = pin_format::ValidateVideoInfo(*info, true);
   if (!NT_SUCCESS(status)) return status;
   if (!Nv12DepthHolds(bmi)) return STATUS_INVALID_PARAMETER;
 
   if (oldFormat != nullptr) {
-    auto* object = static_cast<CVideoCapturePin*>(pin->Context);
-    if (object == nullptr || object->m_nState != KSSTATE_STOP) return STATUS_INVALID_DEVICE_STATE;
-    status = object->ChangeFormat(typename Family::PinStates{});
+    status = ChangeStoppedPinFormat(pin);
     if (!NT_SUCCESS(status)) return status;
   }
 
   // The board scales to the output of the channel's connected format; the input monitor keeps it in step.
-  const auto* filterContext = static_cast<const Filter*>(filter->Context);
-  auto& published = Family::ChannelFormatOf(static_cast<Device*>(device->Context),
+  const auto* filterContext = static_cast<const Filter*>(KsPinGetParentFilter(pin)->Context);
+  auto& published = Family::ChannelFormatOf(static_cast<Device*>(KsPinGetDevice(pin)->Context),
                                             static_cast<ULONG>(filterContext->m_nChannel));
   StoreShared(published.OutputWidth, static_cast<ULONG>(bmi.biWidth));
   StoreShared(published.OutputHeight, pin_format::AbsoluteHeight(bmi));

@@ -145,6 +145,8 @@ class CVideoCapturePin : public CCapturePinBase<Family>, public Family::WorkFram
   static NTSTATUS Intersect(StrictFormats, PIRP irp, PKSDATARANGE callerRange, PKSDATARANGE descriptorRange,
                             ULONG bufferSize, PVOID data, PULONG dataSize);
   static NTSTATUS SetFormat(StrictFormats, PKSPIN pin, PKSDATAFORMAT oldFormat, const KSDATARANGE* dataRange);
+  // A new format for a pin that already has one: taken only in STOP, through the family's state steps.
+  static NTSTATUS ChangeStoppedPinFormat(PKSPIN pin);
 
   // Family 1's state steps, which the standard-definition boards' kind (SdPinStates) takes with its parameters.
   NTSTATUS Run(ReferencePinStates, KSSTATE from);

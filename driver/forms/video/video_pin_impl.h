@@ -46,6 +46,22 @@ inline NTSTATUS ValidateVideoInfo(const KS_VIDEOINFOHEADER& info, bool checkImag
   return STATUS_SUCCESS;
 }
 
+// The video info of the format a pin is given, where the pin's filter and device have their contexts and the format
+// is a video-info one that holds at least the fixed header; else the status SetFormat answers with (`*info` null).
+inline NTSTATUS ConnectionVideoInfo(PKSPIN pin, const KS_VIDEOINFOHEADER** info) {
+  *info = nullptr;
+  PKSFILTER filter = KsPinGetParentFilter(pin);
+  PKSDEVICE device = KsPinGetDevice(pin);
+  if (filter == nullptr || device == nullptr || device->Context == nullptr || filter->Context == nullptr)
+    return STATUS_INVALID_PARAMETER;
+  const PKSDATAFORMAT format = pin->ConnectionFormat;
+  if (!IsEqualGUID(format->Specifier, ks_guids::kSpecifierVideoInfo) ||
+      format->FormatSize < sizeof(KSDATAFORMAT) + sizeof(KS_VIDEOINFOHEADER))
+    return STATUS_NO_MATCH;
+  *info = reinterpret_cast<const KS_VIDEOINFOHEADER*>(format + 1);
+  return STATUS_SUCCESS;
+}
+
 // The image size an intersection answers with: NV12 at 12 bits a pixel, other formats in rows rounded up to 4 bytes.
 inline ULONGLONG IntersectedImageBytes(const KS_BITMAPINFOHEADER& bmi) {
   const ULONGLONG width = static_cast<ULONG>(bmi.biWidth);
@@ -202,28 +218,25 @@ template <class Family>
 NTSTATUS CVideoCapturePin<Family>::SetFormat(TolerantFormats, PKSPIN pin, PKSDATAFORMAT oldFormat,
                                              const KSDATARANGE* dataRange) {
   using namespace pin_format;
-  PKSFILTER filter = KsPinGetParentFilter(pin);
-  PKSDEVICE device = KsPinGetDevice(pin);
-  if (filter == nullptr || device == nullptr || device->Context == nullptr || filter->Context == nullptr)
-    return STATUS_INVALID_PARAMETER;
-  const PKSDATAFORMAT format = pin->ConnectionFormat;
-  if (!IsEqualGUID(format->Specifier, ks_guids::kSpecifierVideoInfo) ||
-      format->FormatSize < sizeof(KSDATAFORMAT) + sizeof(KS_VIDEOINFOHEADER))
-    return STATUS_NO_MATCH;
-  const auto* info = reinterpret_cast<const KS_VIDEOINFOHEADER*>(format + 1);
+  const KS_VIDEOINFOHEADER* info = nullptr;
+  NTSTATUS status = ConnectionVideoInfo(pin, &info);
+  if (!NT_SUCCESS(status)) return status;
   const KS_BITMAPINFOHEADER& bmi = info->bmiHeader;
   const ULONGLONG formatEnd = static_cast<ULONGLONG>(bmi.biSize) + kVideoInfoFixedBytes + sizeof(KSDATAFORMAT);
-  if (formatEnd > format->FormatSize) return STATUS_INVALID_PARAMETER;
+  if (formatEnd > pin->ConnectionFormat->FormatSize) return STATUS_INVALID_PARAMETER;
 
   const auto* range = reinterpret_cast<const KS_DATARANGE_VIDEO*>(dataRange);
   const KS_BITMAPINFOHEADER& wanted = range->VideoInfoHeader.bmiHeader;
   if (bmi.biWidth != wanted.biWidth || AbsoluteHeight(bmi) != AbsoluteHeight(wanted) ||
       bmi.biCompression != wanted.biCompression)
     return STATUS_NO_MATCH;
-  NTSTATUS status = ValidateVideoInfo(*info, true);
+  status = ValidateVideoInfo(*info, true);
   if (!NT_SUCCESS(status)) return status;
+  return oldFormat == nullptr ? STATUS_SUCCESS : ChangeStoppedPinFormat(pin);
+}
 
-  if (oldFormat == nullptr) return STATUS_SUCCESS;
+template <class Family>
+NTSTATUS CVideoCapturePin<Family>::ChangeStoppedPinFormat(PKSPIN pin) {
   auto* object = static_cast<CVideoCapturePin*>(pin->Context);
   if (object == nullptr || object->m_nState != KSSTATE_STOP) return STATUS_INVALID_DEVICE_STATE;
   return object->ChangeFormat(typename Family::PinStates{});
