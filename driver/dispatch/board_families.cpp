@@ -4,6 +4,7 @@
 #include "driver/families/f3/device_dispatch.h"
 #include "driver/families/f4/device_dispatch.h"
 #include "driver/families/f5/device_dispatch.h"
+#include "driver/families/f6/device_dispatch.h"
 #include "driver/dispatch/board_dispatch.h"
 
 namespace dispatch {
@@ -15,7 +16,7 @@ constinit const BoardFamilyEntry kBoardFamilies[kBoardFamilyCount] = {
     {3, &family3::DeviceDispatch},
     {4, &family4::DeviceDispatch},
     {5, &family5::DeviceDispatch},
-    {6, nullptr},
+    {6, &family6::DeviceDispatch},
     {7, nullptr},
     {8, nullptr},
     {9, nullptr},

@@ -321,7 +321,7 @@ def failing_runs(folder):
     cases = [
         (["--format=yuv"], 2, "--format wants yuy2, nv12, rgb32 or rgb24"),
         (["--duration=1s", "--size=1000x1000"], 2, "--size: HDVideo1's capture pin offers no YUY2 at 1000x1000"),
-        (["--duration=1s", "--family=6"], 1, "board family 6 has no driver"),
+        (["--duration=1s", "--family=7"], 1, "board family 7 has no driver"),
         (["--output=" + os.path.join(folder, "a-file")], 2, "exists and is not a folder"),
     ]
     with open(os.path.join(folder, "a-file"), "w") as f:

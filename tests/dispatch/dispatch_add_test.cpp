@@ -12,6 +12,7 @@
 #include "driver/families/f3/device_dispatch.h"
 #include "driver/families/f4/device_dispatch.h"
 #include "driver/families/f5/device_dispatch.h"
+#include "driver/families/f6/device_dispatch.h"
 #include "platform/kernel/pnp_manager.h"
 #include "platform/kernel/pool.h"
 #include "platform/ks/ks_device.h"
@@ -78,6 +79,7 @@ TEST_F(DispatchAdd, HardwareIdListsAndTheirResults) {
   const KSDEVICE_DISPATCH* const family3 = &family3::DeviceDispatch;
   const KSDEVICE_DISPATCH* const family4 = &family4::DeviceDispatch;
   const KSDEVICE_DISPATCH* const family5 = &family5::DeviceDispatch;
+  const KSDEVICE_DISPATCH* const family6 = &family6::DeviceDispatch;
   const AddCase cases[] = {
       {"the board's own list", sim::MultiStringBytes(sim::HardwareIds(sim::PciIdentity{0x1E7B, 0x1106, 7, 1})), STATUS_SUCCESS,
        family1},
@@ -91,7 +93,7 @@ TEST_F(DispatchAdd, HardwareIdListsAndTheirResults) {
       {"empty first string ends the list", MultiSz({u"", kFamily1}), STATUS_NO_SUCH_DEVICE},
       {"22nd character not '&'", MultiSz({u"PCI\\VEN_1E7B&DEV_1106_SUBSYS"}), STATUS_NO_SUCH_DEVICE},
       {"non-hexadecimal digit", MultiSz({u"PCI\\VEN_1E7B&DEV_11O6"}), STATUS_NO_SUCH_DEVICE},
-      {"family without a driver", MultiSz({u"PCI\\VEN_1E7B&DEV_1601"}), STATUS_NO_SUCH_DEVICE},
+      {"family without a driver", MultiSz({u"PCI\\VEN_1E7A&DEV_1701"}), STATUS_NO_SUCH_DEVICE},
       {"family 2, first device ID", MultiSz({u"PCI\\VEN_1E7B&DEV_1201"}), STATUS_SUCCESS, family2},
       {"family 2, last device ID", MultiSz({u"PCI\\VEN_1E7B&DEV_1205&SUBSYS_00011E7B"}), STATUS_SUCCESS, family2},
       {"family 3, one-input model", MultiSz({u"PCI\\VEN_1E7B&DEV_1301"}), STATUS_SUCCESS, family3},
@@ -99,6 +101,7 @@ TEST_F(DispatchAdd, HardwareIdListsAndTheirResults) {
        family3},
       {"family 4", MultiSz({u"PCI\\VEN_1E7B&DEV_1401"}), STATUS_SUCCESS, family4},
       {"family 5", MultiSz({u"PCI\\VEN_1E7B&DEV_1501&SUBSYS_00011E7B"}), STATUS_SUCCESS, family5},
+      {"family 6", MultiSz({u"PCI\\VEN_1E7B&DEV_1601"}), STATUS_SUCCESS, family6},
   };
   for (const AddCase& c : cases) {
     sim::Board board(sim::PciIdentity{0x1E7B, 0x1106, 0, 1});
@@ -165,14 +168,14 @@ TEST(FindFamilyDispatch, EmptyReferenceOrMissingAddOrStartIsRefused) {
   EXPECT_EQ(dispatch::FindFamilyDispatch(4, rows, 3), nullptr);  // the count bounds the search
 }
 
-TEST(FindFamilyDispatch, TheDriverServesFamilies1To5EachWithItsOwnCallbacks) {
+TEST(FindFamilyDispatch, TheDriverServesFamilies1To6EachWithItsOwnCallbacks) {
   const KSDEVICE_DISPATCH* const expected[] = {nullptr,
                                                &family1::DeviceDispatch,
                                                &family2::DeviceDispatch,
                                                &family3::DeviceDispatch,
                                                &family4::DeviceDispatch,
                                                &family5::DeviceDispatch,
-                                               nullptr,
+                                               &family6::DeviceDispatch,
                                                nullptr,
                                                nullptr,
                                                nullptr};

@@ -249,9 +249,12 @@ TEST_P(ConcurrentRequests, RequestsFromSeveralThreadsWhilePinsRunKeepTheirStatus
         lastTime = time;
       }
       {
-        // The preview pin: one thread at a time gets it; the others are told it is busy.
+        // The preview pin: one thread at a time gets it; the others are told it is busy. Where a filter has one pin,
+        // each thread's own handle of the filter has its capture pin to run.
+        const bool ownFilter = GetParam().family->videoPins < 2;
+        const HANDLE previewFilter = ownFilter ? OpenFilterOf(rig.DevInst(board), KSCATEGORY_VIDEO, L"hdvideo1") : video;
         HANDLE preview = nullptr;
-        const DWORD error = ks_app::CreatePin(video, 1, videoHeader, &preview);
+        const DWORD error = ks_app::CreatePin(previewFilter, ownFilter ? 0 : 1, videoHeader, &preview);
         if (error == ERROR_SUCCESS) {
           for (KSSTATE state : {KSSTATE_ACQUIRE, KSSTATE_PAUSE, KSSTATE_RUN})
             if (!ks_app::SetState(preview, state))
@@ -264,9 +267,10 @@ TEST_P(ConcurrentRequests, RequestsFromSeveralThreadsWhilePinsRunKeepTheirStatus
             findings.Add(where + "a preview frame did not come back whole");
           CloseHandle(preview);
           ++previewsRun;
-        } else if (error != ERROR_BUSY) {
+        } else if (error != ERROR_BUSY || ownFilter) {
           findings.Add(where + "preview pin creation: " + std::to_string(error));
         }
+        if (ownFilter) CloseHandle(previewFilter);
       }
     }
   };

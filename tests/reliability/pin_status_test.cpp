@@ -27,6 +27,7 @@ struct CreationCase {
   void (*change)(PinRequest&, HANDLE filter);
   DWORD createError;
   DWORD acquireError;  // of the step to ACQUIRE, when the pin was created
+  bool otherGeometry = false;  // the range's geometry changed: a family with strict formats answers ERROR_NO_MATCH
 };
 
 void Intact(PinRequest&, HANDLE) {}
@@ -59,7 +60,7 @@ const CreationCase kCreationCases[] = {
     {"height of the most negative LONG", Target::kVideoFilter, [](PinRequest& r, HANDLE) { r.Bitmap().biHeight = std::numeric_limits<LONG>::min(); },
      ERROR_NO_MATCH, 0},
     {"top-down YUY2", Target::kVideoFilter, [](PinRequest& r, HANDLE) { r.Bitmap().biHeight = -kHeight; },
-     ERROR_INVALID_PARAMETER, 0},
+     ERROR_INVALID_PARAMETER, 0, true},
     {"frame interval 0", Target::kVideoFilter, [](PinRequest& r, HANDLE) { r.Video().AvgTimePerFrame = 0; },
      ERROR_INVALID_PARAMETER, 0},
     {"frame interval -1", Target::kVideoFilter, [](PinRequest& r, HANDLE) { r.Video().AvgTimePerFrame = -1; },
@@ -112,7 +113,7 @@ TEST_P(RequestStatus, PinCreationsWithFormatsWhoseFieldsDisagree) {
     c.change(request, filter);
     HANDLE pin = nullptr;
     const DWORD created = CreateFrom(filter, request, &pin);
-    EXPECT_EQ(created, c.createError);
+    EXPECT_EQ(created, c.otherGeometry && GetParam().family->strictFormats ? DWORD{ERROR_NO_MATCH} : c.createError);
     if (created == ERROR_SUCCESS) {
       SetLastError(ERROR_SUCCESS);
       const DWORD acquired = ks_app::SetState(pin, KSSTATE_ACQUIRE) ? DWORD{ERROR_SUCCESS} : GetLastError();
@@ -210,7 +211,9 @@ TEST_P(RequestStatus, OneClientMoreThanAChannelHasSlotsIsRefusedUntilOneCloses) 
     Target target;
     std::vector<ULONG> pinIds;  // pins per filter handle
   };
-  for (const Channel& channel : {Channel{"video", &KSCATEGORY_VIDEO, L"hdvideo1", Target::kVideoFilter, {0, 1}},
+  const std::vector<ULONG> videoPinIds =
+      GetParam().family->videoPins < 2 ? std::vector<ULONG>{0} : std::vector<ULONG>{0, 1};
+  for (const Channel& channel : {Channel{"video", &KSCATEGORY_VIDEO, L"hdvideo1", Target::kVideoFilter, videoPinIds},
                                  Channel{"audio", &KSCATEGORY_AUDIO, L"hdaudio1", Target::kAudioFilter, {0}}}) {
     SCOPED_TRACE(channel.name);
     {

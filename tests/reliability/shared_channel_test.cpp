@@ -1,5 +1,6 @@
-// Clients sharing one input: pins of one filter and of several applications read, pause, stop and start in turn,
-// under a load on every core and with fixed-rate pacing, and every stream that still runs keeps getting new pictures.
+// Clients sharing one input: pins of one filter (or of two handles of it, where a filter has one pin) and of several
+// applications read, pause, stop and start in turn, under a load on every core and with fixed-rate pacing, and every
+// stream that still runs keeps getting new pictures.
 // A client whose buffers stay full holds the channel up only while it stays full: once it reads again or closes,
 // the others go on.
 #include <gtest/gtest.h>
@@ -181,9 +182,10 @@ TEST_P(PausedReader, BothPinsOfAFilterGoOnAfterOneReaderPausesAndResumes) {
   StepWatchdog watchdog("a paused reader of one filter", fixedRate ? "fixed rate" : "paced by frames");
   Filter filter(L"hdvideo1");
   ASSERT_NE(filter.handle, INVALID_HANDLE_VALUE);
+  const video_test::SecondPin second(filter.handle, L"hdvideo1", std::get<0>(GetParam()).family->videoPins);
   watchdog.Step("run both pins");
   PictureReader capture("capture", filter.handle, kCapturePin, Yuy2Range(filter.handle, kWidth, kHeight, 30));
-  PictureReader preview("preview", filter.handle, kPreviewPin, Yuy2Range(filter.handle, kWidth, kHeight, 60));
+  PictureReader preview("preview", second.Filter(), second.PinId(), Yuy2Range(filter.handle, kWidth, kHeight, 60));
   ASSERT_TRUE(capture.Running() && preview.Running());
   ASSERT_EQ(AwaitNewPictures({&capture, &preview}, kProgress), "") << watchdog.Where();
 
@@ -239,6 +241,7 @@ TEST_P(SharedChannel, TwoApplicationsStopAndStartPinsInTurn) {
   ASSERT_NE(a.handle, INVALID_HANDLE_VALUE);
   ASSERT_NE(b.handle, INVALID_HANDLE_VALUE);
   const KS_DATARANGE_VIDEO range = Yuy2Range(a.handle, kWidth, kHeight, 60);
+  const video_test::SecondPin aSecond(a.handle, L"hdvideo1", GetParam().family->videoPins);
   struct Client {
     const char* name;
     HANDLE filter;
@@ -247,7 +250,7 @@ TEST_P(SharedChannel, TwoApplicationsStopAndStartPinsInTurn) {
   };
   Client clients[] = {{"A capture", a.handle, kCapturePin, nullptr},
                       {"B capture", b.handle, kCapturePin, nullptr},
-                      {"A preview", a.handle, kPreviewPin, nullptr}};
+                      {"A preview", aSecond.Filter(), aSecond.PinId(), nullptr}};
   auto start = [&](Client& client) {
     client.reader = std::make_unique<PictureReader>(client.name, client.filter, client.pinId, range);
     return client.reader->Running();
@@ -291,17 +294,21 @@ TEST_P(StalledReader, TheOtherStreamsOfTheChannelGoOnOnceItCloses) {
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   StepWatchdog watchdog("a reader that stops for good", stalledPin == kCapturePin ? "capture" : "preview");
   std::vector<std::unique_ptr<Filter>> filters;
+  std::vector<std::unique_ptr<video_test::SecondPin>> seconds;
   std::vector<std::unique_ptr<PictureReader>> readers;
   watchdog.Step("four applications run both pins");
   for (int app = 0; app < 4; ++app) {
     filters.push_back(std::make_unique<Filter>(L"hdvideo1"));
     const HANDLE filter = filters.back()->handle;
     ASSERT_NE(filter, INVALID_HANDLE_VALUE);
+    seconds.push_back(
+        std::make_unique<video_test::SecondPin>(filter, L"hdvideo1", std::get<0>(GetParam()).family->videoPins));
     const KS_DATARANGE_VIDEO range = Yuy2Range(filter, kWidth, kHeight, 60);
     for (ULONG pinId : {kCapturePin, kPreviewPin}) {
+      const bool capture = pinId == kCapturePin;
       readers.push_back(std::make_unique<PictureReader>(
-          "application " + std::to_string(app) + (pinId == kCapturePin ? " capture" : " preview"), filter, pinId,
-          range));
+          "application " + std::to_string(app) + (capture ? " capture" : " preview"),
+          capture ? filter : seconds.back()->Filter(), capture ? kCapturePin : seconds.back()->PinId(), range));
       ASSERT_TRUE(readers.back()->Running()) << readers.back()->Name();
     }
   }
@@ -335,15 +342,18 @@ TEST_P(SharedChannel, EveryStreamGoesOnAfterALoadOnEveryCore) {
   StepWatchdog watchdog("a load on every core");
   Filter a(L"hdvideo1");
   Filter b(L"hdvideo1");
+  std::vector<std::unique_ptr<video_test::SecondPin>> seconds;
   std::vector<std::unique_ptr<PictureReader>> readers;
   watchdog.Step("run both pins of two applications");
   for (HANDLE filter : {a.handle, b.handle}) {
     ASSERT_NE(filter, INVALID_HANDLE_VALUE);
+    seconds.push_back(std::make_unique<video_test::SecondPin>(filter, L"hdvideo1", GetParam().family->videoPins));
     const KS_DATARANGE_VIDEO range = Yuy2Range(filter, width, height, 60);
     for (ULONG pinId : {kCapturePin, kPreviewPin}) {
+      const bool capture = pinId == kCapturePin;
       readers.push_back(std::make_unique<PictureReader>(
-          std::string(filter == a.handle ? "A" : "B") + (pinId == kCapturePin ? " capture" : " preview"), filter,
-          pinId, range));
+          std::string(filter == a.handle ? "A" : "B") + (capture ? " capture" : " preview"),
+          capture ? filter : seconds.back()->Filter(), capture ? kCapturePin : seconds.back()->PinId(), range));
       ASSERT_TRUE(readers.back()->Running());
     }
   }

@@ -45,6 +45,10 @@ struct FamilyFacts {
   InputPicture defaultInput;  // what a board's input shows where a test sets none
   uint32_t defaultSettings;   // the capture settings value the driver uses while none is saved
   bool defaultsItem;          // the video filter answers that value as item 2 of the private property set
+  unsigned videoPins = 2;     // pins of a video filter: capture, then preview where there are two
+  // A pin takes only a format whose geometry is its range's own: another is refused with STATUS_NO_MATCH.
+  bool strictFormats = false;
+  bool messageOverColourBars = false;  // message frames show their text over colour bars, not over black
 };
 struct BoardRow {
   const char* name;  // for test names: letters and digits only
@@ -98,15 +102,20 @@ inline constexpr FamilyFacts kFamily5{138, 16, 0, "Zqvh", LifeCycle::kSecondGene
 inline constexpr BoardRow kF4{"F4", {kVendorCurrent, 0x1401}, 2, 0, &kFamily4};
 inline constexpr BoardRow kF5{"F5", {kVendorCurrent, 0x1501}, 4, 0, &kFamily5};
 
+// Family 6: eight inputs with their embedded audio, each filter with a single capture pin.
+inline constexpr FamilyFacts kFamily6{132, 16, 0, "Zqvh", LifeCycle::kSecondGeneration, "[ZR]::Stop Card Exit[0] ",
+                                      {1920, 1080, false, 60}, 2, false, 1, true, true};
+inline constexpr BoardRow kF6{"F6", {kVendorCurrent, 0x1601}, 8, 0, &kFamily6};
+
 // Every row, for suites about what each board offers and quick tests.
 inline constexpr BoardRow kEveryBoard[] = {kSingle, kDual,     kSingleLineIn, kDualLineIn, kQuadLineIn, kF2A, kF2B,
-                                           kF2C,    kF2D,      kF2LineIn,     kF3Single,   kF3Quad,     kF4,  kF5};
+                                           kF2C,    kF2D,      kF2LineIn,     kF3Single,   kF3Quad,     kF4,  kF5, kF6};
 
 // One row per family, for scenarios that take seconds: a board with as many of the family's kinds of input as one
 // board has (two inputs and a line-in where the family has them), so that tests needing them still find it here.
-inline constexpr BoardRow kRepresentativeBoards[] = {kDualLineIn, kF2LineIn, kF3Quad, kF4, kF5};
+inline constexpr BoardRow kRepresentativeBoards[] = {kDualLineIn, kF2LineIn, kF3Quad, kF4, kF5, kF6};
 // The same with an input's audio filter, for scenarios that open one: family 3's one-input model.
-inline constexpr BoardRow kRepresentativeAudioBoards[] = {kDualLineIn, kF2LineIn, kF3Single, kF4, kF5};
+inline constexpr BoardRow kRepresentativeAudioBoards[] = {kDualLineIn, kF2LineIn, kF3Single, kF4, kF5, kF6};
 
 // The family's default settings value without its fixed frame rate: each frame read is a new one the board sent.
 inline uint32_t PacedByFrames(const FamilyFacts& family) { return family.defaultSettings & ~1u; }

@@ -12,11 +12,12 @@ extern const DeviceProbe kFamily2Probe;
 extern const DeviceProbe kFamily3Probe;
 extern const DeviceProbe kFamily4Probe;
 extern const DeviceProbe kFamily5Probe;
+extern const DeviceProbe kFamily6Probe;
 
 namespace {
 
-const DeviceProbe* const kProbes[] = {&kFamily1Probe, &kFamily2Probe, &kFamily3Probe, &kFamily4Probe,
-                                          &kFamily5Probe};
+const DeviceProbe* const kProbes[] = {&kFamily1Probe, &kFamily2Probe, &kFamily3Probe,
+                                      &kFamily4Probe, &kFamily5Probe, &kFamily6Probe};
 
 }  // namespace
 

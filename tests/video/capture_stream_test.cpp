@@ -93,6 +93,12 @@ const FamilyStreams kFamilyStreams[] = {
       {"RGB32 640x480", kRgb, 32, 640, 480, 640 * 480 * 4},
       {"RGB24 1920x1080", kRgb, 24, 1920, 1080, 1920 * 1080 * 3}},
      RigInput{true, 1920, 540, true}, 1920, 1080},
+    // Family 6's pipeline passes a progressive YUY2 frame at its own size through unchanged.
+    {&test_boards::kFamily6, RigInput{true, 1920, 1080, false}, AsSent,
+     {{"NV12 1280x720", kNv12, 12, 1280, 720, 1280 * 720 * 3 / 2},
+      {"RGB32 640x480", kRgb, 32, 640, 480, 640 * 480 * 4},
+      {"RGB24 1920x1080", kRgb, 24, 1920, 1080, 1920 * 1080 * 3}},
+     RigInput{true, 1920, 540, true}, 1920, 1080},
     // A progressive frame's last row is black.
     {&test_boards::kFamily3, RigInput{true, 720, 480, false}, video_test::ExpectedFamily3Picture,
      {{"NV12 640x480", kNv12, 12, 640, 480, 640 * 480 * 3 / 2},
@@ -193,10 +199,14 @@ TEST_P(CaptureStream, PicturesEqualTheFramesTheBoardSentAndMessageFramesReplaceA
     ASSERT_TRUE(ReadUntilMessageFrame(picture, frame, renderer, streams));
   }
   ASSERT_EQ(frame.Header().DataUsed, bytes);
-  size_t bright = 0;
-  for (size_t i = 0; i < bytes; i += 2) bright += frame.Data()[i] > 128 ? 1 : 0;
-  EXPECT_GT(bright, 100u) << "the message text";
-  EXPECT_LT(bright, bytes / 2 / 10) << "a black frame behind the text";
+  if (GetParam().family->messageOverColourBars) {
+    EXPECT_TRUE(video_test::TopRowShowsColourBars(frame.Data(), width)) << "colour bars behind the text";
+  } else {
+    size_t bright = 0;
+    for (size_t i = 0; i < bytes; i += 2) bright += frame.Data()[i] > 128 ? 1 : 0;
+    EXPECT_GT(bright, 100u) << "the message text";
+    EXPECT_LT(bright, bytes / 2 / 10) << "a black frame behind the text";
+  }
   StopPin(picture);
   CloseHandle(filter1);
   if (secondInput) {
@@ -230,6 +240,7 @@ TEST_P(CaptureStream, ScaledAndConvertedFormatsDeliverWholeFrames) {
 }
 
 TEST_P(CaptureStream, ThePreviewPinCarriesNoTime) {
+  if (GetParam().family->videoPins < 2) GTEST_SKIP() << "the family's video filters have no preview pin";
   CaptureRig rig({RigBoard{GetParam().id, 0, {}}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   HANDLE filter = OpenVideoFilter(L"hdvideo1");

@@ -351,4 +351,10 @@ std::optional<sim::pattern::Stamp> ReadFamily3OutputStamp(const FramePipeline& p
   return ReadOutputStamp(picture, output + kBarRows * RowBytes(p));
 }
 
+std::vector<uint8_t> ExpectedFamily6Output(const FramePipeline& p, unsigned channel, uint32_t frame) {
+  const bool sameSize = p.inputWidth == static_cast<uint32_t>(p.width) && p.InputFrameHeight() == p.OutputHeight();
+  return ExpectedFamily6Output(p, 0, sameSize ? Family6Scaling::kNone : Family6Scaling::kArea,
+                               RenderedInput(p, channel, frame).data(), 0);
+}
+
 }  // namespace video_test

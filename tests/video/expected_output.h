@@ -72,6 +72,10 @@ enum class Family6Scaling { kNone, kFixed, kDoubling, kNearest, kArea };
 std::vector<uint8_t> ExpectedFamily6Output(const FramePipeline& pipeline, uint32_t transport, Family6Scaling scaling,
                                            const uint8_t* captured, int32_t pitch);
 
+// The same for picture `frame` of `channel` in the YUY2 transport (0), at the output's size unchanged and at any
+// other size reduced by the area average; empty for a size the area average does not serve.
+std::vector<uint8_t> ExpectedFamily6Output(const FramePipeline& pipeline, unsigned channel, uint32_t frame);
+
 // The stamp of an output frame: each stamp cell's centre looked up where the scaling put it, read as luma (the
 // green of RGB). Meaningful while the output keeps the 8-pixel cells at least about 2 pixels wide; empty when the
 // output carries no readable stamp.

@@ -55,6 +55,7 @@ const FamilySizes kFamilySizes[] = {
     {&test_boards::kFamily3, 720, 576, video_test::ExpectedFamily3Output},
     {&test_boards::kFamily4, 800, 600, video_test::ExpectedFamily2Output},
     {&test_boards::kFamily5, 800, 600, video_test::ExpectedOutput},
+    {&test_boards::kFamily6, 800, 600, video_test::ExpectedFamily6Output},
 };
 
 const FamilySizes& SizesOf(const test_boards::FamilyFacts* family) {
@@ -276,15 +277,17 @@ TEST_P(PinLifecycle, APinRunAgainAfterAcquireReadsTheFramesItsSlotHeldInOrder) {
   CloseHandle(filter);
 }
 
-// Both pins of one filter (on family 2, the steps its filter's drain event orders).
+// Both pins of one filter (on family 2, the steps its filter's drain event orders), or where a filter has one pin,
+// the pins of two handles of it.
 TEST_P(PinLifecycle, ARefusedFormatChangeOrAStopOfOnePinLeavesTheOtherPinStreaming) {
   CaptureRig rig({RigBoard{GetParam().id, 0, {RigInput{true, 640, 480, false}}}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   rig.SetSettings(0, test_boards::PacedByFrames(*GetParam().family));
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
   const size_t vga = Yuy2Vga(filter);
+  const video_test::SecondPin second(filter, L"hdvideo1", GetParam().family->videoPins);
   PinReader capture{"capture", video_test::RunPin(filter, kCapturePin, vga), std::nullopt};
-  PinReader preview{"preview", video_test::RunPin(filter, video_test::kPreviewPin, vga), std::nullopt};
+  PinReader preview{"preview", video_test::RunPin(second.Filter(), second.PinId(), vga), std::nullopt};
   ASSERT_NE(capture.pin, nullptr);
   ASSERT_NE(preview.pin, nullptr);
   EXPECT_EQ(ReadNewPicturesTogether({&capture, &preview}, 2), "");
@@ -344,8 +347,10 @@ TEST_P(PinLifecycle, RepeatedFormatChangesKeepOneFormatCopyAndTheLastOneStreams)
   CloseHandle(filter);
 }
 
-// A message frame: grey text on black, so mostly black luma and no colour anywhere.
-bool IsMessageFrame(const uint8_t* yuy2, size_t bytes) {
+// A message frame of a 640-pixel-wide YUY2 output: grey text on black, so mostly black luma and no colour anywhere,
+// or where the family draws them, text over colour bars.
+bool IsMessageFrame(const test_boards::FamilyFacts& family, const uint8_t* yuy2, size_t bytes) {
+  if (family.messageOverColourBars) return video_test::TopRowShowsColourBars(yuy2, 640);
   size_t black = 0;
   for (size_t i = 0; i < bytes; i += 2) {
     if (yuy2[i + 1] != 128) return false;
@@ -403,7 +408,8 @@ TEST_P(PinLifecycle, FramesAcrossAnInputSizeChangeArePicturesOfOneInputOrMessage
       } else if (IsPictureOf(sizes, pipeline(c.to), frame.Data())) {
         ++after;
       } else {
-        ASSERT_TRUE(IsMessageFrame(frame.Data(), kYuy2VgaBytes)) << "frame " << i << " shows neither input";
+        ASSERT_TRUE(IsMessageFrame(*GetParam().family, frame.Data(), kYuy2VgaBytes))
+            << "frame " << i << " shows neither input";
       }
     }
     EXPECT_GT(before, 0);

@@ -12,6 +12,28 @@ HANDLE OpenVideoFilter(const std::wstring& reference) {
   return INVALID_HANDLE_VALUE;
 }
 
+SecondPin::SecondPin(HANDLE filter, const std::wstring& reference, unsigned videoPins)
+    : filter_(filter), pinId_(kPreviewPin) {
+  if (videoPins >= 2) return;
+  ownFilter_ = OpenVideoFilter(reference);
+  filter_ = ownFilter_;
+  pinId_ = kCapturePin;
+}
+
+SecondPin::~SecondPin() {
+  if (ownFilter_ != INVALID_HANDLE_VALUE) CloseHandle(ownFilter_);
+}
+
+bool TopRowShowsColourBars(const uint8_t* yuy2, uint32_t width) {
+  uint8_t previous = 255;
+  for (uint32_t bar = 0; bar < 8; ++bar) {
+    const uint8_t luma = yuy2[2 * ((2 * bar + 1) * width / 16)];  // the middle of the bar
+    if (luma >= previous && bar > 0) return false;
+    previous = luma;
+  }
+  return yuy2[0] > 200 && previous < 32;
+}
+
 namespace {
 
 // How long a read may wait for its frame: generous, for sanitizer builds on a busy machine.

@@ -16,6 +16,24 @@ constexpr ULONG kPreviewPin = 1;
 // The capture filter whose interface reference string is `reference` ("hdvideo1"), or INVALID_HANDLE_VALUE.
 HANDLE OpenVideoFilter(const std::wstring& reference);
 
+// Where one application runs a second stream of a channel: its filter's preview pin, or where the family's filters
+// have one pin only, the capture pin of a second handle of the same filter, which this object opens and closes.
+class SecondPin {
+ public:
+  SecondPin(HANDLE filter, const std::wstring& reference, unsigned videoPins);
+  ~SecondPin();
+  SecondPin(const SecondPin&) = delete;
+  SecondPin& operator=(const SecondPin&) = delete;
+
+  HANDLE Filter() const { return filter_; }
+  ULONG PinId() const { return pinId_; }
+
+ private:
+  HANDLE ownFilter_ = INVALID_HANDLE_VALUE;
+  HANDLE filter_;
+  ULONG pinId_;
+};
+
 // The pin's ranges as the filter lists them (KSPROPERTY_PIN_DATARANGES); empty when the request fails.
 std::vector<KS_DATARANGE_VIDEO> Ranges(HANDLE filter, ULONG pinId);
 // Range `index` of the capture pin's list.
@@ -33,6 +51,10 @@ void StopPin(HANDLE pin);
 
 // A request of PROPSETID_VIDCAP_VIDEOPROCAMP item `id` with `flags` (GET or SET) on the filter, `value` both ways.
 BOOL ProcAmp(HANDLE filter, ULONG id, ULONG flags, KSPROPERTY_VIDEOPROCAMP_S* value);
+
+// Whether the top row of a YUY2 frame `width` pixels wide shows the eight colour bars behind a message, from white to
+// black, each darker than the one before.
+bool TopRowShowsColourBars(const uint8_t* yuy2, uint32_t width);
 
 // Reads one frame into `frame`; false when none completed within a generous deadline.
 bool ReadFrame(HANDLE pin, ks_app::Frame& frame, DWORD* used);

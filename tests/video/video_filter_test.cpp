@@ -66,6 +66,12 @@ std::vector<std::wstring> Joined(std::initializer_list<std::vector<std::wstring>
   return joined;
 }
 
+// In the order of std::sort, as the names found are compared: "hdvideo10" before "hdvideo2".
+std::vector<std::wstring> Sorted(std::vector<std::wstring> names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST_P(VideoFilter, EachInputIsAFilterNumberedAcrossBoards) {
   const BoardRow& row = GetParam();
   CaptureRig rig({RigBoard{row.id, 0, {}}, RigBoard{row.id, 1, {}}});
@@ -74,11 +80,11 @@ TEST_P(VideoFilter, EachInputIsAFilterNumberedAcrossBoards) {
   std::vector<std::wstring> capture = ReferenceStrings(KSCATEGORY_CAPTURE);
   std::sort(capture.begin(), capture.end());
   // The capture category also holds each input's audio filter where the board has them, and each line-in's.
-  EXPECT_EQ(capture, Joined({Numbered(L"hdaudio", 1, row.inputAudio ? inputs : 0), Numbered(L"hdvideo", 1, inputs),
-                             Numbered(L"linein", 1, 2 * row.lineIns)}));
+  EXPECT_EQ(capture, Sorted(Joined({Numbered(L"hdaudio", 1, row.inputAudio ? inputs : 0),
+                                    Numbered(L"hdvideo", 1, inputs), Numbered(L"linein", 1, 2 * row.lineIns)})));
   std::vector<std::wstring> video = ReferenceStrings(KSCATEGORY_VIDEO);
   std::sort(video.begin(), video.end());
-  EXPECT_EQ(video, Numbered(L"hdvideo", 1, inputs));
+  EXPECT_EQ(video, Sorted(Numbered(L"hdvideo", 1, inputs)));
 }
 
 // One range of a family's list as both pins offer it.
@@ -157,6 +163,19 @@ const FamilyRanges kFamilyRanges[] = {
       {"1920x1080 is first already", RigInput{true, 1920, 1080, false}, 1920, 1080, 166666, 0},
       {"interlaced 1920x540 fields are a 1080-line frame", RigInput{true, 1920, 540, true}, 1920, 1080, 166666, 0}},
      {"1280x720", RigInput{true, 1280, 720, false}, 1280, 720, 166666, 21}},
+    // Family 6: its 33 modes in YUY2, then each mode in RGB24, RGB32 and NV12 side by side; portrait modes last.
+    {&test_boards::kFamily6,
+     {{0, kYuy2, 16, 1920, 1080, 166666, 4147200, 1990656000},
+      {3, kYuy2, 16, 1920, 1080, 166833, 4147200, 1988665344},
+      {28, kYuy2, 16, 1080, 1920, 166666, 4147200, 1990656000},
+      {33, kRgb, 24, 1920, 1080, 166666, 6220800, 2985984000},
+      {34, kRgb, 32, 1920, 1080, 166666, 8294400, 3981312000},
+      {35, kNv12, 12, 1920, 1080, 166666, 3110400, 1492992000},
+      {131, kNv12, 12, 1080, 1920, 400000, 3110400, 622080000}},
+     {{"1280x720", RigInput{true, 1280, 720, false}, 1280, 720, 166666, 5},
+      {"1920x1080 is first already", RigInput{true, 1920, 1080, false}, 1920, 1080, 166666, 0},
+      {"interlaced 1920x540 fields are a 1080-line frame", RigInput{true, 1920, 540, true}, 1920, 1080, 166666, 0}},
+     {"1280x720", RigInput{true, 1280, 720, false}, 1280, 720, 166666, 5}},
     {&test_boards::kFamily3,
      {{0, kYuy2, 16, 720, 480, 166666, 691200, 331776000},
       {5, kNv12, 12, 640, 480, 166666, 460800, 221184000},
@@ -177,7 +196,7 @@ const FamilyRanges& RangesOf(const test_boards::FamilyFacts* family) {
   return kFamilyRanges[0];
 }
 
-TEST_P(VideoFilter, BothPinsOfferTheFamilysRangesInTheFixedOrder) {
+TEST_P(VideoFilter, EveryPinOffersTheFamilysRangesInTheFixedOrder) {
   CaptureRig rig({RigBoard{GetParam().id, 0, {}}});
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
   ASSERT_NE(filter, INVALID_HANDLE_VALUE);
@@ -185,8 +204,12 @@ TEST_P(VideoFilter, BothPinsOfferTheFamilysRangesInTheFixedOrder) {
   std::vector<KS_DATARANGE_VIDEO> preview = Ranges(filter, kPreviewPin);
   CloseHandle(filter);
   ASSERT_EQ(capture.size(), GetParam().family->videoRanges);
-  ASSERT_EQ(preview.size(), GetParam().family->videoRanges);
-  for (size_t i = 0; i < capture.size(); ++i) EXPECT_TRUE(SameRow(capture[i], preview[i])) << i;
+  if (GetParam().family->videoPins < 2) {
+    EXPECT_TRUE(preview.empty()) << "a filter with one pin lists no second";
+  } else {
+    ASSERT_EQ(preview.size(), GetParam().family->videoRanges);
+    for (size_t i = 0; i < capture.size(); ++i) EXPECT_TRUE(SameRow(capture[i], preview[i])) << i;
+  }
 
   const KS_DATARANGE_VIDEO& row0 = capture[0];
   const RangeSpot& first = RangesOf(GetParam().family).spots.front();
@@ -349,10 +372,13 @@ TEST_P(VideoPinClients, OnePinSteppingDownLeavesTheOtherPinsPacingRunning) {
   CaptureRig rig({RigBoard{GetParam().id, 0, {}}});
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
   std::vector<uint64_t> format = FormatFor(filter, Ranges(filter, kCapturePin)[0]);
+  const video_test::SecondPin second(filter, L"hdvideo1", GetParam().family->videoPins);
   HANDLE capture = nullptr;
   HANDLE preview = nullptr;
   ASSERT_EQ(ks_app::CreatePin(filter, kCapturePin, reinterpret_cast<KSDATAFORMAT*>(format.data()), &capture), 0u);
-  ASSERT_EQ(ks_app::CreatePin(filter, kPreviewPin, reinterpret_cast<KSDATAFORMAT*>(format.data()), &preview), 0u);
+  ASSERT_EQ(ks_app::CreatePin(second.Filter(), second.PinId(), reinterpret_cast<KSDATAFORMAT*>(format.data()),
+                              &preview),
+            0u);
   for (HANDLE pin : {capture, preview}) {
     ASSERT_TRUE(ks_app::SetState(pin, KSSTATE_ACQUIRE));
     ASSERT_TRUE(ks_app::SetState(pin, KSSTATE_PAUSE));
@@ -418,6 +444,7 @@ TEST_P(VideoPin, AFailedAcquireGivesBackTheSlotAndItsReference) {
 struct MalformedCase {
   const char* name;
   void (*spoil)(KS_VIDEOINFOHEADER&);
+  bool otherGeometry = false;  // the range's geometry changed: a family with strict formats answers STATUS_NO_MATCH
 };
 
 TEST_P(VideoPin, MalformedFormatsAreRefusedBeforeAnythingIsAllocated) {
@@ -426,7 +453,8 @@ TEST_P(VideoPin, MalformedFormatsAreRefusedBeforeAnythingIsAllocated) {
       {"image one byte short of the frame", [](KS_VIDEOINFOHEADER& v) { v.bmiHeader.biSizeImage -= 1; }},
       {"frame interval 0", [](KS_VIDEOINFOHEADER& v) { v.AvgTimePerFrame = 0; }},
       {"negative frame interval", [](KS_VIDEOINFOHEADER& v) { v.AvgTimePerFrame = -166666; }},
-      {"YUY2 with a negative height", [](KS_VIDEOINFOHEADER& v) { v.bmiHeader.biHeight = -v.bmiHeader.biHeight; }},
+      {"YUY2 with a negative height", [](KS_VIDEOINFOHEADER& v) { v.bmiHeader.biHeight = -v.bmiHeader.biHeight; },
+       true},
       // The work buffer is biSizeImage bytes: an application must not size a kernel allocation. 640 x 480 YUY2 rows
       // are at most 2048 bytes at the widest pitch a buffer can be given.
       {"image of 2 GiB", [](KS_VIDEOINFOHEADER& v) { v.bmiHeader.biSizeImage = 0x7FFFFFFF; }},
@@ -441,8 +469,9 @@ TEST_P(VideoPin, MalformedFormatsAreRefusedBeforeAnythingIsAllocated) {
     std::vector<uint64_t> format = good;
     c.spoil(VideoInfo(format));
     HANDLE pin = nullptr;
+    const bool noMatch = c.otherGeometry && GetParam().family->strictFormats;
     EXPECT_EQ(ks_app::CreatePin(filter, kCapturePin, reinterpret_cast<KSDATAFORMAT*>(format.data()), &pin),
-              static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+              static_cast<DWORD>(noMatch ? ERROR_NO_MATCH : ERROR_INVALID_PARAMETER));
     EXPECT_EQ(rig.AllocatedSlots(0, 0), 0u);
     EXPECT_EQ(rig.PoolBlocks(), poolBefore) << "nothing stays allocated for a refused pin";
   }
