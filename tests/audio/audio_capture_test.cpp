@@ -273,4 +273,28 @@ TEST_P(AudioCapture, StopsWhileTheTimerTicksAlwaysEnd) {
 
 INSTANTIATE_TEST_SUITE_P(Boards, AudioCapture, ::testing::ValuesIn(Boards()), test_boards::RowName{});
 
+// Family 6's pins hand out whole blocks of their format and nothing else: each buffer comes back with the blocks the
+// ring held, none empty and no silence after them, and together they are the input's tone sample for sample.
+TEST(Family6Audio, BuffersCarryWholeBlocksOfTheInputsToneWithoutSilence) {
+  CaptureRig rig({RigBoard{test_boards::kF6.id, 0, {}}});
+  HANDLE filter = OpenAudioFilter(L"hdaudio8");
+  ASSERT_NE(filter, INVALID_HANDLE_VALUE);
+  HANDLE pin = AudioPin(filter, KSSTATE_RUN);
+  ASSERT_NE(pin, nullptr);
+  std::vector<KSSTREAM_HEADER> headers;
+  std::vector<uint8_t> stream = ReadBuffers(pin, 8192, 40, 4, &headers);
+  ASSERT_EQ(headers.size(), 40u);
+  for (size_t b = 0; b < headers.size(); ++b) {
+    EXPECT_GT(headers[b].DataUsed, 0u) << "buffer " << b;
+    EXPECT_EQ(headers[b].DataUsed % 4, 0u) << "buffer " << b << ": whole stereo 16-bit blocks";
+  }
+  stream.resize(stream.size() / audio_test::kUnitBytes * audio_test::kUnitBytes);
+  ToneFollower follower(7);
+  follower.Take(stream.data(), stream.size());
+  EXPECT_EQ(follower.SilentUnits(), 0u);
+  ExpectTone(stream, 7, stream.size() / audio_test::kUnitBytes - kUnitsSpoiltByScheduling, "the input's tone");
+  ClosePin(pin);
+  CloseHandle(filter);
+}
+
 }  // namespace

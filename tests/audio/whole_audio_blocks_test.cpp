@@ -41,6 +41,7 @@ class WholeBlockReads : public ::testing::Test {
     ASSERT_EQ(forms::AllocAudioRing(&filter_), STATUS_SUCCESS);
     for (ULONG i = 0; i < forms::kAudioRingSize; ++i) filter_.m_pRing[i] = RingByte(i);
     pin_.m_pFilterContext = &filter_;
+    pin_.m_pDevice = &board_;
     pin_.m_WaveFormat.nBlockAlign = 4;
   }
   void TearDown() override { forms::FreeAudioRing(&filter_); }
@@ -61,6 +62,7 @@ class WholeBlockReads : public ::testing::Test {
     return processPin;
   }
 
+  family1::Device board_{};
   BlockFilter filter_{};
   BlockPin pin_{};
 };
@@ -117,6 +119,23 @@ TEST_F(WholeBlockReads, WithoutARingOrABlockSizeNothingIsWrittenAndTheBufferStay
   EXPECT_EQ(processPin.BytesUsed, 0u);
   EXPECT_FALSE(processPin.Terminate);
   for (UCHAR b : buffer) ASSERT_EQ(b, 0xEE);
+}
+
+// A stopped or lost board sends no more audio: a buffer that got nothing comes back empty rather than wait for ever,
+// and one that got blocks comes back with them alone.
+TEST_F(WholeBlockReads, OnceTheBoardIsGoneABufferComesBackWithWhatItGotEvenNothing) {
+  board_.MarkDeviceLost();
+  Hold(3, 0);
+  std::vector<UCHAR> buffer;
+  KSPROCESSPIN processPin = Process(&buffer, 960);
+  EXPECT_EQ(processPin.BytesUsed, 0u);
+  EXPECT_TRUE(processPin.Terminate);
+  for (UCHAR b : buffer) ASSERT_EQ(b, 0xEE) << "no silence written";
+
+  Hold(10, 0);
+  processPin = Process(&buffer, 960);
+  EXPECT_EQ(processPin.BytesUsed, 8u);
+  EXPECT_TRUE(processPin.Terminate);
 }
 
 // A capture pin being created on an audio filter of a test device, as the class driver holds it: its connection

@@ -80,7 +80,7 @@ void AudioPinProcess(AudioPinContext<Family>* context, PKSPROCESSPIN processPin)
   using Reads = typename Family::AudioReads;
   processPin->BytesUsed =
       Reads::Read(context->m_pFilterContext, *context, static_cast<PUCHAR>(processPin->Data), available);
-  processPin->Terminate = Reads::Completes(processPin->BytesUsed, available);
+  processPin->Terminate = Reads::Completes(processPin->BytesUsed, available, context->m_pDevice->IsLost());
   if (context->m_pClock == nullptr) return;
   const LONGLONG time = context->m_pClock->GetTime();
   PKSSTREAM_HEADER header = processPin->StreamPointer->StreamHeader;

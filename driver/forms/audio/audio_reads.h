@@ -19,11 +19,12 @@ struct PaddedAudioUnits {
   static ULONG Read(AudioCaptureContext<Family>* filter, const PinFormat& format, PUCHAR buffer, ULONG bytes) {
     return ReadAudioRing(filter, buffer, bytes);
   }
-  static bool Completes(ULONG used, ULONG requested) { return used == requested; }
+  static bool Completes(ULONG used, ULONG requested, bool boardGone) { return used == requested; }
 };
 
 // Whole blocks of the pin's nBlockAlign and nothing else: a buffer holds what the ring had, rounded down to whole
-// blocks, and one that received nothing stays with the pin for the next pass.
+// blocks, and one that received nothing stays with the pin for the next pass, unless the board is gone or stopped:
+// no more audio comes, and the application's read comes back with what it got, even nothing.
 struct WholeAudioBlocks {
   struct PinFormat {
     WAVEFORMATEX m_WaveFormat;  // the connection format as checked at creation; fixed for the pin's life
@@ -36,7 +37,7 @@ struct WholeAudioBlocks {
   static ULONG Read(AudioCaptureContext<Family>* filter, const PinFormat& format, PUCHAR buffer, ULONG bytes) {
     return ReadAudioRing(filter, buffer, bytes, format.m_WaveFormat.nBlockAlign);
   }
-  static bool Completes(ULONG used, ULONG requested) { return used != 0; }
+  static bool Completes(ULONG used, ULONG requested, bool boardGone) { return used != 0 || boardGone; }
 };
 
 }  // namespace forms

@@ -7,7 +7,10 @@
 
 namespace family6 {
 
-// Audio channels: the embedded audio of video channel a at index a, 0 to 7; no line-in.
-using AudioFamily = forms::DeviceAudioFamily<Description, Device>;
+// Audio channels: the embedded audio of video channel a at index a, 0 to 7; no line-in. Its pins hand out whole
+// blocks of their format, without silence after them.
+struct AudioFamily : forms::DeviceAudioFamily<Description, Device> {
+  using AudioReads = forms::WholeAudioBlocks;
+};
 
 }  // namespace family6
