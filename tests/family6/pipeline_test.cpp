@@ -230,7 +230,7 @@ TEST_F(Pipeline, APortraitOutputShowsInputColumnRAsRowR) {
 }
 
 // Buffer b holds a 64 x 16 frame of the byte 0x10 + b, so that an output shows the buffer it came from.
-TEST_F(Pipeline, TakesTheNextFullBufferAndAtAFixedRateRepeatsOnlyTheLastFrameItProduced) {
+TEST_F(Pipeline, TakesTheNextFullBufferAndAtAFixedRateSendsNothingBeforeItsFirstFrame) {
   constexpr ULONG kWidth = 64, kHeight = 16;
   constexpr size_t kBytes = 2 * kWidth * kHeight;
   const struct {
@@ -249,8 +249,6 @@ TEST_F(Pipeline, TakesTheNextFullBufferAndAtAFixedRateRepeatsOnlyTheLastFrameItP
        {true, false, false}},
       {"no wrap to a full buffer before the read index", false, 1, 0, {true, false, false}, false, kFillNothingNew, -1,
        1, {true, false, false}},
-      {"fixed rate, nothing new: the last frame again", true, 2, 1, {false, false, false}, false, kFillWritten, 1, 2,
-       {false, false, false}},
       {"fixed rate right after a start: buffer 2 is never sent", true, 0, -1, {false, false, false}, false,
        kFillNothingNew, -1, 0, {false, false, false}},
       {"no signal: the buffer found goes back, a message", false, 0, -1, {true, true, false}, true, kFillMessage, -1,
@@ -277,6 +275,34 @@ TEST_F(Pipeline, TakesTheNextFullBufferAndAtAFixedRateRepeatsOnlyTheLastFrameItP
       EXPECT_EQ(pin_->m_nLastBuffer, c.shown);
     }
   }
+}
+
+// At a fixed rate with nothing new, the last frame goes out again as the pin produced it, though its capture buffer went
+// back and the capture side is writing another input's frame into it; a new frame then goes out in its turn.
+TEST_F(Pipeline, AtAFixedRateTheLastFrameGoesOutAgainWhileItsBufferIsRewritten) {
+  constexpr ULONG kWidth = 64, kHeight = 16;
+  constexpr size_t kBytes = 2 * kWidth * kHeight;
+  filter_.m_bTimerMode = 1;
+  pin_->m_nReadIndex = 0;
+  const std::vector<UCHAR> first = Scrambled(kBytes, 1);
+  Record(0, first, kWidth, kHeight, false, true);
+  std::vector<UCHAR> out;
+  ASSERT_EQ(Fill(out, kBytes, kWidth, kHeight, 2 * kWidth), kFillWritten);
+  const std::vector<UCHAR> produced(out.begin(), out.end() - kGuardBytes);
+  EXPECT_EQ(produced, first);
+  ASSERT_FALSE(Full(0));
+
+  // Half of another input's frame, at another size, landing in the buffer given back: not full yet.
+  Record(0, Scrambled(kBytes / 2, 2), kWidth / 2, kHeight, true, false);
+  for (int again = 0; again < 2; ++again) {
+    ASSERT_EQ(Fill(out, kBytes, kWidth, kHeight, 2 * kWidth), kFillWritten) << again;
+    EXPECT_EQ(FirstDifference(std::vector<UCHAR>(out.begin(), out.end() - kGuardBytes), produced), -1) << again;
+  }
+
+  const std::vector<UCHAR> next = Scrambled(kBytes, 3);
+  Record(1, next, kWidth, kHeight, false, true);
+  ASSERT_EQ(Fill(out, kBytes, kWidth, kHeight, 2 * kWidth), kFillWritten);
+  EXPECT_EQ(FirstDifference(std::vector<UCHAR>(out.begin(), out.end() - kGuardBytes), next), -1);
 }
 
 // A refusal that would come again on every pass gives its buffer back, so that the channel's delivery keeps writing

@@ -36,14 +36,22 @@ void ConvertToOutputFormat(const CVideoCapturePin<Family>* pin, const UCHAR* sou
                                    destination, width, height, pitch);
 }
 
+// The first full capture buffer of the pin's slot `slot` from the pin's read index on; -1 when there is none.
+template <class Family>
+LONG FirstFullCaptureBuffer(const CVideoCapturePin<Family>* pin, ULONG channel, ULONG slot) {
+  auto& slots = Family::VideoSlotsOf(pin->m_pDevice, channel);
+  for (ULONG i = pin->m_nReadIndex; i < Family::kCaptureBuffersPerSlot; ++i)
+    if (LoadShared(slots.States[slot][i].Full)) return static_cast<LONG>(i);
+  return -1;
+}
+
 // The capture buffer of the pin's slot `slot` that the next frame comes from: the first full one from the pin's read
 // index on; else, at a fixed rate, the buffer of the last frame the pin produced, sent again (a buffer that never
 // received a frame of this run is never sent). -1 when there is none.
 template <class Family>
 LONG ChooseCaptureBuffer(const CVideoCapturePin<Family>* pin, ULONG channel, ULONG slot) {
-  auto& slots = Family::VideoSlotsOf(pin->m_pDevice, channel);
-  for (ULONG i = pin->m_nReadIndex; i < Family::kCaptureBuffersPerSlot; ++i)
-    if (LoadShared(slots.States[slot][i].Full)) return static_cast<LONG>(i);
+  const LONG full = FirstFullCaptureBuffer(pin, channel, slot);
+  if (full >= 0) return full;
   return pin->m_pFilterContext->m_bTimerMode ? pin->m_nLastBuffer : -1;
 }
 

@@ -125,15 +125,20 @@ void Render(Pin* pin, const CapturedFrame& in, Route route, PUCHAR destination, 
 
 }  // namespace
 
-LONG RenderFrameYUY2(Pin* pin, ULONG channel, PUCHAR destination, LONG width, LONG height) {
+LONG RenderFrameYUY2(Pin* pin, ULONG channel, LONG width, LONG height) {
   auto* device = pin->m_pDevice;
   forms::TakePictureControls(pin, channel);
   const ULONG slot = static_cast<ULONG>(pin->VideoInfoIndex);
   auto& slots = VideoFamily::VideoSlotsOf(device, channel);
   volatile LONG& noSignal = VideoFamily::NoSignal(device, channel);
-  const LONG chosen = forms::ChooseCaptureBuffer(pin, channel, slot);
+  const LONG chosen = forms::FirstFullCaptureBuffer(pin, channel, slot);
   const PUCHAR source = chosen >= 0 ? slots.Buffers[slot][chosen] : nullptr;
-  if (source == nullptr) return LoadShared(noSignal) ? kFillMessage : kFillNothingNew;
+  if (source == nullptr) {
+    if (LoadShared(noSignal)) return kFillMessage;
+    // The last frame goes out again from the work frame, not from its capture buffer: that buffer went back to the
+    // capture side, which may be writing the next frame, of another input even, into it.
+    return pin->m_pFilterContext->m_bTimerMode && pin->m_nLastBuffer >= 0 ? kFillWritten : kFillNothingNew;
+  }
   const ULONG buffer = static_cast<ULONG>(chosen);
 
   // The geometry the buffer's frame was captured at, recorded with it: the channel's may have moved on since.
@@ -144,7 +149,7 @@ LONG RenderFrameYUY2(Pin* pin, ULONG channel, PUCHAR destination, LONG width, LO
                          VideoFamily::Transport(device)};
   const Route route = RouteOf(in, width, height);
   const bool render = !LoadShared(noSignal) && Renderable(in) && HasWorkFrames(pin, in, route);
-  if (render) Render(pin, in, route, destination, width, height);
+  if (render) Render(pin, in, route, pin->m_pYuy2Frame, width, height);
   // Rendered or refused, the entry goes back, so that the channel does not stall for its other clients.
   forms::GiveBackCaptureBuffer(pin, channel, slot, buffer);
   if (!render) return kFillMessage;
@@ -157,7 +162,7 @@ LONG FillVideoFrame(Pin* pin, ULONG channel, PUCHAR destination, LONG width, LON
   if (destination == nullptr || pin->m_pYuy2Frame == nullptr || width <= 0 || height <= 0 || width % 2 != 0 ||
       static_cast<ULONGLONG>(width) * static_cast<ULONGLONG>(height) * 2 > PipelineFrames::kFrameBytes)
     return kFillNothingNew;
-  const LONG rendered = RenderFrameYUY2(pin, channel, pin->m_pYuy2Frame, width, height);
+  const LONG rendered = RenderFrameYUY2(pin, channel, width, height);
   if (rendered != kFillWritten) return rendered;
   if (pin->m_nOutputFormat == forms::kOutputRgb || pin->m_nOutputFormat == forms::kOutputNv12)
     forms::ConvertToOutputFormat(pin, pin->m_pYuy2Frame, destination, width, height, pitch);

@@ -9,13 +9,13 @@
 
 namespace family6 {
 
-// Takes the next frame of the pin's slot on `channel` (the first full capture buffer from the pin's read index, or at
-// a fixed rate the buffer of the last frame the pin produced) and renders it as a tight YUY2 frame of width x height
-// into `destination`: decoded or de-interlaced, scaled or turned to portrait, then adjusted by the channel's picture
-// controls. The frame's geometry is the one recorded with its buffer at delivery. Every buffer taken goes back to the
-// capture side, rendered or refused. Returns kFillWritten, kFillNothingNew (no frame to render) or kFillMessage (no
+// Takes the first full capture buffer of the pin's slot on `channel` from the pin's read index and renders its frame
+// as a tight YUY2 frame of width x height into the pin's work frame m_pYuy2Frame: decoded or de-interlaced, scaled or
+// turned to portrait, then adjusted by the channel's picture controls. The frame's geometry is the one recorded with
+// its buffer at delivery. Every buffer taken goes back to the capture side, rendered or refused. At a fixed rate, with
+// no new frame, the work frame still holds the last frame the pin produced, which goes out again. Returns
+// kFillWritten (the work frame holds the frame to send), kFillNothingNew (no frame to send) or kFillMessage (no
 // signal, a recorded geometry the pipeline cannot take, or a work frame the route needs is missing).
-LONG RenderFrameYUY2(forms::CVideoCapturePin<VideoFamily>* pin, ULONG channel, PUCHAR destination, LONG width,
-                     LONG height);
+LONG RenderFrameYUY2(forms::CVideoCapturePin<VideoFamily>* pin, ULONG channel, LONG width, LONG height);
 
 }  // namespace family6
