@@ -322,6 +322,7 @@ def failing_runs(folder):
         (["--format=yuv"], 2, "--format wants yuy2, nv12, rgb32 or rgb24"),
         (["--duration=1s", "--size=1000x1000"], 2, "--size: HDVideo1's capture pin offers no YUY2 at 1000x1000"),
         (["--duration=1s", "--family=7"], 1, "board family 7 has no driver"),
+        (["--duration=1s", "--family=6", "--preview=nv12:1280x720"], 2, "--preview: HDVideo1 has no preview pin"),
         (["--output=" + os.path.join(folder, "a-file")], 2, "exists and is not a folder"),
     ]
     with open(os.path.join(folder, "a-file"), "w") as f:
@@ -336,7 +337,7 @@ def failing_runs(folder):
     for device in ("1201", "1202", "1203", "1204", "1205"):
         check(re.search(rf"^PCI\\VEN_1E7B&DEV_{device}\S* +bound to board family 2, start STATUS_SUCCESS ",
                         result.stdout, re.MULTILINE) is not None, f"--list-boards: DEV_{device} bound to family 2")
-    for device, family in (("1301", 3), ("1302", 3), ("1401", 4), ("1501", 5)):
+    for device, family in (("1301", 3), ("1302", 3), ("1401", 4), ("1501", 5), ("1601", 6)):
         check(re.search(rf"^PCI\\VEN_1E7B&DEV_{device}\S* +bound to board family {family}, start STATUS_SUCCESS ",
                         result.stdout, re.MULTILINE) is not None, f"--list-boards: DEV_{device} bound to family {family}")
 
@@ -499,13 +500,25 @@ FAMILY_DEMOS = {
                    ("1920x1080i60", "1920x1080", "YUY2 1920x1080 at 60 fps", "stamped"),
                    ("no signal", "no valid input", "YUY2 1920x1080 at 60 fps", "messages")],
         "preview": ("NV12 1280x720 at 30 fps", "pictures"), "audio": {"hdaudio1", "hdaudio2", "hdaudio3", "hdaudio4"}},
+    # Family 6's eight-input board: every input into its capture pin at once (its filters have no preview pin), the
+    # input without signal as text over colour bars, and the audio of all eight inputs in whole blocks.
+    6: {"device": "1601", "transport": "yuy2", "slowed": True,
+        "inputs": [("1920x1080p60", "1920x1080", "YUY2 1920x1080 at 60 fps", "stamped"),
+                   ("1920x1080i60", "1920x1080", "YUY2 1920x1080 at 60 fps", "stamped"),
+                   ("no signal", "no valid input", "YUY2 1920x1080 at 60 fps", "messages"),
+                   ("1280x720p60", "1280x720", "YUY2 1280x720 at 60 fps", "stamped"),
+                   ("1920x1200p60", "1920x1200", "YUY2 1920x1200 at 60 fps", "stamped"),
+                   ("1024x768p60", "1024x768", "YUY2 1024x768 at 60 fps", "stamped"),
+                   ("720x576p50", "720x576", "YUY2 720x576 at 50 fps", "stamped"),
+                   ("1280x1024p60", "1280x1024", "YUY2 1280x1024 at 60 fps", "stamped")],
+        "preview": None, "audio": {f"hdaudio{n}" for n in range(1, 9)}},
 }
 SANITIZER_INPUT_RATE = 6
 
 
 def family_run(folder, family):
     """`--family=N` for one second with no other board or preview option: each input's capture pin at its input's
-    size, input 1's preview, and the audio of the family's inputs. Every stream delivers whole frames, which the files
+    size, input 1's preview where the family's filters have one, and the audio of the family's inputs. Every stream delivers whole frames, which the files
     hold; the pictures of an input with signal show that input's channel and rising frame numbers, and an input
     without signal delivers message frames only."""
     demo = FAMILY_DEMOS[family]
@@ -524,7 +537,8 @@ def family_run(folder, family):
     # Per stream: its format, what it shows, and the input whose stamps it carries.
     formats = {f"hdvideo{n}-capture": (format_text, shows, text) for n, (text, _, format_text, shows) in
                enumerate(inputs, 1)}
-    formats["hdvideo1-preview"] = demo["preview"] + (inputs[0][0],)
+    if demo["preview"] is not None:
+        formats["hdvideo1-preview"] = demo["preview"] + (inputs[0][0],)
     expected = {name + ".y4m" for name in formats} | {name + ".wav" for name in demo["audio"]}
     check(set(os.listdir(out)) == expected | {"contact-sheet.png", "summary.txt"}, f"{what}: files {sorted(os.listdir(out))}")
     top, streams, audio = read_summary(out, what)

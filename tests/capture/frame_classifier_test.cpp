@@ -140,6 +140,30 @@ TEST(FrameClassifier, NoTestPictureIsAMessageAndABlackFrameWithTextIs) {
   EXPECT_TRUE(ClassifyFrame(rgb, zeros.data(), std::nullopt).message) << "the RGB canvases' black is all zeros";
 }
 
+// Text over the eight colour bars, as family 6 draws its messages, in YUY2 and RGB; the test picture of every channel
+// (channel 0's starts with the same bars, under its stamp) is no such message, in any frame.
+TEST(FrameClassifier, TextOverColourBarsIsAMessageAndNoTestPictureIs) {
+  const FrameLayout layout{PixelFormat::kYuy2, kWidth, kHeight};
+  Bytes bars = MessageFrameYuy2();
+  for (uint32_t y = 0; y < kHeight; ++y)
+    for (uint32_t x = 0; x < kWidth; x += 2) {
+      if (y >= kHeight / 2 - 8 && y < kHeight / 2 + 8 && x >= kWidth / 4 && x < kWidth * 3 / 4) continue;  // the text
+      const sim::pattern::Yuv bar = sim::pattern::kBars[x * 8 / kWidth];
+      uint8_t* pair = &bars[(size_t{y} * kWidth + x) * 2];
+      pair[0] = pair[2] = bar.y;
+      pair[1] = bar.u;
+      pair[3] = bar.v;
+    }
+  EXPECT_TRUE(ClassifyFrame(layout, bars.data(), kChannel0).message);
+  EXPECT_TRUE(ClassifyFrame({PixelFormat::kRgb32, kWidth, kHeight, true}, ToRgb32BottomUp(bars).data(), std::nullopt)
+                  .message);
+  for (unsigned channel = 0; channel < 8; ++channel)
+    for (uint32_t frame : {0u, 7u, 0xFFFFFFFFu}) {
+      const Bytes picture = TestPictureYuy2(channel, frame);
+      EXPECT_FALSE(ClassifyFrame(layout, picture.data(), std::nullopt).message) << channel << " " << frame;
+    }
+}
+
 TEST(FrameClassifier, TheHashTellsFramesApartByAnyByte) {
   Bytes frame = TestPictureYuy2(0, 3);
   const uint64_t before = FrameHash(frame.data(), frame.size());

@@ -60,7 +60,7 @@ std::optional<BoardPlan> ResolveBoard(const Options& options, std::string& error
   plan.request.transport = options.transport.value_or(start.transport);
   for (unsigned i = 0; i < plan.videoInputs; ++i)
     plan.request.inputs.push_back(options.inputs[i].initial.value_or(start.inputs[i].value_or(chosen->defaultInput)));
-  if (!options.noPreview) plan.preview = options.preview.value_or(demo.preview);
+  if (!options.noPreview) plan.preview = options.preview ? options.preview : demo.preview;
   return plan;
 }
 

@@ -151,6 +151,20 @@ std::vector<OfferedFormat> CaptureFilter::Offered(ULONG pinId, std::string& erro
   return offered;
 }
 
+ULONG CaptureFilter::PinTypes() const {
+  KSPROPERTY property{};
+  property.Set = KSPROPSETID_Pin;
+  property.Id = KSPROPERTY_PIN_CTYPES;
+  property.Flags = KSPROPERTY_TYPE_GET;
+  ULONG count = 0;
+  DWORD returned = 0;
+  if (!DeviceIoControl(handle_, IOCTL_KS_PROPERTY, &property, sizeof property, &count, sizeof count, &returned,
+                       nullptr) ||
+      returned != sizeof count)
+    return 0;
+  return count;
+}
+
 std::optional<ReportedInput> CaptureFilter::Input() const {
   KSPROPERTY property{};
   property.Set = kCaptureSettingsSet;

@@ -61,6 +61,8 @@ class CaptureFilter {
   std::vector<OfferedFormat> Offered(ULONG pinId, std::string& error) const;
   // Empty when the driver does not answer.
   std::optional<ReportedInput> Input() const;
+  // The kinds of pin the filter has (capture, then preview where it has one); 0 when the driver does not answer.
+  ULONG PinTypes() const;
 
  private:
   CaptureFilter(HANDLE handle, std::string name) : handle_(handle), name_(std::move(name)) {}

@@ -222,8 +222,8 @@ struct StreamChoice {
   OfferedFormat format;
 };
 
-// Every stream's format, before any pin is made: each input's capture pin, and input 1's preview pin. Returns 0, or
-// 1 or 2 with `error` set.
+// Every stream's format, before any pin is made: each input's capture pin, and input 1's preview pin (an error where
+// its filter has none). Returns 0, or 1 or 2 with `error` set.
 int ChooseStreams(const Options& options, const BoardPlan& board,
                   const std::vector<std::unique_ptr<CaptureFilter>>& filters, std::vector<StreamChoice>& chosen,
                   std::string& error) {
@@ -241,6 +241,10 @@ int ChooseStreams(const Options& options, const BoardPlan& board,
     if (!format) return 2;
     chosen.push_back(StreamChoice{ch, kCapturePinId, *format});
     if (ch == 0) captureRate = FramesPerSecond(format->interval);
+  }
+  if (board.preview && !filters.empty() && filters[0]->PinTypes() < 2) {
+    error = "--preview: " + FilterTitle(0) + " has no preview pin";
+    return 2;
   }
   if (board.preview && !filters.empty()) {
     const std::vector<OfferedFormat> offered = filters[0]->Offered(kPreviewPinId, error);
@@ -438,6 +442,16 @@ int CaptureStreams(const Options& options, const BoardPlan& board, const OutputF
     audio.push_back(OpenAudioStream(*audioFilters[i], audioSources[i].title, folder, queue, error));
     if (!audio.back()) return 1;
   }
+  for (auto& stream : streams)
+    if (!stream->reader->Acquire(error)) {
+      error = stream->source + ": " + error;
+      return 1;
+    }
+  for (auto& stream : audio)
+    if (!stream->reader->Acquire(error)) {
+      error = stream->recorder->Setup().source + ": " + error;
+      return 1;
+    }
   for (auto& stream : streams)
     if (!stream->reader->Run(error)) {
       error = stream->source + ": " + error;

@@ -40,6 +40,15 @@ constexpr FamilyDemoRow kFamilyDemos[] = {
       {VideoInput{true, 3840, 2160, false, 30, false}, k1080p60, VideoInput{true, 1920, 540, true, 60, false},
        kNoSignal},
       kHdPreview}},
+    // Family 6's eight-input board, every input streaming at once into its capture pin (its filters have no preview
+    // pin): inputs of mixed sizes, an interlaced one (1920x540 fields) and one without signal.
+    {6,
+     {0x1601,
+      0,
+      {k1080p60, VideoInput{true, 1920, 540, true, 60, false}, kNoSignal, VideoInput{true, 1280, 720, false, 60, false},
+       VideoInput{true, 1920, 1200, false, 60, false}, VideoInput{true, 1024, 768, false, 60, false},
+       VideoInput{true, 720, 576, false, 50, false}, VideoInput{true, 1280, 1024, false, 60, false}},
+      std::nullopt}},
 };
 
 }  // namespace

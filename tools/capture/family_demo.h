@@ -16,7 +16,7 @@ struct FamilyDemo {
   uint8_t transport;                 // the board's transport where --transport names none (0 YUY2, 1 12-bit)
   // Each input as a run picked by --family starts it; empty: the board's default input.
   std::array<std::optional<VideoInput>, kMaxInputs> inputs;
-  FormatRequest preview;  // a format the family's preview pins offer
+  std::optional<FormatRequest> preview;  // a format the family's preview pins offer; empty: its filters have none
 };
 
 // The demo of `family`: its own where it has one, else the plain demo.

@@ -22,6 +22,20 @@ bool MostlyBlack(const FrameLayout& layout, const uint8_t* frame) {
   return samples > 0 && black * 4 >= samples * 3;
 }
 
+// Row 1 of a message frame over colour bars is the eight bars, white to black, and nothing else; luma within this
+// of the bar's (RGB frames carry it through a conversion each way).
+constexpr int kBarTolerance = 4;
+
+bool TopRowIsColourBars(const FrameLayout& layout, const uint8_t* frame) {
+  if (layout.width < 8 || layout.height < 2) return false;
+  for (uint32_t x = 0; x < layout.width; ++x) {
+    const int bar = sim::pattern::kBars[uint64_t{x} * 8 / layout.width].y;
+    const int luma = LumaAt(layout, frame, x, 1);
+    if (luma < bar - kBarTolerance || luma > bar + kBarTolerance) return false;
+  }
+  return true;
+}
+
 constexpr uint32_t kLeastCellPixels = 3;
 constexpr uint8_t kOneFrom = 128;  // a cell whose centre is this bright or brighter is a one
 
@@ -63,7 +77,7 @@ bool StampSurvives(const FrameLayout& layout, const StampSource& source) {
 
 FrameClass ClassifyFrame(const FrameLayout& layout, const uint8_t* frame, const std::optional<StampSource>& source) {
   FrameClass result;
-  result.message = MostlyBlack(layout, frame);
+  result.message = MostlyBlack(layout, frame) || TopRowIsColourBars(layout, frame);
   if (!result.message && source && StampSurvives(layout, *source)) result.stamp = ReadStamp(layout, frame, *source);
   return result;
 }

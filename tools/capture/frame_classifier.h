@@ -16,7 +16,9 @@ struct FrameClass {
 
 // A message frame is black with a line of text: a frame is one when at least three quarters of its pixels, sampled
 // every 8th column of every 8th row, have a studio-range luma below 32. The test picture is at most an eighth black
-// (one of its eight bars), so a picture never passes for a message.
+// (one of its eight bars), so a picture never passes for a message. Where the driver draws the text over colour bars
+// (family 6), a frame is one when its row 1 is the eight bars from white to black, every pixel: a picture's row 1
+// crosses the stamp's cells (its channel's cells are black on channel 0), and on channel c its bars start at bar c.
 // The picture the frame was made from, for reading its stamp: the simulated input's channel and frame size.
 struct StampSource {
   unsigned channel;

@@ -125,10 +125,16 @@ bool PinReader::SetState(KSSTATE state) {
   return true;
 }
 
+bool PinReader::Acquire(std::string& error) {
+  if (SetState(KSSTATE_ACQUIRE)) return true;
+  error = "the pin refused ACQUIRE: " + Win32ErrorText(GetLastError());
+  return false;
+}
+
 bool PinReader::Run(std::string& error) {
-  static const KSSTATE kSteps[] = {KSSTATE_ACQUIRE, KSSTATE_PAUSE, KSSTATE_RUN};
-  static const char* const kNames[] = {"ACQUIRE", "PAUSE", "RUN"};
-  for (size_t i = 0; i < 3; ++i)
+  static const KSSTATE kSteps[] = {KSSTATE_PAUSE, KSSTATE_RUN};
+  static const char* const kNames[] = {"PAUSE", "RUN"};
+  for (size_t i = 0; i < 2; ++i)
     if (!SetState(kSteps[i])) {
       error = std::string("the pin refused ") + kNames[i] + ": " + Win32ErrorText(GetLastError());
       return false;

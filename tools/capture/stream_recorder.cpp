@@ -43,10 +43,13 @@ void StreamRecorder::Take(const DeliveredFrame& frame, std::chrono::steady_clock
   previousInput_ = input;
   const uint64_t index = counter_.Delivered();  // this frame's number among the delivered ones
   const FrameClass shown = ClassifyFrame(layout, frame.data, PictureSource(setup_.channel, input));
-  const uint64_t hash = FrameHash(frame.data, layout.ImageBytes());
   seen.message = shown.message;
   seen.stamp = shown.stamp;
-  seen.sameBytesAsPrevious = previousHash_ == hash;
+  // Only a frame without a stamp is told from the one before by its bytes, and a frame with one never has the bytes
+  // of one without: stamped frames, most of them, are not hashed, which keeps up with eight full-HD streams.
+  const std::optional<uint64_t> hash =
+      shown.stamp ? std::nullopt : std::optional<uint64_t>(FrameHash(frame.data, layout.ImageBytes()));
+  seen.sameBytesAsPrevious = hash && previousHash_ == hash;
   previousHash_ = hash;
   counter_.Add(seen);
 

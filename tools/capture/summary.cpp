@@ -140,7 +140,8 @@ std::string SummaryText(const RunSummary& run) {
     notes += "note: no stream delivered a frame: the driver completed none of the reads\n";
   if (!notes.empty()) text += "\n" + notes;
   text += "\nHow frames are counted: a delivered frame is a read that completed with a whole frame. A message frame is\n"
-          "one whose pixels (every 8th of every 8th row) are at least three quarters black. A picture is repeated when\n"
+          "one whose pixels (every 8th of every 8th row) are at least three quarters black, or whose second row is the\n"
+          "eight colour bars from white to black (family 6 draws its messages over them). A picture is repeated when\n"
           "it shows the frame number of the picture before it, or where no number can be read, the same bytes.\n"
           "Lost frames are counted four ways. The driver's KS_FRAME_INFO DropCount counts buffers it found no room in.\n"
           "The frame numbers the simulated board draws into its pictures (read also from scaled pictures whose cells\n"
@@ -151,8 +152,9 @@ std::string SummaryText(const RunSummary& run) {
           "plus those missing at the end.\n";
   if (!run.audioStreams.empty())
     text += "\nHow audio is counted: each buffer is cut into 5 ms units (960 bytes); the driver pads what it has not\n"
-            "received yet with silence, so a unit is silence when all its bytes are zero. The simulated inputs count\n"
-            "samples in the right channel: a counter break is a frame whose count does not follow the one before it.\n";
+            "received yet with silence (family 6's returns only what it received), so a unit is silence when all its\n"
+            "bytes are zero. The simulated inputs count samples in the right channel: a counter break is a frame whose\n"
+            "count does not follow the one before it.\n";
   return text;
 }
 
