@@ -3,8 +3,11 @@
 #include "tools/capture/capture_session.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include "tools/capture/audio_recorder.h"
@@ -42,6 +45,7 @@ struct Stream {
   std::string source;
   std::unique_ptr<PinReader> reader;
   std::unique_ptr<StreamRecorder> recorder;
+  std::atomic<uint64_t> delivered{0};  // frames the recorder took, for the progress line
 };
 
 struct AudioStream {
@@ -53,6 +57,24 @@ struct Change {
   milliseconds at;
   unsigned channel;
   VideoInput input;
+};
+
+// The inputs as the run has set them so far: the main loop changes them while the streams' threads read them.
+class CurrentInputs {
+ public:
+  explicit CurrentInputs(std::vector<VideoInput> inputs) : inputs_(std::move(inputs)) {}
+  VideoInput Get(unsigned channel) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return inputs_[channel];
+  }
+  void Set(unsigned channel, const VideoInput& input) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    inputs_[channel] = input;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<VideoInput> inputs_;
 };
 
 milliseconds Since(Clock::time_point start) {
@@ -202,7 +224,7 @@ std::string ProgressLine(const std::vector<std::unique_ptr<Stream>>& streams,
                          milliseconds duration) {
   std::string line = "capturing " + SecondsText(std::min(elapsed, duration)) + " of " + SecondsText(duration) + ":";
   for (const auto& stream : streams)
-    line += "  " + stream->recorder->Setup().name + " " + std::to_string(stream->recorder->Delivered());
+    line += "  " + stream->recorder->Setup().name + " " + std::to_string(stream->delivered.load());
   for (const auto& stream : audio)
     line += "  " + stream->recorder->Setup().name + " " + std::to_string(stream->recorder->Tally().buffers);
   return line;
@@ -258,8 +280,23 @@ int ChooseStreams(const Options& options, const BoardPlan& board,
   return 0;
 }
 
-// Runs the pins for the capture's duration, changing the inputs as planned, and steps them down again. Ends early
-// at SIGINT or SIGTERM, or when a file cannot be written; `summary.outcome` says which.
+// A video stream's own reader thread, as an application reads each stream on a thread of its own: the driver makes
+// a frame in the thread whose read finds one waiting, and one thread for every stream would make them all. Takes each
+// read as it completes, and queues it again, until `stop`.
+void ServeStream(Stream& stream, const std::atomic<bool>& stop, const std::function<void(const DeliveredFrame&)>& take) {
+  while (!stop.load()) {
+    if (HANDLE event = stream.reader->OldestEvent(); event != nullptr)
+      WaitForSingleObject(event, static_cast<DWORD>(kWaitSlice.count()));
+    else
+      std::this_thread::sleep_for(kWaitSlice);  // its reads were refused: nothing comes any more
+    while (stream.reader->TakeCompleted(take)) {
+    }
+  }
+}
+
+// Runs the pins for the capture's duration, changing the inputs as planned, and steps them down again. Each video
+// stream is read on a thread of its own; this thread reads the audio and makes the input changes. Ends early at
+// SIGINT or SIGTERM, or when a file cannot be written; `summary.outcome` says which.
 void CaptureFor(const Options& options, const std::vector<VideoInput>& inputs, EmulatedMachine& machine,
                 std::vector<std::unique_ptr<Stream>>& streams, std::vector<std::unique_ptr<AudioStream>>& audio,
                 const WriteQueue& queue, RunSummary& summary) {
@@ -267,24 +304,29 @@ void CaptureFor(const Options& options, const std::vector<VideoInput>& inputs, E
   for (unsigned ch = 0; ch < inputs.size(); ++ch)
     for (const TimedInput& change : options.inputs[ch].changes) changes.push_back(Change{change.at, ch, change.input});
   std::stable_sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.at < b.at; });
-  std::vector<VideoInput> current = inputs;
+  CurrentInputs current(inputs);
 
   Progress progress(stdout, !options.quiet);
   const Clock::time_point start = Clock::now();
   auto take = [&start, &current](Stream& stream) {
-    return [&start, &current, recorder = stream.recorder.get()](const DeliveredFrame& frame) {
-      recorder->Take(frame, Clock::now() - start, current[recorder->Setup().channel]);
+    return [&start, &current, &stream](const DeliveredFrame& frame) {
+      StreamRecorder& recorder = *stream.recorder;
+      recorder.Take(frame, Clock::now() - start, current.Get(recorder.Setup().channel));
+      stream.delivered.fetch_add(1);
     };
   };
   auto takeAudio = [](AudioStream& stream) {
     return [recorder = stream.recorder.get()](const DeliveredFrame& buffer) { recorder->Take(buffer); };
   };
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> readers;
+  for (auto& stream : streams) readers.emplace_back(ServeStream, std::ref(*stream), std::cref(stop), take(*stream));
   size_t nextChange = 0;
   while (true) {
     const milliseconds elapsed = Since(start);
     for (; nextChange < changes.size() && changes[nextChange].at <= elapsed; ++nextChange) {
       machine.SetInput(changes[nextChange].channel, changes[nextChange].input);
-      current[changes[nextChange].channel] = changes[nextChange].input;
+      current.Set(changes[nextChange].channel, changes[nextChange].input);
     }
     if (elapsed >= options.duration) break;
     if (const int signal = StopSignal(); signal != 0) {
@@ -297,21 +339,18 @@ void CaptureFor(const Options& options, const std::vector<VideoInput>& inputs, E
       break;
     }
     std::vector<HANDLE> events;
-    for (const auto& stream : streams)
-      if (HANDLE event = stream->reader->OldestEvent(); event != nullptr) events.push_back(event);
     for (const auto& stream : audio)
       if (HANDLE event = stream->reader->OldestEvent(); event != nullptr) events.push_back(event);
     const milliseconds slice = std::min(kWaitSlice, options.duration - elapsed);
     if (events.empty()) std::this_thread::sleep_for(slice);
     else WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), FALSE, static_cast<DWORD>(slice.count()));
-    for (auto& stream : streams)
-      while (stream->reader->TakeCompleted(take(*stream))) {
-      }
     for (auto& stream : audio)
       while (stream->reader->TakeCompleted(takeAudio(*stream))) {
       }
     progress.Update(ProgressLine(streams, audio, Since(start), options.duration));
   }
+  stop = true;
+  for (std::thread& reader : readers) reader.join();
   summary.captured = Since(start);
   for (auto& stream : streams) stream->recorder->MarkEnd(Clock::now() - start);
   for (auto& stream : streams) stream->reader->Stop(take(*stream));

@@ -41,7 +41,6 @@ class StreamRecorder {
   bool Finish(std::string& error);
 
   const StreamSetup& Setup() const { return setup_; }
-  uint64_t Delivered() const { return counter_.Delivered(); }
   // The capture ended `elapsed` after it started: frames due after the last one count as missing at the end.
   void MarkEnd(std::chrono::steady_clock::duration elapsed);
   FrameTally Tally() const;
