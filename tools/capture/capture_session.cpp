@@ -359,6 +359,23 @@ void CaptureFor(const Options& options, const std::vector<VideoInput>& inputs, E
   progress.Finish();
 }
 
+// Takes every stream's pin, video then audio, one step (PinReader::Acquire or Run); false with `error` naming the
+// stream whose pin refused it.
+bool StepEveryPin(std::vector<std::unique_ptr<Stream>>& streams, std::vector<std::unique_ptr<AudioStream>>& audio,
+                  bool (PinReader::*step)(std::string&), std::string& error) {
+  for (auto& stream : streams)
+    if (!(*stream->reader.*step)(error)) {
+      error = stream->source + ": " + error;
+      return false;
+    }
+  for (auto& stream : audio)
+    if (!(*stream->reader.*step)(error)) {
+      error = stream->recorder->Setup().source + ": " + error;
+      return false;
+    }
+  return true;
+}
+
 // Closes the streams' files (the queue has written everything), fills their part of the summary and writes the
 // contact sheet; 0, or 1 with `error` set.
 int FinishStreams(const std::vector<std::unique_ptr<Stream>>& streams,
@@ -481,26 +498,9 @@ int CaptureStreams(const Options& options, const BoardPlan& board, const OutputF
     audio.push_back(OpenAudioStream(*audioFilters[i], audioSources[i].title, folder, queue, error));
     if (!audio.back()) return 1;
   }
-  for (auto& stream : streams)
-    if (!stream->reader->Acquire(error)) {
-      error = stream->source + ": " + error;
-      return 1;
-    }
-  for (auto& stream : audio)
-    if (!stream->reader->Acquire(error)) {
-      error = stream->recorder->Setup().source + ": " + error;
-      return 1;
-    }
-  for (auto& stream : streams)
-    if (!stream->reader->Run(error)) {
-      error = stream->source + ": " + error;
-      return 1;
-    }
-  for (auto& stream : audio)
-    if (!stream->reader->Run(error)) {
-      error = stream->recorder->Setup().source + ": " + error;
-      return 1;
-    }
+  // Every pin acquires before any runs: a running pin would otherwise wait for its reads while the others allocate.
+  if (!StepEveryPin(streams, audio, &PinReader::Acquire, error) || !StepEveryPin(streams, audio, &PinReader::Run, error))
+    return 1;
   CaptureFor(options, inputs, machine, streams, audio, queue, summary);
   queue.Drain();
   const int result = FinishStreams(streams, audio, folder, summary, error);

@@ -47,8 +47,7 @@ class PinReader {
   // Makes a clock of `filter` the pin's master clock, so that the driver stamps its frames with presentation times.
   // False with `error` set when the filter has no clock or the pin refuses it.
   bool UseFilterClock(HANDLE filter, std::string& error);
-  // ACQUIRE: the step in which the driver allocates what the pin streams with, much slower than the others. A run
-  // acquires every pin before it runs any, so that no running pin waits for its reads while others allocate.
+  // ACQUIRE: the step in which the driver allocates what the pin streams with, much slower than the others.
   bool Acquire(std::string& error);
   // PAUSE and RUN from ACQUIRE, then queues every read.
   bool Run(std::string& error);

@@ -77,4 +77,16 @@ struct FormProbe {
   }
 };
 
+// A family whose video filter serves the channel of its factory's descriptor entry (the filter's own descriptor is an
+// edited copy while the settings ask for Match Input): `Filter` its video filter context, `Device` its device
+// context, `Descriptors` its video filter descriptors by channel.
+template <class Filter, class Device, auto& Descriptors>
+struct FactoryEntryFamily {
+  using VideoFilter = Filter;
+  static Device* DeviceOf(PKSDEVICE device) { return static_cast<Device*>(device->Context); }
+  static bool IsVideoFilterOf(PKSFILTER filter, unsigned channel) {
+    return KsFilterGetParentFilterFactory(filter)->FilterDescriptor == &Descriptors[channel];
+  }
+};
+
 }  // namespace test_rig
