@@ -518,9 +518,9 @@ SANITIZER_INPUT_RATE = 6
 
 def family_run(folder, family):
     """`--family=N` for one second with no other board or preview option: each input's capture pin at its input's
-    size, input 1's preview where the family's filters have one, and the audio of the family's inputs. Every stream delivers whole frames, which the files
-    hold; the pictures of an input with signal show that input's channel and rising frame numbers, and an input
-    without signal delivers message frames only."""
+    size, input 1's preview where the family's filters have one, and the audio of the family's inputs. Every stream
+    delivers whole frames, which the files hold; the pictures of an input with signal show that input's channel and
+    rising frame numbers, and an input without signal delivers message frames only."""
     demo = FAMILY_DEMOS[family]
     what = f"family {family} run"
     out = os.path.join(folder, f"family{family}")

@@ -277,8 +277,8 @@ TEST_F(Pipeline, TakesTheNextFullBufferAndAtAFixedRateSendsNothingBeforeItsFirst
   }
 }
 
-// At a fixed rate with nothing new, the last frame goes out again as the pin produced it, though its capture buffer went
-// back and the capture side is writing another input's frame into it; a new frame then goes out in its turn.
+// At a fixed rate with nothing new, the last frame goes out again as the pin produced it, though its capture buffer
+// went back and the capture side is writing another input's frame into it; a new frame then goes out in its turn.
 TEST_F(Pipeline, AtAFixedRateTheLastFrameGoesOutAgainWhileItsBufferIsRewritten) {
   constexpr ULONG kWidth = 64, kHeight = 16;
   constexpr size_t kBytes = 2 * kWidth * kHeight;

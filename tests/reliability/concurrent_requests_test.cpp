@@ -252,7 +252,8 @@ TEST_P(ConcurrentRequests, RequestsFromSeveralThreadsWhilePinsRunKeepTheirStatus
         // The preview pin: one thread at a time gets it; the others are told it is busy. Where a filter has one pin,
         // each thread's own handle of the filter has its capture pin to run.
         const bool ownFilter = GetParam().family->videoPins < 2;
-        const HANDLE previewFilter = ownFilter ? OpenFilterOf(rig.DevInst(board), KSCATEGORY_VIDEO, L"hdvideo1") : video;
+        const HANDLE previewFilter =
+            ownFilter ? OpenFilterOf(rig.DevInst(board), KSCATEGORY_VIDEO, L"hdvideo1") : video;
         HANDLE preview = nullptr;
         const DWORD error = ks_app::CreatePin(previewFilter, ownFilter ? 0 : 1, videoHeader, &preview);
         if (error == ERROR_SUCCESS) {

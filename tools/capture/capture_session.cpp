@@ -283,7 +283,8 @@ int ChooseStreams(const Options& options, const BoardPlan& board,
 // A video stream's own reader thread, as an application reads each stream on a thread of its own: the driver makes
 // a frame in the thread whose read finds one waiting, and one thread for every stream would make them all. Takes each
 // read as it completes, and queues it again, until `stop`.
-void ServeStream(Stream& stream, const std::atomic<bool>& stop, const std::function<void(const DeliveredFrame&)>& take) {
+void ServeStream(Stream& stream, const std::atomic<bool>& stop,
+                 const std::function<void(const DeliveredFrame&)>& take) {
   while (!stop.load()) {
     if (HANDLE event = stream.reader->OldestEvent(); event != nullptr)
       WaitForSingleObject(event, static_cast<DWORD>(kWaitSlice.count()));
@@ -499,7 +500,8 @@ int CaptureStreams(const Options& options, const BoardPlan& board, const OutputF
     if (!audio.back()) return 1;
   }
   // Every pin acquires before any runs: a running pin would otherwise wait for its reads while the others allocate.
-  if (!StepEveryPin(streams, audio, &PinReader::Acquire, error) || !StepEveryPin(streams, audio, &PinReader::Run, error))
+  if (!StepEveryPin(streams, audio, &PinReader::Acquire, error) ||
+      !StepEveryPin(streams, audio, &PinReader::Run, error))
     return 1;
   CaptureFor(options, inputs, machine, streams, audio, queue, summary);
   queue.Drain();
