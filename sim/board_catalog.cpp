@@ -15,6 +15,8 @@
 #include "sim/family5/make_board5.h"
 #include "sim/family6/board_config.h"
 #include "sim/family6/make_board6.h"
+#include "sim/family7/board_config.h"
+#include "sim/family7/make_board7.h"
 #include "sim/product_line.h"
 
 namespace sim {
@@ -34,6 +36,7 @@ constexpr SimulatedFamily kSimulatedFamilies[] = {
     {4, family4::MakeBoard4, family4::ShapeOfBoard4, family4::BoardConfig{}.inputs[0]},
     {5, family5::MakeBoard5, family5::ShapeOfBoard5, family5::BoardConfig{}.inputs[0]},
     {6, family6::MakeBoard6, family6::ShapeOfBoard6, family6::BoardConfig{}.inputs[0]},
+    {7, family7::MakeBoard7, family7::ShapeOfBoard7, family7::BoardConfig{}.inputs[0]},
 };
 
 const ProductModel* FindModel(HardwareId id) {

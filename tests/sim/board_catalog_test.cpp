@@ -25,18 +25,23 @@ TEST(BoardCatalog, BoardsCarryTheDriversHardwareIdRows) {
 
 TEST(BoardCatalog, MakesTheBoardOfAHardwareIdWithItsInputs) {
   struct Case {
+    uint16_t vendorId;
     uint16_t deviceId;
     unsigned family;
     unsigned videoInputs;
     unsigned lineIns;
   };
-  const Case cases[] = {{0x1101, 1, 2, 0}, {0x1103, 1, 4, 1}, {0x1106, 1, 1, 0}, {0x1107, 1, 1, 1},
-                        {0x1108, 1, 2, 1}, {0x110F, 1, 4, 0}, {0x1201, 2, 1, 0}, {0x1202, 2, 1, 0},
-                        {0x1203, 2, 1, 0}, {0x1204, 2, 1, 0}, {0x1205, 2, 1, 1}, {0x1301, 3, 1, 0},
-                        {0x1302, 3, 4, 0}, {0x1401, 4, 2, 0}, {0x1501, 5, 4, 0}, {0x1601, 6, 8, 0}};
+  constexpr uint16_t kCurrent = sim::kVendorCurrent;
+  const Case cases[] = {
+      {kCurrent, 0x1101, 1, 2, 0}, {kCurrent, 0x1103, 1, 4, 1}, {kCurrent, 0x1106, 1, 1, 0},
+      {kCurrent, 0x1107, 1, 1, 1}, {kCurrent, 0x1108, 1, 2, 1}, {kCurrent, 0x110F, 1, 4, 0},
+      {kCurrent, 0x1201, 2, 1, 0}, {kCurrent, 0x1202, 2, 1, 0}, {kCurrent, 0x1203, 2, 1, 0},
+      {kCurrent, 0x1204, 2, 1, 0}, {kCurrent, 0x1205, 2, 1, 1}, {kCurrent, 0x1301, 3, 1, 0},
+      {kCurrent, 0x1302, 3, 4, 0}, {kCurrent, 0x1401, 4, 2, 0}, {kCurrent, 0x1501, 5, 4, 0},
+      {kCurrent, 0x1601, 6, 8, 0}, {sim::kVendorLegacy, 0x1701, 7, 8, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.deviceId);
-    const sim::HardwareId id{sim::kVendorCurrent, c.deviceId};
+    const sim::HardwareId id{c.vendorId, c.deviceId};
     const std::optional<sim::BoardShape> shape = sim::SimulatedShape(id);
     ASSERT_TRUE(shape);
     EXPECT_EQ(shape->family, c.family);
@@ -104,8 +109,8 @@ TEST(BoardCatalog, IdsWithoutASimulatedBoardGiveNoBoardAndSayWhy) {
   const Case cases[] = {
       {{0x0B0E, 0x1234}, "no simulated board: PCI\\VEN_0B0E&DEV_1234 is no board of the product line"},
       {{sim::kVendorLegacy, 0x1101}, "no simulated board: PCI\\VEN_1E7A&DEV_1101 is no board of the product line"},
-      {{sim::kVendorLegacy, 0x1701},
-       "no simulated board: PCI\\VEN_1E7A&DEV_1701 is of board family 7, which is not simulated"},
+      {{sim::kVendorCurrent, 0x1801},
+       "no simulated board: PCI\\VEN_1E7B&DEV_1801 is of board family 8, which is not simulated"},
   };
   for (const Case& c : cases) {
     const sim::MadeBoard made = sim::MakeBoard(c.id);
