@@ -25,6 +25,9 @@ struct FilterRecord {
   std::mutex pinsLock;                       // guards `pins`; never held across a minidriver call
   std::vector<std::vector<PinRecord*>> pins;  // the open pins of each pin id
   FilterProcessing processing;
+  // KsFilterAttemptProcessing calls the minidriver made on the filter (the class driver's own attempts not counted),
+  // so that tests can count a minidriver's attempts also where no pass can run.
+  std::atomic<int> minidriverAttempts{0};
   bool handleOpen = true;  // the application's filter handle; with no pins left, its closing closes the filter
   bool closing = false;    // the filter is being closed (set once, under pinsLock)
 };

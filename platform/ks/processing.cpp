@@ -175,7 +175,9 @@ void FilterProcessing::WorkItemLoop() {
 }  // namespace platform
 
 EXTERN_C void KsFilterAttemptProcessing(PKSFILTER filter, BOOLEAN asynchronous) {
-  platform::FilterRecordOf(filter, "KsFilterAttemptProcessing")->processing.Attempt(asynchronous != FALSE);
+  platform::FilterRecord* record = platform::FilterRecordOf(filter, "KsFilterAttemptProcessing");
+  ++record->minidriverAttempts;
+  record->processing.Attempt(asynchronous != FALSE);
 }
 
 EXTERN_C void KsFilterAcquireProcessingMutex(PKSFILTER filter) {
