@@ -1,6 +1,7 @@
-// The channel-pair DMA form over two test descriptions of two pairs each, one with audio areas at the ends of the
-// halves and one without, on the stand-in's DMA adapter: the areas and audio areas of both halves, a window per pair,
-// the registers and log lines of the programming, and a pair buffer the allocator places across a window boundary.
+// The channel-pair DMA form over test descriptions of two pairs each, with audio areas at the ends of the halves,
+// without, and as the older generation programs and places them, on the stand-in's DMA adapter: the areas and audio
+// areas of both halves, a window per pair, the registers and log lines of the programming, and pair buffers the
+// allocator places across a window boundary.
 #include <gtest/gtest.h>
 
 #include <ntddk.h>
@@ -35,10 +36,19 @@ struct PairFamily {
 
 // As the pair form's later families take it: no audio areas in the halves.
 struct SilentPairFamily {
-  static constexpr ULONG kAudioChannels = 1;
   static constexpr ULONG kDmaBlocks = 4;
   static constexpr ULONG kDmaBlockSize = kHalf;
   static constexpr ULONG kAudioAreaSize = 0;
+};
+
+// As the older generation's boards take it: pair by pair, and a pair buffer that does not end below its window's end
+// given back and taken again, up to three times here.
+struct OlderPairFamily {
+  static constexpr ULONG kDmaBlocks = 4;
+  static constexpr ULONG kDmaBlockSize = kHalf;
+  static constexpr ULONG kAudioAreaSize = 0;
+  static constexpr forms::PairProgramming kPairProgramming = forms::PairProgramming::kPairByPair;
+  static constexpr ULONG kPlacementAttempts = 3;
 };
 
 constexpr ULONG kInterruptMask = 0xFFFF;
@@ -181,7 +191,6 @@ TEST_F(PairDma, WithoutAudioAreasOnlyVideoIsProgrammedAndOnlyThePairsInUseAreAll
   auto device = NewDevice<SilentPairFamily>();
   ASSERT_EQ(device->AllocDmaBuffers(), STATUS_SUCCESS);
   EXPECT_EQ(platform::LiveCommonBuffers().size(), 2u);
-  EXPECT_EQ(device->m_pbyAudioBuffer[0], nullptr);
   device->ProgramDmaAddresses();
   for (ULONG c = 0; c < 4; ++c) EXPECT_EQ(device->registers.count(forms::reg::AudioDmaAddr(c)), 0u) << c;
   EXPECT_EQ(device->registers[forms::reg::VideoDmaAddr(3)] >> 29, 2u) << "channel 3 through window 1";
@@ -235,6 +244,58 @@ TEST_F(PairDma, APairBufferAcrossAWindowBoundaryIsReplacedAndTwoCrossingsFailWit
       EXPECT_EQ(device->m_pbyAudioBuffer[c], nullptr);
     }
   }
+}
+
+// Pair by pair: per pair its window, then both channels' addresses and lengths, each length logged as it is written,
+// and the four registers read back on one line; the allocation logs the bus addresses only. A buffer that would end
+// at or past its window's end is given back with its margin logged and another taken; when every attempt lands so,
+// the start has no buffer for the pair.
+TEST_F(PairDma, TheOlderGenerationProgramsPairByPairAndPlacesEachBufferWithinItsWindowInAFewAttempts) {
+  constexpr uint64_t kPastTheEnd = 0x1FFE0000ull;   // margin 0x20000000 - 0x40000 - 0x1FFE0000 = -0x20000
+  constexpr uint64_t kAtTheEnd = 0x3FFC0000ull;     // ends at the boundary: margin 0, given back too
+  constexpr uint64_t kInside[2] = {0x0A000000ull, 0x163400000ull};
+  platform::PlaceNextCommonBufferAt(kInside[0]);
+  platform::PlaceNextCommonBufferAt(kPastTheEnd);
+  platform::PlaceNextCommonBufferAt(kAtTheEnd);
+  platform::PlaceNextCommonBufferAt(kInside[1]);
+  auto device = NewDevice<OlderPairFamily>();
+  ASSERT_EQ(device->AllocDmaBuffers(), STATUS_SUCCESS);
+  EXPECT_EQ(platform::LiveCommonBuffers().size(), 2u);
+  EXPECT_EQ(platform::DebugLogLinesWith("GetVideoPhyContiguousMemory"),
+            (std::vector<std::string>{"Kestra:GetVideoPhyContiguousMemory  -131072 ",
+                                      "Kestra:GetVideoPhyContiguousMemory  0 "}));
+
+  std::vector<std::string> expectedLog;
+  for (ULONG c = 0; c < 4; ++c) {
+    const uint64_t bus = kInside[c / 2] + (c % 2) * kHalf;
+    expectedLog.push_back(Format("[ZR]Mem Video::m_dwVideoBuffer[%d] = %x", c, static_cast<ULONG>(bus)));
+    expectedLog.push_back(Format("[ZR]Mem Video::m_dwVideoHighBuffer[%d] = %x", c, static_cast<ULONG>(bus >> 32)));
+  }
+  device->ProgramDmaAddresses();
+  std::map<ULONG, ULONG>& reg = device->registers;
+  for (ULONG k = 0; k < 2; ++k) {
+    const ULONG c = 2 * k, window = (k + 1) << 29;
+    const ULONG offset = static_cast<ULONG>(kInside[k]) & 0x1FFFFFFF;
+    expectedLog.push_back(Format("[ZR]Video:[%d] PhyAddr_A_High=%X  PhyAddr_A_Low=0x%X", c,
+                                 static_cast<ULONG>(kInside[k] >> 32), static_cast<ULONG>(kInside[k]) & 0xE0000000));
+    expectedLog.push_back(Format("[ZR]1-halfframeLength =%X ", 0x100 * (c + 3)));
+    expectedLog.push_back(Format("[ZR]2-halfframeLength =%X ", 0x100 * (c + 4)));
+    expectedLog.push_back(Format("[ZR]1-Tarvane [X64]BUF[%d]:BUF1=%X  BUF2=%X ", c, window + offset, 0x100 * (c + 3)) +
+                          Format("BUF3=%X  BUF4=%X ", window + offset + kHalf, 0x100 * (c + 4)));
+    EXPECT_EQ(reg[forms::reg::VideoDmaAddr(c + 1)], window + offset + kHalf);
+    EXPECT_EQ(reg[forms::reg::PartLength(c + 1)], 0x100 * (c + 4));
+  }
+  EXPECT_EQ(LinesWith({"[ZR]Mem Video::", "[ZR]Video:[", "[ZR]1-", "[ZR]2-", "[Kestra]Video:["}), expectedLog);
+  device->FreeDmaBuffers();
+
+  platform::ClearDebugLog();
+  for (int attempt = 0; attempt < 3; ++attempt) platform::PlaceNextCommonBufferAt(kPastTheEnd);
+  auto unlucky = NewDevice<OlderPairFamily>();
+  EXPECT_EQ(unlucky->AllocDmaBuffers(), STATUS_UNSUCCESSFUL);
+  EXPECT_EQ(platform::DebugLogLinesWith("GetVideoPhyContiguousMemory").size(), 3u);
+  EXPECT_EQ(platform::DebugLogLinesWith("mem Allocate Fail"),
+            std::vector<std::string>{"m_pbyVideoBuffer[0] mem Allocate Fail ************"});
+  EXPECT_TRUE(platform::LiveCommonBuffers().empty());
 }
 
 }  // namespace

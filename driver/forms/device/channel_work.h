@@ -8,19 +8,14 @@
 
 namespace forms {
 
-// The family's Device derives from this form and gives it m_bHardwareInitialized, DeliverVideoFrame(ch) and
-// DeliverAudioChunk(a). A stop clears the armed flag, sets the stop acknowledgement and waits until the path
-// clears it.
-template <ClientSlotPlan Desc, class Device>
-struct ChannelWork {
+// The family's Device derives from this form and gives it m_bHardwareInitialized and DeliverVideoFrame(ch). A stop
+// clears the armed flag, sets the stop acknowledgement and waits until the path clears it.
+template <VideoSlotPlan Desc, class Device>
+struct VideoChannelWork {
   volatile LONG m_bVideoArmed[Desc::kMaxVideoChannels];
   volatile LONG m_bVideoStopAck[Desc::kMaxVideoChannels];
   volatile LONG m_bVideoRunning[Desc::kMaxVideoChannels];
   volatile LONG m_bVideoCopying[Desc::kMaxVideoChannels];  // a delivery of the channel runs now
-  volatile LONG m_bAudioArmed[Desc::kAudioChannels];
-  volatile LONG m_bAudioStopAck[Desc::kAudioChannels];
-  volatile LONG m_bAudioRunning[Desc::kAudioChannels];
-  volatile LONG m_bAudioCopying[Desc::kAudioChannels];
 
   LONG ProcessVideoInterrupt(ULONG ch) {
     Device& device = static_cast<Device&>(*this);
@@ -34,6 +29,15 @@ struct ChannelWork {
     StoreShared(m_bVideoCopying[ch], 0);
     return result;
   }
+};
+
+// A board with audio channels: the same states and path for each, and DeliverAudioChunk(a) from the Device.
+template <ClientSlotPlan Desc, class Device>
+struct ChannelWork : VideoChannelWork<Desc, Device> {
+  volatile LONG m_bAudioArmed[Desc::kAudioChannels];
+  volatile LONG m_bAudioStopAck[Desc::kAudioChannels];
+  volatile LONG m_bAudioRunning[Desc::kAudioChannels];
+  volatile LONG m_bAudioCopying[Desc::kAudioChannels];
 
   LONG ProcessAudioInterrupt(ULONG a) {
     Device& device = static_cast<Device&>(*this);

@@ -8,18 +8,23 @@
 
 namespace forms {
 
-// What a family's description gives the slots: channel counts, slots per channel, buffers per slot, the bytes of
-// a capture buffer, and whether a release of a slot's capture buffers is logged.
+// What a family's description gives the video slots: the video channel count, slots per channel, capture buffers
+// per slot, the bytes of a capture buffer, and whether a release of a slot's capture buffers is logged.
 template <class Desc>
-concept ClientSlotPlan = requires {
+concept VideoSlotPlan = requires {
   ULONG{Desc::kMaxVideoChannels};
-  ULONG{Desc::kAudioChannels};
   ULONG{Desc::kSlotsPerChannel};
   ULONG{Desc::kCaptureBuffersPerSlot};
-  ULONG{Desc::kAudioBuffersPerSlot};
   ULONG{Desc::kCaptureBufferSize};
   bool{Desc::kLogsVideoSlotRelease};
 };
+
+// A board with audio channels adds their count and the audio buffers per slot.
+template <class Desc>
+concept ClientSlotPlan = VideoSlotPlan<Desc> && requires {
+  ULONG{Desc::kAudioChannels};
+  ULONG{Desc::kAudioBuffersPerSlot};
+} && Desc::kAudioChannels > 0;
 
 // The capture buffers of one ring entry: one buffer holding the whole frame, unless the description asks for a
 // buffer per DMA part (kPartsPerEntry 2) for a board that lands a frame's two parts in separate blocks.
@@ -34,10 +39,10 @@ constexpr ULONG PartsPerEntryOf() {
 // What a slot keeps beyond Buffers when each entry has a buffer per part: the second part's buffer, and the bytes
 // each part copied into the entry (0 until that part landed), so that a frame is put together at the lengths its
 // own parts were cut at.
-template <ClientSlotPlan Desc, ULONG Parts = PartsPerEntryOf<Desc>()>
+template <VideoSlotPlan Desc, ULONG Parts = PartsPerEntryOf<Desc>()>
 struct EntryPartBuffers {};
 
-template <ClientSlotPlan Desc>
+template <VideoSlotPlan Desc>
 struct EntryPartBuffers<Desc, 2> {
   PUCHAR SecondPartBuffers[Desc::kSlotsPerChannel][Desc::kCaptureBuffersPerSlot];
   ULONG PartLengths[Desc::kSlotsPerChannel][Desc::kCaptureBuffersPerSlot][2];
@@ -45,7 +50,7 @@ struct EntryPartBuffers<Desc, 2> {
 
 // The client slots of one video channel, as parallel arrays. Buffers holds the whole frame, or with a buffer per
 // part the first part.
-template <ClientSlotPlan Desc>
+template <VideoSlotPlan Desc>
 struct VideoSlots : EntryPartBuffers<Desc> {
   PUCHAR Buffers[Desc::kSlotsPerChannel][Desc::kCaptureBuffersPerSlot];
   FrameBufferState States[Desc::kSlotsPerChannel][Desc::kCaptureBuffersPerSlot];
@@ -71,9 +76,9 @@ struct AudioSlots {
   ULONG Allocated[Desc::kSlotsPerChannel];
 };
 
-// A board's slots and format records. Lock order: a channel's format lock before any of its slot locks.
-template <ClientSlotPlan Desc>
-struct ClientSlots {
+// A board's video slots and format records. Lock order: a channel's format lock before any of its slot locks.
+template <VideoSlotPlan Desc>
+struct VideoClientSlots {
   static constexpr ULONG kPartsPerEntry = PartsPerEntryOf<Desc>();
   static_assert(kPartsPerEntry == 1 || kPartsPerEntry == 2, "an entry holds a frame in one buffer or two parts");
 
@@ -88,17 +93,12 @@ struct ClientSlots {
 
   ChannelFormat m_ChannelFormat[Desc::kMaxVideoChannels][kFormatRecordsPerChannel];
   KSPIN_LOCK m_VideoSlotLock[Desc::kMaxVideoChannels][Desc::kSlotsPerChannel];
-  KSPIN_LOCK m_AudioSlotLock[Desc::kAudioChannels][Desc::kSlotsPerChannel];
   KSPIN_LOCK m_FormatLock[Desc::kMaxVideoChannels];
   VideoSlots<Desc> m_VideoSlots[Desc::kMaxVideoChannels];
-  AudioSlots<Desc> m_AudioSlots[Desc::kAudioChannels];
-  ULONG m_nAudioChunkSize;  // bytes of one audio buffer: one half of a channel's audio area
 
   // The events start unsignalled; the rest of the slots starts zeroed with the device context.
   void InitializeSlotEvents() {
     for (VideoSlots<Desc>& slots : m_VideoSlots)
-      for (KEVENT& event : slots.Events) KeInitializeEvent(&event, SynchronizationEvent, FALSE);
-    for (AudioSlots<Desc>& slots : m_AudioSlots)
       for (KEVENT& event : slots.Events) KeInitializeEvent(&event, SynchronizationEvent, FALSE);
   }
 
@@ -216,6 +216,31 @@ struct ClientSlots {
     if constexpr (kPartsPerEntry == 2) m_VideoSlots[ch].PartLengths[s][b][firstPart ? 0 : 1] = length;
   }
 
+ private:
+  static bool AllocCaptureBuffer(PUCHAR* buffer) {
+    *buffer = static_cast<PUCHAR>(ExAllocatePool(NonPagedPoolNx, Desc::kCaptureBufferSize));
+    return *buffer != nullptr;
+  }
+
+  static void FreeCaptureBuffer(PUCHAR* buffer) {
+    if (*buffer != nullptr) ExFreePool(*buffer);
+    *buffer = nullptr;
+  }
+};
+
+// A board's video and audio slots. Lock order: a channel's format lock before any of its slot locks.
+template <ClientSlotPlan Desc>
+struct ClientSlots : VideoClientSlots<Desc> {
+  KSPIN_LOCK m_AudioSlotLock[Desc::kAudioChannels][Desc::kSlotsPerChannel];
+  AudioSlots<Desc> m_AudioSlots[Desc::kAudioChannels];
+  ULONG m_nAudioChunkSize;  // bytes of one audio buffer: one half of a channel's audio area
+
+  void InitializeSlotEvents() {
+    VideoClientSlots<Desc>::InitializeSlotEvents();
+    for (AudioSlots<Desc>& slots : m_AudioSlots)
+      for (KEVENT& event : slots.Events) KeInitializeEvent(&event, SynchronizationEvent, FALSE);
+  }
+
   // 0 with the slot's audio buffers allocated and invalid; -1, with none kept, when an allocation fails.
   LONG AllocAudioBuffer(ULONG a, ULONG slot) {
     AudioSlots<Desc>& slots = m_AudioSlots[a];
@@ -248,17 +273,6 @@ struct ClientSlots {
     }
     StoreShared(slots.Allocated[slot], 0);
     KeReleaseInStackQueuedSpinLock(&lock);
-  }
-
- private:
-  static bool AllocCaptureBuffer(PUCHAR* buffer) {
-    *buffer = static_cast<PUCHAR>(ExAllocatePool(NonPagedPoolNx, Desc::kCaptureBufferSize));
-    return *buffer != nullptr;
-  }
-
-  static void FreeCaptureBuffer(PUCHAR* buffer) {
-    if (*buffer != nullptr) ExFreePool(*buffer);
-    *buffer = nullptr;
   }
 };
 

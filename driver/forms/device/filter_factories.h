@@ -23,27 +23,43 @@ inline NTSTATUS CreateNamedFilterFactory(PKSDEVICE device, const KSFILTER_DESCRI
 
 // The family's Device derives from this form. The routine that creates the factories belongs to the family's top
 // level, which knows its filters; it is handed to the device at Add, as the device side cannot name it.
+// The audio filters' factories of a board with audio channels; a board without has none.
+template <class Desc>
+constexpr bool HasAudioChannels() {
+  if constexpr (requires { ULONG{Desc::kAudioChannels}; })
+    return Desc::kAudioChannels > 0;
+  else
+    return false;
+}
+
+template <class Desc, bool = HasAudioChannels<Desc>()>
+struct AudioFilterFactories {
+  PKSFILTERFACTORY m_pAudioFactory[Desc::kAudioChannels];
+};
+
+template <class Desc>
+struct AudioFilterFactories<Desc, false> {};
+
 template <class Desc, class Device>
-struct FilterFactories {
+struct FilterFactories : AudioFilterFactories<Desc> {
   using FilterFactoryCreator = NTSTATUS (*)(Device* device);
 
   PKSFILTERFACTORY m_pVideoFactory[Desc::kMaxVideoChannels];
-  PKSFILTERFACTORY m_pAudioFactory[Desc::kAudioChannels];
   FilterFactoryCreator m_pCreateFilterFactories;
 
   NTSTATUS CreateFilterFactories() { return m_pCreateFilterFactories(static_cast<Device*>(this)); }
 
   void FreeFilterFactories() {
-    for (PKSFILTERFACTORY& factory : m_pVideoFactory) {
-      if (factory == nullptr) continue;
-      KsDeleteFilterFactory(factory);
-      factory = nullptr;
-    }
-    for (PKSFILTERFACTORY& factory : m_pAudioFactory) {
-      if (factory == nullptr) continue;
-      KsDeleteFilterFactory(factory);
-      factory = nullptr;
-    }
+    for (PKSFILTERFACTORY& factory : m_pVideoFactory) DeleteFactory(factory);
+    if constexpr (HasAudioChannels<Desc>())
+      for (PKSFILTERFACTORY& factory : this->m_pAudioFactory) DeleteFactory(factory);
+  }
+
+ private:
+  static void DeleteFactory(PKSFILTERFACTORY& factory) {
+    if (factory == nullptr) return;
+    KsDeleteFilterFactory(factory);
+    factory = nullptr;
   }
 };
 
@@ -62,6 +78,7 @@ constexpr ULONG FilterNumberLimitOf() {
 // embedded-audio numbers stop below the description's kFilterNumbers, or 16 when it names none. `Filters` (the
 // family's) gives the descriptors:
 // - static const KSFILTER_DESCRIPTOR* Video(ULONG ch);
+// and, on a board with audio channels:
 // - static bool HasEmbeddedAudio(const Device*);
 // - static const KSFILTER_DESCRIPTOR* EmbeddedAudio(const Device*, ULONG n): null when its set has no entry n;
 // - static const KSFILTER_DESCRIPTOR* LineIn(ULONG m): null when its set has no entry m.
@@ -79,18 +96,22 @@ NTSTATUS CreateCaptureFilterFactories(Device* device) {
     }
     status = CreateNamedFilterFactory(device->m_pKsDevice, Filters::Video(ch), L"HDVideo%d", n + 1,
                                       &device->m_pVideoFactory[ch]);
-    if (!NT_SUCCESS(status) || !Filters::HasEmbeddedAudio(device)) continue;
-    const KSFILTER_DESCRIPTOR* audio = Filters::EmbeddedAudio(device, n);
-    status = audio == nullptr ? STATUS_UNSUCCESSFUL
-                              : CreateNamedFilterFactory(device->m_pKsDevice, audio, L"HDAudio%d", n + 1,
-                                                         &device->m_pAudioFactory[ch]);
+    if constexpr (HasAudioChannels<Desc>()) {
+      if (!NT_SUCCESS(status) || !Filters::HasEmbeddedAudio(device)) continue;
+      const KSFILTER_DESCRIPTOR* audio = Filters::EmbeddedAudio(device, n);
+      status = audio == nullptr ? STATUS_UNSUCCESSFUL
+                                : CreateNamedFilterFactory(device->m_pKsDevice, audio, L"HDAudio%d", n + 1,
+                                                           &device->m_pAudioFactory[ch]);
+    }
   }
-  if (NT_SUCCESS(status) && device->m_nLineIn > 0) {
-    const ULONG m = device->m_nBoardIndex * device->m_nLineIn;
-    const KSFILTER_DESCRIPTOR* lineIn = Filters::LineIn(m);
-    status = lineIn == nullptr ? STATUS_UNSUCCESSFUL
-                               : CreateNamedFilterFactory(device->m_pKsDevice, lineIn, L"LineIn%d", m + 1,
-                                                          &device->m_pAudioFactory[Desc::kLineInIndex]);
+  if constexpr (HasAudioChannels<Desc>()) {
+    if (NT_SUCCESS(status) && device->m_nLineIn > 0) {
+      const ULONG m = device->m_nBoardIndex * device->m_nLineIn;
+      const KSFILTER_DESCRIPTOR* lineIn = Filters::LineIn(m);
+      status = lineIn == nullptr ? STATUS_UNSUCCESSFUL
+                                 : CreateNamedFilterFactory(device->m_pKsDevice, lineIn, L"LineIn%d", m + 1,
+                                                            &device->m_pAudioFactory[Desc::kLineInIndex]);
+    }
   }
   KsReleaseDevice(device->m_pKsDevice);
   return status;
