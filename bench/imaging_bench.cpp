@@ -178,6 +178,7 @@ std::vector<Case> Cases() {
   fixed({2560, 1440}, {1920, 1080}, imaging::Scale1440pTo1080p);
   fixed({2560, 1440}, {1280, 720}, imaging::Scale1440pTo720p);
   fixed({1920, 1080}, {800, 600}, imaging::Scale1080pTo800x600);
+  fixed({1280, 720}, {800, 600}, imaging::Crop720pTo800x600);
   fixed({720, 480}, {720, 576}, imaging::LetterboxYUY2);
   scale("fixed", {960, 540}, {1920, 1080}, 0, [](const uint8_t* s, uint8_t* d) { imaging::Upscale2x(s, d, 960, 540); });
 
@@ -277,6 +278,12 @@ std::vector<Case> Cases() {
                      }});
     cases.push_back({"decode/transport1-repeat-tail-fields/" + hd.Name(), packed / 2, yuy2,
                      [=](const uint8_t* in, uint8_t* out) { imaging::DecodeTransportMode1RepeatTail(in, out, w, h, true); }});
+  }
+  // The older-generation boards' transport-1 decoder with its two black last rows, at the sizes they deliver.
+  for (const Size s : {Size{1920, 1080}, Size{1280, 720}}) {
+    const int w = s.width, h = s.height;
+    cases.push_back({"decode/transport1-black-tail/" + s.Name(), static_cast<size_t>(w) * h * 3 / 2, Yuy2Bytes(s),
+                     [=](const uint8_t* in, uint8_t* out) { imaging::DecodeTransportMode1BlackTail(in, out, w, h); }});
   }
   auto padded = [&](Size frame, int pitch) {
     scale("copy/yuy2-padded-" + std::to_string(pitch), frame, frame, pitch, [=](const uint8_t* s, uint8_t* d) {

@@ -90,6 +90,14 @@ TEST(FastRowsMatchReference, TransportDecoders) {
       }
     }
   }
+  // The black-tail variant: tight rows, progressive only, exactly h lines of source.
+  for (int w = 8; w <= 80; w += 8) {
+    for (int h : {1, 2, 3, 4, 5, 6, 7, 9}) {
+      ops.push_back({Name("black tail", w, h, 2 * w), static_cast<size_t>(3 * w / 2 * h),
+                     static_cast<size_t>(2 * w * h),
+                     [=](const uint8_t* s, uint8_t* d) { imaging::DecodeTransportMode1BlackTail(s, d, w, h); }});
+    }
+  }
   ExpectPathsAgree(ops);
 }
 

@@ -1,5 +1,5 @@
-// DecodeTransportMode1, its repeat-tail variant and DecodeTransportMode2: the packed 4:2:0 transports decoded line by
-// line into YUY2.
+// DecodeTransportMode1, its repeat-tail and black-tail variants and DecodeTransportMode2: the packed 4:2:0 transports
+// decoded line by line into YUY2.
 #include "driver/lib/imaging/transport_decode.h"
 
 #include <stdint.h>
@@ -60,6 +60,14 @@ bool Accept(const uint8_t* source, const uint8_t* destination, int32_t width, in
 }
 
 int32_t LineCount(int32_t height, bool interlaced) { return interlaced ? height / 2 : height; }
+
+// Black: Y 16, chroma 128, as the bytes 0x10 0x80 repeating.
+void PaintBlackRow(uint8_t* row, size_t rowBytes) {
+  for (size_t b = 0; b < rowBytes; b += 2) {
+    row[b] = 0x10;
+    row[b + 1] = 0x80;
+  }
+}
 
 void DecodeReferenceLayout(const RowFunctions& rows, const uint8_t* source, const OutputRows& out, int32_t width,
                            int32_t lines) {
@@ -126,6 +134,26 @@ void DecodeTransportMode1RepeatTail(const uint8_t* source, uint8_t* destination,
   }
   if (height >= 3) out.CopyRow(height - 1, height - 3);
   if (height >= 4) out.CopyRow(height - 2, height - 4);
+}
+
+void DecodeTransportMode1BlackTail(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height) {
+  int32_t pitch = 0;
+  if (!Accept(source, destination, width, height, 8, &pitch)) return;
+  const RowFunctions rows = PickRows();
+  const OutputRows out(destination, width, pitch, false);
+  const size_t lineBytes = 3 * static_cast<size_t>(width) / 2;
+  // Rows h-2 and h-1 end up black, so only lines 0..h-3 are decoded: the last of them pairs with line h-2, and
+  // line h, past the frame, is never needed.
+  for (int32_t j = 0; j + 2 < height; ++j) {
+    const uint8_t* own = source + j * lineBytes;
+    const uint8_t* next = own + lineBytes;
+    const bool even = (j % 2) == 0;
+    rows.packed(own, even ? own : next, even ? next : own, out.Row(j), width);
+  }
+  const size_t rowBytes = 2 * static_cast<size_t>(width);
+  const int32_t firstBlack = height >= 2 ? height - 2 : 0;
+  PaintBlackRow(out.Row(firstBlack), rowBytes);
+  if (firstBlack + 1 < height) out.CopyRow(firstBlack + 1, firstBlack);
 }
 
 void DecodeTransportMode2(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height, bool interlaced,

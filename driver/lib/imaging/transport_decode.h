@@ -37,6 +37,13 @@ void DecodeTransportMode1(bool referenceLayout, const uint8_t* source, uint8_t* 
 void DecodeTransportMode1RepeatTail(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height,
                                     bool interlaced);
 
+// Transport 1 in the 12-byte group layout (widths in multiples of 8) into tight rows, one per line, kept apart from
+// DecodeTransportMode1 on purpose: every line takes its other chroma component from the line after it (its own is U on
+// even lines, V on odd ones); then rows h-1 and h-2 are painted black (Y 16, chroma 128). Those two lines are never
+// decoded, so nothing past the frame's h lines is read; a frame of one or two lines comes out all black. Progressive
+// only: a field is never handed to it.
+void DecodeTransportMode1BlackTail(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height);
+
 // Transport 2, 10-bit packed 4:2:0 in cycles of four lines (widths in multiples of 16).
 void DecodeTransportMode2(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height, bool interlaced,
                           int32_t pitch);
