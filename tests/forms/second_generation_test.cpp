@@ -17,7 +17,7 @@
 
 #include "driver/forms/device/input_monitor.h"
 #include "driver/forms/device/second_generation.h"
-#include "driver/forms/device/second_generation_dispatch.h"
+#include "driver/forms/device/start_stop_power_dispatch.h"
 #include "platform/kernel/debug_log.h"
 #include "platform/kernel/fault_knobs.h"
 #include "platform/kernel/system_threads.h"
@@ -291,7 +291,7 @@ NTSTATUS AddNothing(PKSDEVICE) { return STATUS_SUCCESS; }
 // The table has Add, Start, Stop and SetPower only, so Remove and surprise removal pass the board by; its entries
 // reach the Device the KSDEVICE carries.
 TEST_F(SecondGeneration, TheDeviceCallbacksAreAddStartStopAndSetPowerOnly) {
-  constexpr KSDEVICE_DISPATCH dispatch = forms::SecondGenerationDispatch<LifeDevice, AddNothing>();
+  constexpr KSDEVICE_DISPATCH dispatch = forms::StartStopPowerDispatch<LifeDevice, AddNothing>();
   EXPECT_EQ(dispatch.Add, AddNothing);
   EXPECT_EQ(dispatch.QueryRemove, nullptr);
   EXPECT_EQ(dispatch.Remove, nullptr);

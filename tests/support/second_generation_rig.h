@@ -8,7 +8,7 @@
 #include "driver/common/kernel.h"
 #include "driver/common/shared_word.h"
 #include "driver/forms/device/filter_factories.h"
-#include "driver/forms/device/second_generation_dispatch.h"
+#include "driver/forms/device/start_stop_power_dispatch.h"
 #include "platform/kernel/pnp_manager.h"
 #include "sim/input_state.h"
 #include "tests/support/input_rate.h"
@@ -53,7 +53,7 @@ class TestDriver {
 
  private:
   static NTSTATUS Add(PKSDEVICE device) { return kPnpAdd(device, kCreateFactories); }
-  static constexpr KSDEVICE_DISPATCH kDispatch = forms::SecondGenerationDispatch<Device, Add>();
+  static constexpr KSDEVICE_DISPATCH kDispatch = forms::StartStopPowerDispatch<Device, Add>();
   static constexpr KSDEVICE_DESCRIPTOR kDescriptor = {
       .Dispatch = &kDispatch, .FilterDescriptorsCount = 0, .FilterDescriptors = nullptr,
       .Version = KSDEVICE_DESCRIPTOR_VERSION};

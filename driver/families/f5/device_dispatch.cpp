@@ -3,12 +3,12 @@
 
 #include "driver/families/f5/device/device.h"
 #include "driver/families/f5/filter_factories.h"
-#include "driver/forms/device/second_generation_dispatch.h"
+#include "driver/forms/device/start_stop_power_dispatch.h"
 
 namespace family5 {
 
 // The device side creates the filter factories at start through the routine Add hands it.
 constinit const KSDEVICE_DISPATCH DeviceDispatch =
-    forms::SecondGenerationDispatch<Device, forms::AddWithFilterFactories<Device, PnpAdd, CreateFilterFactories>>();
+    forms::StartStopPowerDispatch<Device, forms::AddWithFilterFactories<Device, PnpAdd, CreateFilterFactories>>();
 
 }  // namespace family5

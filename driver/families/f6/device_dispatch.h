@@ -6,7 +6,7 @@
 #include "driver/common/kernel.h"
 #include "driver/families/f6/device/device.h"
 #include "driver/families/f6/filter_factories.h"
-#include "driver/forms/device/second_generation_dispatch.h"
+#include "driver/forms/device/start_stop_power_dispatch.h"
 
 namespace family6 {
 
@@ -14,7 +14,7 @@ namespace family6 {
 // from `VideoFilterSet`.
 template <auto& VideoFilterSet>
 constexpr KSDEVICE_DISPATCH DeviceDispatchOver() {
-  return forms::SecondGenerationDispatch<
+  return forms::StartStopPowerDispatch<
       Device, forms::AddWithFilterFactories<Device, PnpAdd, CreateFilterFactories<VideoFilterSet>>>();
 }
 

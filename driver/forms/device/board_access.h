@@ -1,5 +1,5 @@
 // Guarded register access with loss detection, the enable bits' read-modify-write, busy waits on the performance
-// counter, and the read of the board's PCI identity.
+// counter, and the read of the board's PCI identity through the bus driver.
 #pragma once
 
 #include "driver/common/kernel.h"
@@ -7,6 +7,7 @@
 #include "driver/common/shared_word.h"
 #include "driver/forms/device/board_registers.h"
 #include "driver/forms/device/device_power.h"
+#include "driver/forms/device/pci_identity.h"
 
 namespace forms {
 
@@ -58,15 +59,7 @@ struct BoardAccess {
     return value;
   }
 
-  static void BusyWaitUs(ULONG microseconds) {
-    LARGE_INTEGER frequency;
-    const LONGLONG startCount = KeQueryPerformanceCounter(&frequency).QuadPart;
-    if (microseconds == 0) return;
-    const LONGLONG start = CounterTo100ns(startCount, frequency.QuadPart);
-    const LONGLONG wait = 10LL * microseconds;
-    while (CounterTo100ns(KeQueryPerformanceCounter(nullptr).QuadPart, frequency.QuadPart) - start < wait) {
-    }
-  }
+  static void BusyWaitUs(ULONG microseconds) { ::BusyWaitUs(microseconds); }
 
   // The interrupt routine's claim: false when the board did not raise the interrupt (no interrupt pending in
   // REG_CONTROL, or all ones there from a lost board); else REG_INT_STATUS in `status`, all ones (every bit set) when
@@ -82,29 +75,7 @@ struct BoardAccess {
   // and call the routine again at once, for ever. A lost board takes no writes.
   void AcknowledgeInterrupt(ULONG status) { WriteRegister(reg::kIntStatus, status & reg::kIntStatusAckMask); }
 
-  // The first dword of the board's PCI configuration space (vendor ID low, device ID high), read through the bus
-  // driver below.
-  ULONG ReadPciIdDword() {
-    ULONG dword = 0;
-    PDEVICE_OBJECT pdo = self().m_pKsDevice->PhysicalDeviceObject;
-    PIRP irp = IoAllocateIrp(pdo->StackSize, FALSE);
-    if (irp == nullptr) return 0;
-    irp->IoStatus.Status = STATUS_NOT_SUPPORTED;
-    KEVENT done;
-    KeInitializeEvent(&done, NotificationEvent, FALSE);
-    PIO_STACK_LOCATION next = IoGetNextIrpStackLocation(irp);
-    next->MajorFunction = IRP_MJ_PNP;
-    next->MinorFunction = IRP_MN_READ_CONFIG;
-    next->Parameters.ReadWriteConfig.WhichSpace = PCI_WHICHSPACE_CONFIG;
-    next->Parameters.ReadWriteConfig.Buffer = &dword;
-    next->Parameters.ReadWriteConfig.Offset = 0;
-    next->Parameters.ReadWriteConfig.Length = sizeof(dword);
-    IoSetCompletionRoutine(irp, ConfigIrpCompletion, &done, TRUE, TRUE, TRUE);
-    if (IoCallDriver(pdo, irp) == STATUS_PENDING) KeWaitForSingleObject(&done, Executive, KernelMode, FALSE, nullptr);
-    IoFreeIrp(irp);
-    return dword;  // the request's status is not looked at: a failed read leaves 0
-  }
-
+  ULONG ReadPciIdDword() { return forms::ReadPciIdDword(self().m_pKsDevice->PhysicalDeviceObject); }
   USHORT ReadPciDeviceId() { return static_cast<USHORT>(ReadPciIdDword() >> 16); }
 
  private:
@@ -112,11 +83,6 @@ struct BoardAccess {
 
   static ULONG RawRead(PUCHAR registers, ULONG offset) {
     return READ_REGISTER_ULONG(reinterpret_cast<volatile ULONG*>(registers + offset));
-  }
-
-  static NTSTATUS ConfigIrpCompletion(PDEVICE_OBJECT, PIRP, PVOID context) {
-    KeSetEvent(static_cast<PKEVENT>(context), IO_NO_INCREMENT, FALSE);
-    return STATUS_MORE_PROCESSING_REQUIRED;
   }
 };
 

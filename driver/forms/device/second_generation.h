@@ -7,6 +7,7 @@
 #include "driver/common/shared_word.h"
 #include "driver/forms/device/board_registers.h"
 #include "driver/forms/device/device_power.h"
+#include "driver/forms/device/engine_idle.h"
 #include "driver/forms/device/video_path.h"
 
 namespace forms {
@@ -99,20 +100,8 @@ struct SecondGenerationLifeCycle : VideoPathOf<Desc, Device> {
     StoreShared(device.m_bThreadStarted, 0);
   }
 
-  // The engine idle handshake. Every poll is logged; a board that stays busy costs 20000 polls, and the caller goes
-  // on either way.
-  void CheckBusy() {
-    Device& device = self();
-    DbgPrint("Check Busy in !!!\n");
-    if (!device.IsLost()) device.WriteRegister(reg::kControl, reg::kControlIdleRequest);
-    for (ULONG poll = 0; poll < kIdlePolls; ++poll) {
-      const ULONG control = device.ReadRegister(reg::kControl);
-      DbgPrint("[ZR] Busy!!! statusreg =%X\n", control);
-      if (control == reg::kAllOnes || (control & reg::kControlDmaBusy) == 0) break;
-      device.BusyWaitUs(kIdlePollUs);
-    }
-    DbgPrint("[ZR]Check Busy out !!!\n");
-  }
+  // The engine idle handshake; a board found gone is not asked.
+  void CheckBusy() { RunIdleHandshake(self(), !self().IsLost()); }
 
   // The engine idled, then every channel switched off; a video channel's delivery in progress is waited for (on the
   // work-item path; a delivery in the DPC is kept out of freed memory by ReleaseBoard's flush). PnpStop
@@ -187,8 +176,6 @@ struct SecondGenerationLifeCycle : VideoPathOf<Desc, Device> {
   }
 
  private:
-  static constexpr ULONG kIdlePolls = 20000;  // of 10 us each
-  static constexpr ULONG kIdlePollUs = 10;
   static constexpr ULONG kIdleSettleUs = 3000;
   static constexpr LONGLONG kPollInterval = -500000;  // 50 ms, relative, in 100 ns units
 
