@@ -44,4 +44,9 @@ namespace family6 {
 constexpr USHORT kOcta = 0x1601;
 }  // namespace family6
 
+// Family 7: one model of the older generation, eight video inputs and no audio.
+namespace family7 {
+constexpr USHORT kOctaLegacy = 0x1701;
+}  // namespace family7
+
 }  // namespace pci_ids

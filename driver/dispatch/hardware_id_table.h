@@ -39,7 +39,7 @@ inline constexpr HardwareIdEntry kHardwareIdTable[] = {
     {pci_ids::kVendorCurrent, 0x1401, 4},
     {pci_ids::kVendorCurrent, 0x1501, 5},
     {pci_ids::kVendorCurrent, 0x1601, 6},
-    {pci_ids::kVendorLegacy, 0x1701, 7},
+    {pci_ids::kVendorLegacy, pci_ids::family7::kOctaLegacy, 7},
     {pci_ids::kVendorCurrent, 0x1801, 8},
     {pci_ids::kVendorCurrent, 0x1901, 9},
     {pci_ids::kVendorCurrent, 0x1902, 9},

@@ -33,7 +33,9 @@ void ExpectEveryStatusBitReadIsAcknowledged(Machine& machine, const AcknowledgeC
   const platform::InterruptCounters counters = platform::InterruptCountersOf(machine.Node());
   EXPECT_LE(counters.isrCalls, 2u);
   EXPECT_EQ(counters.declinedWhileAsserted, 0u);
-  EXPECT_EQ(machine.Device()->m_bDeviceLost, 0);
+  if constexpr (requires { machine.Device()->m_bDeviceLost; }) {
+    EXPECT_EQ(machine.Device()->m_bDeviceLost, 0);  // a family without a loss state has nothing to check here
+  }
 }
 
 }  // namespace test_support

@@ -10,8 +10,6 @@
 
 namespace forms {
 
-constexpr ULONG kFormatCodeYuy2 = 2;  // ChannelFormat::FormatCode of a YUY2 frame
-
 // What the family's description gives the engine control beyond the slots: the audio channel of the line-in.
 template <class Desc>
 concept EngineControlPlan = ClientSlotPlan<Desc> && requires { ULONG{Desc::kLineInIndex}; } &&

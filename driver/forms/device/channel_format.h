@@ -24,6 +24,8 @@ struct ChannelFormat {
 static_assert(sizeof(ChannelFormat) == 13 * sizeof(ULONG), "thirteen 32-bit fields");
 using FrameBufferState = ChannelFormat;
 
+constexpr ULONG kFormatCodeYuy2 = 2;  // ChannelFormat::FormatCode of a YUY2 frame
+
 // Each video channel keeps three equal records; readers take the first.
 constexpr ULONG kFormatRecordsPerChannel = 3;
 

@@ -140,4 +140,10 @@ struct EmbeddedAudioFilters {
   static const KSFILTER_DESCRIPTOR* LineIn(ULONG) { return nullptr; }
 };
 
+// The `Filters` of a board without audio channels: video filter ch takes entry ch of `VideoSet`.
+template <auto& VideoSet>
+struct VideoOnlyFilters {
+  static const KSFILTER_DESCRIPTOR* Video(ULONG ch) { return &VideoSet[ch]; }
+};
+
 }  // namespace forms

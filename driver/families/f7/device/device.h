@@ -5,8 +5,12 @@
 #pragma once
 
 #include "driver/common/kernel.h"
+#include "driver/common/performance_counter.h"
 #include "driver/common/pool_object.h"
+#include "driver/common/pci_ids.h"
+#include "driver/common/shared_word.h"
 #include "driver/families/f7/device/description.h"
+#include "driver/families/f7/device/registers.h"
 #include "driver/forms/device/channel_pair_dma.h"
 #include "driver/forms/device/channel_work.h"
 #include "driver/forms/device/client_slots.h"
@@ -39,8 +43,8 @@ class DeviceBase : public PoolObject {
 // ones is never taken as gone.
 //
 // What the video side reads: m_VideoSlots, m_ChannelFormat (record 0 of channel ch holds the input geometry: width,
-// lines per field, interlaced; written only by SetInputFormat and read twice around a barrier), m_bNoSignal,
-// m_nTransport, the picture controls, and m_bBoardStopped (set from PnpStop to the next start: no frame will land).
+// lines per field, interlaced; written only by SetInputFormat, under the channel's format lock, and read twice around
+// a barrier), m_bNoSignal, m_nTransport and the picture controls.
 class Device final : public DeviceBase,
                      public forms::VideoClientSlots<Description>,
                      public forms::VideoChannelWork<Description, Device>,
@@ -56,12 +60,13 @@ class Device final : public DeviceBase,
   void WriteRegister(ULONG offset, ULONG value);
   // Sets or clears `bits` of an enable register; the caller holds the channel-control gate.
   void UpdateEnableBits(ULONG offset, ULONG bits, bool set);
-  static void BusyWaitUs(ULONG microseconds);
+  static void BusyWaitUs(ULONG microseconds) { ::BusyWaitUs(microseconds); }
 
-  // Start and stop (device_start.cpp, device_stop.cpp).
-  NTSTATUS StartDevice(PIRP irp);
-  void Stop();
-  void SetPower(DEVICE_POWER_STATE to, DEVICE_POWER_STATE from);
+  // The device callbacks (device_start.cpp, device_stop.cpp). A start that fails gives back everything it took: no
+  // stop follows a failed start.
+  NTSTATUS PnpStart(PIRP irp);
+  void PnpStop();
+  void PnpPowerSet(DEVICE_POWER_STATE to, DEVICE_POWER_STATE from);
   void InitHardware(bool forced);
 
   // Channel control (channel_control.cpp): a filter's stream start and stop; both take the channel-control gate.
@@ -106,7 +111,6 @@ class Device final : public DeviceBase,
   ULONG m_bFirstPartSeen[kMaxVideoChannels];  // the current frame's first part was taken (DPC only)
   volatile LONG m_nLatchedPart[kMaxVideoChannels];  // bit 0 of REG_VIDEO_PART_STATUS as the interrupt latched it
   volatile LONG m_bNoSignal[kMaxVideoChannels];
-  volatile LONG m_bBoardStopped;
 
   // The polling thread, which runs while a channel is armed.
   volatile LONG m_bThreadStarted;
@@ -122,18 +126,22 @@ class Device final : public DeviceBase,
   void Initialize(PKSDEVICE ksDevice, FilterFactoryCreator createFilterFactories);
 
  private:
-  NTSTATUS TakeStartResources(PCM_RESOURCE_LIST translated);
-  void ReleaseStartResources();
+  NTSTATUS StartDevice(PIRP irp);
+  NTSTATUS TakeStartResources(const CM_PARTIAL_RESOURCE_LIST& list);
+  NTSTATUS ConnectInterrupt(const CM_PARTIAL_RESOURCE_DESCRIPTOR& interrupt);
+  void TearDown();
   void GetHardWare();
+  void SetFrameSplit(ULONG ch, ULONG width, ULONG height);
   void RunStartSequence();
   void QuiesceHardware();
-  void CheckBusy();
   void WritePictureControls(ULONG ch);
   NTSTATUS StartKSThread();
   void StopKSThread();
   void EnterChannelControl();
   void LeaveChannelControl();
+  bool AnyChannelArmed() const;
   static void KSThread(PVOID context);
+  static void VideoDpc(PKDPC dpc, PVOID deferredContext, PVOID channel, PVOID device);
 };
 
 // The board's interrupt routine, which the start resources connect; its context is the Device.
