@@ -94,13 +94,15 @@ TEST(Lifecycle, AStopQuiescesTheEngineAndTheNextStartProgramsItsNewBuffers) {
   EXPECT_EQ(machine.Board().PeekRegister(simreg::kVideoEnable), 0u);
   EXPECT_EQ(machine.Board().PeekRegister(simreg::kAudioEnable), 0u);
   EXPECT_TRUE(platform::LiveCommonBuffers().empty());
+  family7::Device* device = machine.Device();
+  EXPECT_EQ(LoadShared(device->m_bBoardStopped), 1) << "the filters' pacing finds the board stopped";
 
   ASSERT_EQ(machine.Stop(), STATUS_SUCCESS);
   EXPECT_TRUE(machine.Board().TakeTrace().empty());
 
   platform::PlaceNextCommonBufferAt(0x0A000000ull);
   ASSERT_EQ(machine.Start(), STATUS_SUCCESS);
-  family7::Device* device = machine.Device();
+  EXPECT_EQ(LoadShared(device->m_bBoardStopped), 0);
   EXPECT_EQ(device->m_dwVideoBuffer[0], 0x0A000000u);
   EXPECT_EQ(machine.Board().PeekRegister(simreg::VideoDmaAddr(0)), (1u << 29) + 0x0A000000u);
   const std::vector<Write> restart = Writes(machine.Board().TakeTrace());

@@ -44,7 +44,7 @@ class DeviceBase : public PoolObject {
 //
 // What the video side reads: m_VideoSlots, m_ChannelFormat (record 0 of channel ch holds the input geometry: width,
 // lines per field, interlaced; written only by SetInputFormat, under the channel's format lock, and read twice around
-// a barrier), m_bNoSignal, m_nTransport and the picture controls.
+// a barrier), m_bNoSignal, m_nTransport, the picture controls and m_bBoardStopped.
 class Device final : public DeviceBase,
                      public forms::VideoClientSlots<Description>,
                      public forms::VideoChannelWork<Description, Device>,
@@ -111,6 +111,7 @@ class Device final : public DeviceBase,
   ULONG m_bFirstPartSeen[kMaxVideoChannels];  // the current frame's first part was taken (DPC only)
   volatile LONG m_nLatchedPart[kMaxVideoChannels];  // bit 0 of REG_VIDEO_PART_STATUS as the interrupt latched it
   volatile LONG m_bNoSignal[kMaxVideoChannels];
+  volatile LONG m_bBoardStopped;  // from a stop to the next start: no frame will land
 
   // The polling thread, which runs while a channel is armed.
   volatile LONG m_bThreadStarted;

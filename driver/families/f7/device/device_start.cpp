@@ -13,7 +13,10 @@ constexpr ULONG kIdleSettleUs = 500;
 NTSTATUS Device::PnpStart(PIRP irp) {
   const NTSTATUS status = StartDevice(irp);
   // The class driver sends no stop after a failed start: what this start took is given back now.
-  if (!NT_SUCCESS(status)) TearDown();
+  if (NT_SUCCESS(status))
+    StoreShared(m_bBoardStopped, 0);
+  else
+    TearDown();
   return status;
 }
 

@@ -40,6 +40,9 @@ void Device::TearDown() {
     m_pDmaAdapter->DmaOperations->PutDmaAdapter(m_pDmaAdapter);
     m_pDmaAdapter = nullptr;
   }
+  // The filters' pacing is woken to find the board stopped and give their applications' queued reads back.
+  StoreShared(m_bBoardStopped, 1);
+  WakeAllVideoClients();
 }
 
 // The board's stop sequence, then the idle handshake, and every channel disarmed and switched off.
