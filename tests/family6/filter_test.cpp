@@ -58,7 +58,7 @@ TEST(VideoFilters, EachInputIsAFilterOfOneCapturePinOverTheFamilysRanges) {
   // On board index 0 an application opening channel 7's filter, "HDVideo8", finds one pin type and Version 8.
   VideoBoard first;
   ASSERT_EQ(first.Start(), STATUS_SUCCESS);
-  OpenFilter filter(first.Device(), 7);
+  OpenFilter filter(first.Device()->m_pKsDevice, 7);
   ASSERT_EQ(filter.Status(), STATUS_SUCCESS);
   KSPROPERTY types = Identifier(KSPROPSETID_Pin, KSPROPERTY_PIN_CTYPES, KSPROPERTY_TYPE_GET);
   ULONG count = 0;
@@ -83,7 +83,7 @@ TEST(VideoFilters, MessageFramesShowTheirTextOverEightColourBars) {
   VideoBoard machine(config);
   ASSERT_EQ(machine.Start(), STATUS_SUCCESS);
   SetCaptureSettings(machine.Device(), CAPTURE_SETTINGS_FIXED_FRAME_RATE);
-  OpenFilter filter(machine.Device(), ch);
+  OpenFilter filter(machine.Device()->m_pKsDevice, ch);
   ASSERT_EQ(filter.Status(), STATUS_SUCCESS);
   Bytes format;
   ASSERT_EQ(filter.Intersect(CallerRange(0), 1024, &format), STATUS_SUCCESS);  // YUY2 1920 x 1080 at 60

@@ -143,7 +143,7 @@ TEST(Family6Ranges, EveryOfferedOutputIsOneThePipelineRenders) {
 TEST(FamilyPinFormats, OnlyTheOfferedCapsIntersectAndTheAnswerIsSizedFromTheRow) {
   VideoBoard machine;
   ASSERT_EQ(machine.Start(), STATUS_SUCCESS);
-  OpenFilter filter(machine.Device(), 3);
+  OpenFilter filter(machine.Device()->m_pKsDevice, 3);
   ASSERT_EQ(filter.Status(), STATUS_SUCCESS);
   const struct {
     ULONG row;
@@ -186,7 +186,7 @@ TEST(FamilyPinFormats, TheOutputIsPublishedAtEachFormatTakenInStopAndNeverOnceIt
                               LoadShared(published.OutputRate)};
   };
   const auto output = [&] { return outputOf(ch); };
-  OpenFilter filter(device, ch);
+  OpenFilter filter(device->m_pKsDevice, ch);
   ASSERT_EQ(filter.Status(), STATUS_SUCCESS);
   const auto formatOf = [&](ULONG row) {
     Bytes format;
@@ -257,13 +257,13 @@ TEST(FamilyPinFormats, MatchInputPutsTheStoredInputsFirstYuy2RowFirstOnIdleChann
   }
   for (ULONG ch = 0; ch < 8; ++ch) {
     SCOPED_TRACE("channel " + std::to_string(ch));
-    OpenFilter filter(device, ch);
+    OpenFilter filter(device->m_pKsDevice, ch);
     ASSERT_EQ(filter.Status(), STATUS_SUCCESS);
     const CaptureChannelInfo info = filter.ChannelInfo();
     EXPECT_EQ(info.Channel, ch + 1);
     EXPECT_EQ(info.Width, cases[ch].width);
     EXPECT_EQ(info.Height, cases[ch].height);
-    const std::vector<KS_DATARANGE_VIDEO> ranges = filter.Ranges();
+    const std::vector<KS_DATARANGE_VIDEO> ranges = filter.Ranges(family6::kVideoRangeCount);
     ASSERT_EQ(ranges.size(), kVideoRangeCount);
     EXPECT_EQ(LeadingRows(ranges, 3), cases[ch].leading);
   }

@@ -18,7 +18,23 @@ struct VideoFilterProperties {
   static NTSTATUS GetInputSignalProperty(PIRP irp, PKSIDENTIFIER request, PVOID data);
 };
 
+template <class Family>
+struct CVideoCaptureFilter;
+
 namespace video_properties {
+
+// The filter context a family's filters keep: its `Filter` where it names one, else the video filter form's.
+template <class Family>
+struct FilterOfFamily {
+  using Type = CVideoCaptureFilter<Family>;
+};
+template <class Family>
+  requires requires { typename Family::Filter; }
+struct FilterOfFamily<Family> {
+  using Type = typename Family::Filter;
+};
+template <class Family>
+using FilterOf = typename FilterOfFamily<Family>::Type;
 
 // VT_I4 values 0 to 255 in steps of 1, and the default.
 inline constexpr KSPROPERTY_STEPPING_LONG kByteRange[] = {{1, 0, {{0, 255}}}};
@@ -49,14 +65,26 @@ constexpr KSPROPERTY_ITEM ProcAmpItem(ULONG id, const KSPROPERTY_VALUES* values)
   return item;
 }
 
-// In table order: brightness, hue, contrast, saturation, sharpness.
+// The values each picture control offers, in table order (brightness, hue, contrast, saturation, sharpness): the
+// family's `kProcAmpValues` where it names them, else 0 to 255 with 128 as the default (sharpness: 0).
+template <class Family>
+struct ProcAmpValuesOf {
+  static constexpr const KSPROPERTY_VALUES* kValues[] = {&kMidValues, &kMidValues, &kMidValues, &kMidValues,
+                                                         &kZeroValues};
+};
+template <class Family>
+  requires requires { Family::kProcAmpValues; }
+struct ProcAmpValuesOf<Family> {
+  static constexpr const KSPROPERTY_VALUES* const* kValues = Family::kProcAmpValues;
+};
+
 template <class Family>
 inline constexpr KSPROPERTY_ITEM kProcAmpItems[] = {
-    ProcAmpItem<Family>(KSPROPERTY_VIDEOPROCAMP_BRIGHTNESS, &kMidValues),
-    ProcAmpItem<Family>(KSPROPERTY_VIDEOPROCAMP_HUE, &kMidValues),
-    ProcAmpItem<Family>(KSPROPERTY_VIDEOPROCAMP_CONTRAST, &kMidValues),
-    ProcAmpItem<Family>(KSPROPERTY_VIDEOPROCAMP_SATURATION, &kMidValues),
-    ProcAmpItem<Family>(KSPROPERTY_VIDEOPROCAMP_SHARPNESS, &kZeroValues),
+    ProcAmpItem<Family>(KSPROPERTY_VIDEOPROCAMP_BRIGHTNESS, ProcAmpValuesOf<Family>::kValues[0]),
+    ProcAmpItem<Family>(KSPROPERTY_VIDEOPROCAMP_HUE, ProcAmpValuesOf<Family>::kValues[1]),
+    ProcAmpItem<Family>(KSPROPERTY_VIDEOPROCAMP_CONTRAST, ProcAmpValuesOf<Family>::kValues[2]),
+    ProcAmpItem<Family>(KSPROPERTY_VIDEOPROCAMP_SATURATION, ProcAmpValuesOf<Family>::kValues[3]),
+    ProcAmpItem<Family>(KSPROPERTY_VIDEOPROCAMP_SHARPNESS, ProcAmpValuesOf<Family>::kValues[4]),
 };
 
 template <class Family>

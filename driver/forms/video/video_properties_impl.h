@@ -59,8 +59,8 @@ NTSTATUS VideoFilterProperties<Family>::SetVideoProcAmpProperty(PIRP irp, PKSIDE
 template <class Family>
 NTSTATUS VideoFilterProperties<Family>::GetInputSignalProperty(PIRP irp, PKSIDENTIFIER request, PVOID data) {
   PKSFILTER filter = KsGetFilterFromIrp(irp);
-  auto* context = filter != nullptr ? static_cast<CVideoCaptureFilter<Family>*>(filter->Context) : nullptr;
-  if (context == nullptr) return STATUS_INVALID_DEVICE_STATE;
+  auto* context = filter != nullptr ? static_cast<video_properties::FilterOf<Family>*>(filter->Context) : nullptr;
+  if (context == nullptr || data == nullptr) return STATUS_INVALID_DEVICE_STATE;
   Family::GetInputSignalInfo(context, static_cast<CaptureChannelInfo*>(data));
   irp->IoStatus.Information = sizeof(CaptureChannelInfo);
   return STATUS_SUCCESS;
