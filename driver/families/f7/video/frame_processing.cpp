@@ -1,13 +1,13 @@
 // Board family 7's frame processing: the frame of the filter's slot into the application's buffer (copied at its own
 // size, decoded from the 12-bit transport, or through one of the family's four fixed conversions), the last frame
 // repeated at a fixed rate, and the message frames drawn with the 8x8 font over colour bars.
-#include <ntstrsafe.h>
-
 #include "driver/common/shared_word.h"
 #include "driver/families/f7/video/video_pin.h"
 #include "driver/lib/imaging/fixed_scalers.h"
 #include "driver/lib/imaging/transport_decode.h"
 #include "driver/lib/ks/capture_settings.h"
+
+#include <ntstrsafe.h>  // after the kernel headers, whose status codes it uses
 
 namespace family7 {
 namespace {
