@@ -1,11 +1,13 @@
-// The family-7 input monitor: the polling thread runs only while a channel is armed and takes each input's size at
-// once; inputs the channel does not take keep the stored size; frames too small to deliver are no signal; changed
+// The family-7 input monitor: the polling thread runs from the board's start to its stop and takes each input's size
+// at once; inputs the channel does not take keep the stored size; frames too small to deliver are no signal; changed
 // picture controls reach the board as the word plus one, then the word, each value cut to its byte.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/kernel/debug_log.h"
+#include "platform/kernel/fault_knobs.h"
 #include "sim/family7/registers.h"
 #include "tests/family7/family7_fixture.h"
 
@@ -16,22 +18,29 @@ using family7_testing::Input;
 using test_support::WaitUntil;
 namespace simreg = sim::family7::reg;
 
-// The thread starts with the first armed channel and stops with the last, before that channel's enable bit goes; it
-// checks idle channels' inputs too.
-TEST(InputMonitor, ThePollingThreadRunsWhileAChannelIsArmed) {
+// The thread runs from the board's start to its stop and checks every input, streaming or not, so that the channel
+// property and Match Input see idle inputs; one that could not be created at start is tried again at a channel start.
+TEST(InputMonitor, ThePollingThreadRunsFromStartToStopAndChecksIdleInputs) {
   Family7Board machine;
   ASSERT_EQ(machine.Start(), STATUS_SUCCESS);
   family7::Device* device = machine.Device();
-  EXPECT_EQ(LoadShared(device->m_bThreadStarted), 0);
+  EXPECT_EQ(LoadShared(device->m_bThreadStarted), 1);
+  EXPECT_TRUE(machine.AwaitTaken(5, 1280, 720)) << "no channel streams";
   device->StartVideoChannel(2);
-  device->StartVideoChannel(5);
-  EXPECT_EQ(LoadShared(device->m_bThreadStarted), 1);
-  EXPECT_TRUE(machine.AwaitTaken(0, 1280, 720)) << "an idle channel's input is checked too";
   device->StopVideoChannel(2);
-  EXPECT_EQ(LoadShared(device->m_bThreadStarted), 1);
-  device->StopVideoChannel(5);
+  EXPECT_EQ(LoadShared(device->m_bThreadStarted), 1) << "the last channel's stop leaves the thread running";
+  ASSERT_EQ(machine.Stop(), STATUS_SUCCESS);
   EXPECT_EQ(LoadShared(device->m_bThreadStarted), 0);
-  EXPECT_EQ(machine.Board().PeekRegister(simreg::kVideoEnable) & 0x24u, 0u);
+
+  platform::ClearDebugLog();
+  platform::FailNextSystemThreadCreation();
+  ASSERT_EQ(machine.Start(), STATUS_SUCCESS) << "the board starts without its thread";
+  EXPECT_EQ(LoadShared(device->m_bThreadStarted), 0);
+  EXPECT_EQ(platform::DebugLogLinesWith("StartKSThread fail").size(), 1u);
+  device->StartVideoChannel(0);
+  EXPECT_EQ(LoadShared(device->m_bThreadStarted), 1);
+  EXPECT_TRUE(machine.AwaitTaken(3, 1280, 720));
+  device->StopVideoChannel(0);
 }
 
 // Waits until a poll has read channel ch's input size as `size` twice: the check of that input has run.

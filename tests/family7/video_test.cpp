@@ -82,17 +82,16 @@ TEST(VideoFilters, EightFiltersOfOneCapturePinOverTwelveRangesNamedByTheBoardInd
   }
 }
 
-// The channel property and Match Input read the input the polling thread stored, which it does while a channel of the
-// board streams: channel 4's 1920 x 540 fields count as 1920 x 1080, a channel without signal shows 0 x 0, and with
-// Match Input a filter of a 1280 x 720 channel lists that size's 60 frames a second range first. The picture controls
-// start at the board's values.
+// The channel property and Match Input read the input the polling thread stored, with no channel of the board
+// streaming: channel 4's 1920 x 540 fields count as 1920 x 1080, a channel without signal shows 0 x 0, and with Match
+// Input a filter of a 1280 x 720 channel lists that size's 60 frames a second range first. The picture controls start
+// at the board's values.
 TEST(VideoFilters, TheChannelPropertyAndMatchInputReadTheStoredInput) {
   sim::family7::BoardConfig config = ConfigWith();
   config.inputs[3] = Input(1920, 540, true);
   config.inputs[5].signalPresent = false;
   VideoBoard machine(config);
   ASSERT_EQ(machine.Start(), STATUS_SUCCESS);
-  RunningPin streaming(machine, 0, kRange720p60);
   ASSERT_TRUE(machine.AwaitTaken(3, 1920, 540, true));
   ASSERT_TRUE(test_support::WaitUntil([&] { return LoadShared(machine.Device()->m_bNoSignal[5]) == 1; }));
   OpenFilter fields(machine.Device()->m_pKsDevice, 3);

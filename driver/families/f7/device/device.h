@@ -1,7 +1,7 @@
 // Board family 7's per-board context and the operations of its device side: an older-generation board with eight
 // video inputs up to 1920 x 1080 and no audio, each frame landing in two parts in its channel's half of a pair buffer
-// and copied into the clients' slots in the channel's DPC; its own start-up and teardown, and a polling thread that
-// runs only while a channel is armed.
+// and copied into the clients' slots in the channel's DPC; its own start-up and teardown, and the polling thread that
+// follows its inputs.
 #pragma once
 
 #include "driver/common/kernel.h"
@@ -113,7 +113,7 @@ class Device final : public DeviceBase,
   volatile LONG m_bNoSignal[kMaxVideoChannels];
   volatile LONG m_bBoardStopped;  // from a stop to the next start: no frame will land
 
-  // The polling thread, which runs while a channel is armed.
+  // The polling thread, which runs from the board's start to its stop.
   volatile LONG m_bThreadStarted;
   volatile LONG m_bThreadStopRequest;  // 1 while no thread runs
   HANDLE m_hThread;
@@ -140,7 +140,7 @@ class Device final : public DeviceBase,
   void StopKSThread();
   void EnterChannelControl();
   void LeaveChannelControl();
-  bool AnyChannelArmed() const;
+  void EnsurePollingThread();
   static void KSThread(PVOID context);
   static void VideoDpc(PKDPC dpc, PVOID deferredContext, PVOID channel, PVOID device);
 };

@@ -44,6 +44,7 @@ NTSTATUS Device::StartDevice(PIRP irp) {
   if (!NT_SUCCESS(AllocDmaBuffers())) return STATUS_UNSUCCESSFUL;
   EnterChannelControl();
   InitHardware(false);
+  EnsurePollingThread();
   LeaveChannelControl();
   if (m_pKsDevice->Started) return STATUS_SUCCESS;  // the factories of the earlier start remain
   return CreateFilterFactories();

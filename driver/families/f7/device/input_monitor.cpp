@@ -1,6 +1,6 @@
-// The family-7 input monitor: the polling thread every 200 ms while a channel is armed, each pass writing changed
-// picture controls to the board and checking every input's presence and size, and the input geometry it stores with
-// the frame split that follows from it.
+// The family-7 input monitor: the polling thread every 200 ms from the board's start to its stop, each pass writing
+// changed picture controls to the board and checking every input's presence and size, and the input geometry it
+// stores with the frame split that follows from it.
 #include "driver/families/f7/device/device.h"
 #include "driver/forms/device/frame_split.h"
 
@@ -95,12 +95,13 @@ void Device::WritePictureControls(ULONG ch) {
   WriteRegister(reg::Procamp(ch), word);
 }
 
-// The thread polls while the engine runs and a channel is armed; it exits at its stop request.
+// The thread polls while the engine runs, whether or not a channel streams: the channel property (Tessel) and Match
+// Input read the inputs it stores. It exits at its stop request.
 void Device::KSThread(PVOID context) {
   auto* device = static_cast<Device*>(context);
   DeviceBase* board = device;
   while (LoadShared(device->m_bThreadStopRequest) == 0) {
-    if (LoadShared(device->m_bHardwareInitialized) && device->AnyChannelArmed()) board->PollInputSignals();
+    if (LoadShared(device->m_bHardwareInitialized)) board->PollInputSignals();
     Sleep100ns(kPollInterval);
   }
   KeSetEvent(&device->m_ThreadExitEvent, IO_NO_INCREMENT, FALSE);
