@@ -5,6 +5,7 @@
 #include "driver/families/f4/device_dispatch.h"
 #include "driver/families/f5/device_dispatch.h"
 #include "driver/families/f6/device_dispatch.h"
+#include "driver/families/f7/device_dispatch.h"
 #include "driver/dispatch/board_dispatch.h"
 
 namespace dispatch {
@@ -17,7 +18,7 @@ constinit const BoardFamilyEntry kBoardFamilies[kBoardFamilyCount] = {
     {4, &family4::DeviceDispatch},
     {5, &family5::DeviceDispatch},
     {6, &family6::DeviceDispatch},
-    {7, nullptr},
+    {7, &family7::DeviceDispatch},
     {8, nullptr},
     {9, nullptr},
 };

@@ -321,7 +321,7 @@ def failing_runs(folder):
     cases = [
         (["--format=yuv"], 2, "--format wants yuy2, nv12, rgb32 or rgb24"),
         (["--duration=1s", "--size=1000x1000"], 2, "--size: HDVideo1's capture pin offers no YUY2 at 1000x1000"),
-        (["--duration=1s", "--family=7"], 1, "board family 7 has no driver"),
+        (["--duration=1s", "--family=8"], 1, "board family 8 has no driver"),
         (["--duration=1s", "--family=6", "--preview=nv12:1280x720"], 2, "--preview: HDVideo1 has no preview pin"),
         (["--output=" + os.path.join(folder, "a-file")], 2, "exists and is not a folder"),
     ]
@@ -337,8 +337,9 @@ def failing_runs(folder):
     for device in ("1201", "1202", "1203", "1204", "1205"):
         check(re.search(rf"^PCI\\VEN_1E7B&DEV_{device}\S* +bound to board family 2, start STATUS_SUCCESS ",
                         result.stdout, re.MULTILINE) is not None, f"--list-boards: DEV_{device} bound to family 2")
-    for device, family in (("1301", 3), ("1302", 3), ("1401", 4), ("1501", 5), ("1601", 6)):
-        check(re.search(rf"^PCI\\VEN_1E7B&DEV_{device}\S* +bound to board family {family}, start STATUS_SUCCESS ",
+    for vendor, device, family in (("1E7B", "1301", 3), ("1E7B", "1302", 3), ("1E7B", "1401", 4), ("1E7B", "1501", 5),
+                                   ("1E7B", "1601", 6), ("1E7A", "1701", 7)):
+        check(re.search(rf"^PCI\\VEN_{vendor}&DEV_{device}\S* +bound to board family {family}, start STATUS_SUCCESS ",
                         result.stdout, re.MULTILINE) is not None, f"--list-boards: DEV_{device} bound to family {family}")
 
 
@@ -512,6 +513,19 @@ FAMILY_DEMOS = {
                    ("720x576p50", "720x576", "YUY2 720x576 at 50 fps", "stamped"),
                    ("1280x1024p60", "1280x1024", "YUY2 1280x1024 at 60 fps", "stamped")],
         "preview": None, "audio": {f"hdaudio{n}" for n in range(1, 9)}},
+    # Family 7's eight-input board of the older generation (its own vendor ID) at a fixed frame rate: the inputs the
+    # family shows at their own sizes carry their stamps; fields, a size it does not convert and no signal are text
+    # over colour bars. The board has no audio.
+    7: {"device": "1701", "vendor": "1E7A", "transport": "yuy2", "slowed": True,
+        "inputs": [("1920x1080p60", "1920x1080", "YUY2 1920x1080 at 60 fps", "stamped"),
+                   ("1920x1080i60", "1920x1080", "YUY2 1920x1080 at 60 fps", "messages"),
+                   ("no signal", "no valid input", "YUY2 1920x1080 at 60 fps", "messages"),
+                   ("1280x720p60", "1280x720", "YUY2 1280x720 at 60 fps", "stamped"),
+                   ("800x600p60", "800x600", "YUY2 800x600 at 60 fps", "stamped"),
+                   ("1024x768p60", "1024x768", "YUY2 1920x1080 at 60 fps", "messages"),
+                   ("720x576p50", "720x576", "YUY2 1920x1080 at 50 fps", "messages"),
+                   ("1920x1080p30", "1920x1080", "YUY2 1920x1080 at 30 fps", "stamped")],
+        "preview": None, "audio": set()},
 }
 SANITIZER_INPUT_RATE = 6
 
@@ -527,9 +541,11 @@ def family_run(folder, family):
     inputs = list(demo["inputs"])
     args = [f"--family={family}", "--duration=1s", "--quiet", "--output=" + out]
     if demo["slowed"] and sanitized(TOOL):
+        # At the slower rate, which no range offers, a pin takes its size's first range: only the size is checked.
         for n, (text, reported, format_text, shows) in enumerate(inputs, 1):
             if text != "no signal":
-                inputs[n - 1] = (re.sub(r"\d+$", str(SANITIZER_INPUT_RATE), text), reported, format_text, shows)
+                inputs[n - 1] = (re.sub(r"\d+$", str(SANITIZER_INPUT_RATE), text), reported,
+                                 format_text.split(" at ")[0], shows)
                 args.append(f"--input{n}={inputs[n - 1][0]}")
     result = run(args, folder)
     if not check(result.returncode == 0, f"{what}: exit code {result.returncode}: {result.stderr}"):
@@ -542,7 +558,7 @@ def family_run(folder, family):
     expected = {name + ".y4m" for name in formats} | {name + ".wav" for name in demo["audio"]}
     check(set(os.listdir(out)) == expected | {"contact-sheet.png", "summary.txt"}, f"{what}: files {sorted(os.listdir(out))}")
     top, streams, audio = read_summary(out, what)
-    check(top.get("board", "").startswith(f"PCI\\VEN_1E7B&DEV_{demo['device']}") and
+    check(top.get("board", "").startswith(f"PCI\\VEN_{demo.get('vendor', '1E7B')}&DEV_{demo['device']}") and
           f"board family {family}, {len(inputs)} video inputs" in top.get("board", ""), f"{what}: board {top.get('board')}")
     check(top.get("transport") == demo["transport"], f"{what}: transport {top.get('transport')}")
     for n, (text, reported, _, _) in enumerate(inputs, 1):

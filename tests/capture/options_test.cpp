@@ -273,6 +273,7 @@ TEST(CaptureOptions, EachFamilyHasItsDemoBoardInputsAndPreview) {
     uint8_t transport;
     std::vector<VideoInput> inputs;
     std::optional<FormatRequest> preview;
+    std::optional<uint32_t> settings = std::nullopt;
   };
   const Case cases[] = {
       {{"--family=1"}, 0x1101, 0, {k1080p60, kNoSignal}, kHd},
@@ -291,6 +292,20 @@ TEST(CaptureOptions, EachFamilyHasItsDemoBoardInputsAndPreview) {
        kHd},
       {{"--family=5", "--transport=yuy2"}, 0x1501, 0, {k2160p30, k1080p60, k1080i60, kNoSignal}, kHd},
       {{"--hardware-id=1501"}, 0x1501, 0, {k1080p60, kNoSignal, kNoSignal, kNoSignal}, kHd},
+      // Family 7's demo runs at a fixed frame rate unless --settings names another value.
+      {{"--family=7"}, 0x1701, 0,
+       {k1080p60, k1080i60, kNoSignal, VideoInput{true, 1280, 720, false, 60, false},
+        VideoInput{true, 800, 600, false, 60, false}, VideoInput{true, 1024, 768, false, 60, false}, k576p50,
+        VideoInput{true, 1920, 1080, false, 30, false}},
+       std::nullopt, 1},
+      {{"--family=7", "--settings=4"}, 0x1701, 0,
+       {k1080p60, k1080i60, kNoSignal, VideoInput{true, 1280, 720, false, 60, false},
+        VideoInput{true, 800, 600, false, 60, false}, VideoInput{true, 1024, 768, false, 60, false}, k576p50,
+        VideoInput{true, 1920, 1080, false, 30, false}},
+       std::nullopt, 4},
+      // A board named by its hardware ID starts plain, with no preview where its family's filters have none.
+      {{"--hardware-id=1701"}, 0x1701, 0,
+       {k1080p60, kNoSignal, kNoSignal, kNoSignal, kNoSignal, kNoSignal, kNoSignal, kNoSignal}, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -303,6 +318,7 @@ TEST(CaptureOptions, EachFamilyHasItsDemoBoardInputsAndPreview) {
     EXPECT_EQ(board->request.transport, c.transport);
     EXPECT_EQ(board->request.inputs, c.inputs);
     EXPECT_EQ(board->preview, c.preview);
+    EXPECT_EQ(board->settings, c.settings);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "driver/families/f4/device_dispatch.h"
 #include "driver/families/f5/device_dispatch.h"
 #include "driver/families/f6/device_dispatch.h"
+#include "driver/families/f7/device_dispatch.h"
 #include "platform/kernel/pnp_manager.h"
 #include "platform/kernel/pool.h"
 #include "platform/ks/ks_device.h"
@@ -93,7 +94,7 @@ TEST_F(DispatchAdd, HardwareIdListsAndTheirResults) {
       {"empty first string ends the list", MultiSz({u"", kFamily1}), STATUS_NO_SUCH_DEVICE},
       {"22nd character not '&'", MultiSz({u"PCI\\VEN_1E7B&DEV_1106_SUBSYS"}), STATUS_NO_SUCH_DEVICE},
       {"non-hexadecimal digit", MultiSz({u"PCI\\VEN_1E7B&DEV_11O6"}), STATUS_NO_SUCH_DEVICE},
-      {"family without a driver", MultiSz({u"PCI\\VEN_1E7A&DEV_1701"}), STATUS_NO_SUCH_DEVICE},
+      {"family without a driver", MultiSz({u"PCI\\VEN_1E7B&DEV_1801"}), STATUS_NO_SUCH_DEVICE},
       {"family 2, first device ID", MultiSz({u"PCI\\VEN_1E7B&DEV_1201"}), STATUS_SUCCESS, family2},
       {"family 2, last device ID", MultiSz({u"PCI\\VEN_1E7B&DEV_1205&SUBSYS_00011E7B"}), STATUS_SUCCESS, family2},
       {"family 3, one-input model", MultiSz({u"PCI\\VEN_1E7B&DEV_1301"}), STATUS_SUCCESS, family3},
@@ -168,7 +169,7 @@ TEST(FindFamilyDispatch, EmptyReferenceOrMissingAddOrStartIsRefused) {
   EXPECT_EQ(dispatch::FindFamilyDispatch(4, rows, 3), nullptr);  // the count bounds the search
 }
 
-TEST(FindFamilyDispatch, TheDriverServesFamilies1To6EachWithItsOwnCallbacks) {
+TEST(FindFamilyDispatch, TheDriverServesFamilies1To7EachWithItsOwnCallbacks) {
   const KSDEVICE_DISPATCH* const expected[] = {nullptr,
                                                &family1::DeviceDispatch,
                                                &family2::DeviceDispatch,
@@ -176,7 +177,7 @@ TEST(FindFamilyDispatch, TheDriverServesFamilies1To6EachWithItsOwnCallbacks) {
                                                &family4::DeviceDispatch,
                                                &family5::DeviceDispatch,
                                                &family6::DeviceDispatch,
-                                               nullptr,
+                                               &family7::DeviceDispatch,
                                                nullptr,
                                                nullptr};
   for (ULONG family = 0; family <= 9; ++family)

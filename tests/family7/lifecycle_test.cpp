@@ -1,6 +1,6 @@
 // Starting and stopping a family-7 board: the register writes of a first start in their order (the engine's stop
-// check, identification, the pairs programmed pair by pair, the channels switched off, the board's start sequence) and
-// of a stop; the identification line and the filters named by the board index; a start after a stop programming the
+// check, identification, the pairs programmed pair by pair, the channels switched off, the board's start sequence,
+// before the polling thread starts) and of a stop; the identification line and the filters named by the board index; a start after a stop programming the
 // new pair buffers; a start that fails giving back everything it took; and the way back from D3.
 #include <gtest/gtest.h>
 
@@ -61,7 +61,11 @@ TEST(Lifecycle, AFirstStartWritesTheStopCheckIdentificationPairsAndStartSequence
   expected.emplace_back(simreg::kIntEnable, 0x3FFFF);
   for (uint32_t ch = 0; ch < 8; ++ch) expected.emplace_back(simreg::kVideoEnable, 0);
   expected.insert(expected.end(), kStartSequence.begin(), kStartSequence.end());
-  EXPECT_EQ(Writes(machine.Board().TakeTrace()), expected);
+  // The polling thread starts last and may have written the picture controls since.
+  std::vector<Write> writes = Writes(machine.Board().TakeTrace());
+  ASSERT_GE(writes.size(), expected.size());
+  writes.resize(expected.size());
+  EXPECT_EQ(writes, expected);
 
   EXPECT_EQ(device->m_nVideoChannels, 8u);
   EXPECT_EQ(device->m_nTransport, 0u);
@@ -78,16 +82,19 @@ TEST(Lifecycle, AFirstStartWritesTheStopCheckIdentificationPairsAndStartSequence
   EXPECT_EQ(platform::DebugLogLinesWith("[ZR]1 CTL PCIE-X"), std::vector<std::string>{"[ZR]1 CTL PCIE-X4(5Gbs)"});
 }
 
-// The stop sequence before the idle handshake, then every channel's video and audio bits cleared; a second stop finds
-// nothing to do; the next start programs the pair buffers it takes anew and runs the start sequence again.
+// The polling thread stops first; then the stop sequence before the idle handshake, and every channel's video and
+// audio bits cleared; a second stop finds nothing to do; the next start programs the pair buffers it takes anew and
+// runs the start sequence again.
 TEST(Lifecycle, AStopQuiescesTheEngineAndTheNextStartProgramsItsNewBuffers) {
   Family7Board machine;
   ASSERT_EQ(machine.Start(), STATUS_SUCCESS);
   machine.Board().TraceRegisters(true);
   ASSERT_EQ(machine.Stop(), STATUS_SUCCESS);
-  const std::vector<Write> writes = Writes(machine.Board().TakeTrace());
-  const std::vector<Write> head = {
-      {simreg::kHwVersion, 0xFF}, {0x40A0, 1}, {simreg::kIntEnable, 0}, {simreg::kControl, 0x10}};
+  std::vector<Write> writes = Writes(machine.Board().TakeTrace());
+  // What the polling thread wrote before the stop reached it (picture controls, part lengths) comes first.
+  const Write stopCommand{simreg::kHwVersion, 0xFF};
+  writes.erase(writes.begin(), std::find(writes.begin(), writes.end(), stopCommand));
+  const std::vector<Write> head = {stopCommand, {0x40A0, 1}, {simreg::kIntEnable, 0}, {simreg::kControl, 0x10}};
   ASSERT_GE(writes.size(), head.size() + 16);
   EXPECT_EQ(std::vector<Write>(writes.begin(), writes.begin() + 4), head);
   EXPECT_EQ(writes.size(), head.size() + 16) << "then a video and an audio bit cleared per channel";

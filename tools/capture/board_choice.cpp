@@ -61,6 +61,7 @@ std::optional<BoardPlan> ResolveBoard(const Options& options, std::string& error
   for (unsigned i = 0; i < plan.videoInputs; ++i)
     plan.request.inputs.push_back(options.inputs[i].initial.value_or(start.inputs[i].value_or(chosen->defaultInput)));
   if (!options.noPreview) plan.preview = options.preview ? options.preview : demo.preview;
+  plan.settings = options.settings ? options.settings : start.settings;
   return plan;
 }
 

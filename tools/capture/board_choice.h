@@ -16,6 +16,7 @@ struct BoardPlan {
   unsigned family = 0;
   unsigned videoInputs = 0;  // inputs the tool captures from: those of its simulated board, none when it is not simulated
   std::optional<FormatRequest> preview;  // input 1's preview pin; empty for none
+  std::optional<uint32_t> settings;      // the board's settings value saved before capturing; empty for none
 };
 
 // The board the options name (family 1's demo board, a two-input board, when they name none). Returns nothing

@@ -31,7 +31,7 @@ int RunCapture(const Options& options) {
   if (!folder) return Fail(2, error);
   CatchStopSignals();
   std::vector<std::string> warnings;
-  if (options.settings) warnings = SettingsWarnings(*options.settings);
+  if (board->settings) warnings = SettingsWarnings(*board->settings);
   for (const std::string& warning : warnings) std::fprintf(stderr, "ostrel-capture: warning: %s\n", warning.c_str());
 
   EmulatedMachine machine(board->request);
@@ -44,7 +44,7 @@ int RunCapture(const Options& options) {
   summary.hardwareId = outcome.hardwareId;
   summary.family = outcome.family;
   summary.transport = TransportName(board->request.transport);
-  summary.settings = options.settings;
+  summary.settings = board->settings;
   summary.asked = options.duration;
   summary.every = options.every;
   summary.removed = folder->Removed();

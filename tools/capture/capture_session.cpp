@@ -457,7 +457,7 @@ int CaptureStreams(const Options& options, const BoardPlan& board, const OutputF
       return 1;
     }
   // Filters read the settings value when they open.
-  if (options.settings && !SaveSettingsValue(found[0]->devInst, *options.settings, error)) return 1;
+  if (board.settings && !SaveSettingsValue(found[0]->devInst, *board.settings, error)) return 1;
 
   std::vector<std::unique_ptr<CaptureFilter>> filters;
   for (unsigned ch = 0; ch < channels; ++ch) {

@@ -7,6 +7,7 @@ namespace {
 constexpr VideoInput kNoSignal{.signal = false};
 constexpr VideoInput k1080p60{true, 1920, 1080, false, 60, false};
 constexpr FormatRequest kHdPreview{PixelFormat::kNv12, FrameSize{1280, 720}, std::nullopt};
+constexpr uint32_t kFixedFrameRate = 1;  // the settings value's fixed-rate bit
 
 struct FamilyDemoRow {
   unsigned family;
@@ -49,6 +50,17 @@ constexpr FamilyDemoRow kFamilyDemos[] = {
        VideoInput{true, 1920, 1200, false, 60, false}, VideoInput{true, 1024, 768, false, 60, false},
        VideoInput{true, 720, 576, false, 50, false}, VideoInput{true, 1280, 1024, false, 60, false}},
       std::nullopt}},
+    // Family 7's eight-input board of the older generation, at a fixed frame rate: each stream is paced by its
+    // filter's frame timer and repeats the last frame when no new one landed. Full HD, 720p and 800x600 inputs are
+    // shown at their own sizes; fields, a size the family does not convert and no signal as text over colour bars.
+    {7,
+     {0x1701,
+      0,
+      {k1080p60, VideoInput{true, 1920, 540, true, 60, false}, kNoSignal, VideoInput{true, 1280, 720, false, 60, false},
+       VideoInput{true, 800, 600, false, 60, false}, VideoInput{true, 1024, 768, false, 60, false},
+       VideoInput{true, 720, 576, false, 50, false}, VideoInput{true, 1920, 1080, false, 30, false}},
+      std::nullopt,
+      kFixedFrameRate}},
 };
 
 }  // namespace

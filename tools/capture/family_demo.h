@@ -17,6 +17,8 @@ struct FamilyDemo {
   // Each input as a run picked by --family starts it; empty: the board's default input.
   std::array<std::optional<VideoInput>, kMaxInputs> inputs;
   std::optional<FormatRequest> preview;  // a format the family's preview pins offer; empty: its filters have none
+  // The board's settings value the demo saves before capturing where --settings names none; empty: none saved.
+  std::optional<uint32_t> settings = std::nullopt;
 };
 
 // The demo of `family`: its own where it has one, else the plain demo.
