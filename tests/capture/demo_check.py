@@ -339,8 +339,9 @@ def failing_runs(folder):
                         result.stdout, re.MULTILINE) is not None, f"--list-boards: DEV_{device} bound to family 2")
     for vendor, device, family in (("1E7B", "1301", 3), ("1E7B", "1302", 3), ("1E7B", "1401", 4), ("1E7B", "1501", 5),
                                    ("1E7B", "1601", 6), ("1E7A", "1701", 7)):
-        check(re.search(rf"^PCI\\VEN_{vendor}&DEV_{device}\S* +bound to board family {family}, start STATUS_SUCCESS ",
-                        result.stdout, re.MULTILINE) is not None, f"--list-boards: DEV_{device} bound to family {family}")
+        bound = rf"^PCI\\VEN_{vendor}&DEV_{device}\S* +bound to board family {family}, start STATUS_SUCCESS "
+        check(re.search(bound, result.stdout, re.MULTILINE) is not None,
+              f"--list-boards: DEV_{device} bound to family {family}")
 
 
 def family2_runs(folder):
@@ -558,7 +559,8 @@ def family_run(folder, family):
     expected = {name + ".y4m" for name in formats} | {name + ".wav" for name in demo["audio"]}
     check(set(os.listdir(out)) == expected | {"contact-sheet.png", "summary.txt"}, f"{what}: files {sorted(os.listdir(out))}")
     top, streams, audio = read_summary(out, what)
-    check(top.get("board", "").startswith(f"PCI\\VEN_{demo.get('vendor', '1E7B')}&DEV_{demo['device']}") and
+    board = f"PCI\\VEN_{demo.get('vendor', '1E7B')}&DEV_{demo['device']}"
+    check(top.get("board", "").startswith(board) and
           f"board family {family}, {len(inputs)} video inputs" in top.get("board", ""), f"{what}: board {top.get('board')}")
     check(top.get("transport") == demo["transport"], f"{what}: transport {top.get('transport')}")
     for n, (text, reported, _, _) in enumerate(inputs, 1):

@@ -1,7 +1,8 @@
 // Starting and stopping a family-7 board: the register writes of a first start in their order (the engine's stop
 // check, identification, the pairs programmed pair by pair, the channels switched off, the board's start sequence,
-// before the polling thread starts) and of a stop; the identification line and the filters named by the board index; a start after a stop programming the
-// new pair buffers; a start that fails giving back everything it took; and the way back from D3.
+// before the polling thread starts) and of a stop; the identification line and the filters named by the board index;
+// a start after a stop programming the new pair buffers; a start that fails giving back everything it took; and the
+// way back from D3.
 #include <gtest/gtest.h>
 
 #include <algorithm>
