@@ -145,7 +145,9 @@ TEST(Lifecycle, AStartThatFailsGivesBackEverythingItTook) {
       c.fault();  // the identity is read at Add, when the board is plugged in
       Family7Board machine;
       EXPECT_EQ(machine.Start(), c.status);
-      if (c.logLine != nullptr) EXPECT_EQ(platform::DebugLogLinesWith(c.logLine).size(), 1u);
+      if (c.logLine != nullptr) {
+        EXPECT_EQ(platform::DebugLogLinesWith(c.logLine).size(), 1u);
+      }
       EXPECT_FALSE(machine.Machine().IsPresent(machine.Node())) << "a failed start is followed by remove";
       EXPECT_TRUE(platform::LiveCommonBuffers().empty());
     }

@@ -27,25 +27,15 @@ constexpr ULONG kNoSlot = kSlotsPerChannel;
 using ChannelFormat = forms::ChannelFormat;
 using VideoSlots = forms::VideoSlots<Description>;
 
-// The one operation the polling thread calls through the board's virtual table; a board of this generation that
-// watches no inputs keeps this one. The Device lives in non-paged pool, zeroed by its construction.
-class DeviceBase : public PoolObject {
- public:
-  virtual ULONG PollInputSignals() { return 0; }
-
- protected:
-  ~DeviceBase() = default;
-};
-
-// The family's Device: the video client slots and channel work, the filter factories, the channel-pair DMA memory
-// (programmed pair by pair), the link report and the picture controls from the shared forms; the rest is the older
-// generation's own. The registers are read and written directly: there is no loss state, and a board that reads all
+// The family's Device, in non-paged pool and zeroed by its construction: the video client slots and channel work, the
+// filter factories, the channel-pair DMA memory (programmed pair by pair), the link report and the picture controls
+// from the shared forms; the rest is the older generation's own. The registers are read and written directly: there is no loss state, and a board that reads all
 // ones is never taken as gone.
 //
 // What the video side reads: m_VideoSlots, m_ChannelFormat (record 0 of channel ch holds the input geometry: width,
 // lines per field, interlaced; written only by SetInputFormat, under the channel's format lock, and read twice around
 // a barrier), m_bNoSignal, m_nTransport, the picture controls and m_bBoardStopped.
-class Device final : public DeviceBase,
+class Device final : public PoolObject,
                      public forms::VideoClientSlots<Description>,
                      public forms::VideoChannelWork<Description, Device>,
                      public forms::FilterFactories<Description, Device>,
@@ -53,7 +43,8 @@ class Device final : public DeviceBase,
                      public forms::PcieLink<Device>,
                      public forms::PictureControls<Description> {
  public:
-  ULONG PollInputSignals() override;
+  // One pass of the polling thread over every input (input_monitor.cpp); returns 0.
+  ULONG PollInputSignals();
 
   // Register access: all ones while no window is mapped, a write skipped then; every write followed by a full barrier.
   ULONG ReadRegister(ULONG offset);

@@ -99,9 +99,8 @@ void Device::WritePictureControls(ULONG ch) {
 // Input read the inputs it stores. It exits at its stop request.
 void Device::KSThread(PVOID context) {
   auto* device = static_cast<Device*>(context);
-  DeviceBase* board = device;
   while (LoadShared(device->m_bThreadStopRequest) == 0) {
-    if (LoadShared(device->m_bHardwareInitialized)) board->PollInputSignals();
+    if (LoadShared(device->m_bHardwareInitialized)) device->PollInputSignals();
     Sleep100ns(kPollInterval);
   }
   KeSetEvent(&device->m_ThreadExitEvent, IO_NO_INCREMENT, FALSE);
