@@ -4,6 +4,7 @@
 #pragma once
 
 #include "driver/common/shared_word.h"
+#include "driver/forms/video/pacing_timer.h"
 #include "driver/forms/video/poll_sleep.h"
 #include "driver/forms/video/video_filter.h"
 #include "driver/forms/video/video_pin.h"
@@ -11,20 +12,7 @@
 namespace forms {
 namespace pacing {
 
-constexpr ULONG kTimerResolution = 10000;  // 1 ms in 100 ns units
-constexpr ULONG kDrainPolls = 2000;        // of 1 ms
-
-inline LONGLONG SystemTimeNow() {
-  LARGE_INTEGER now;
-  KeQuerySystemTime(&now);
-  return now.QuadPart;
-}
-
-inline void SetTimerAt(PKTIMER timer, LONGLONG due, PKDPC dpc) {
-  LARGE_INTEGER when;
-  when.QuadPart = due;
-  KeSetTimer(timer, when, dpc);
-}
+constexpr ULONG kDrainPolls = 2000;  // of 1 ms
 
 inline void SleepFrameInterval(LONGLONG frameInterval) {
   LARGE_INTEGER interval;

@@ -1,23 +1,13 @@
 // The frame timer of families 7 to 9: its start, its stop, and the tick that asks for a pass and re-arms on the grid.
 #include "driver/forms/video/frame_timer.h"
 
+#include "driver/forms/video/pacing_timer.h"
+
 namespace forms {
 namespace {
 
-// The system time, 100 ns units since 1601. On x64 mingw-w64 makes KeQuerySystemTime a macro that reads the shared
-// user data page, so it is called with the address of a LARGE_INTEGER only.
-LONGLONG SystemTimeNow() {
-  LARGE_INTEGER now;
-  KeQuerySystemTime(&now);
-  return now.QuadPart;
-}
-
-// A positive due time is an absolute system time.
-void SetTimerAt(PKTIMER timer, LONGLONG due, PKDPC dpc) {
-  LARGE_INTEGER when;
-  when.QuadPart = due;
-  KeSetTimer(timer, when, dpc);
-}
+using pacing::SetTimerAt;
+using pacing::SystemTimeNow;
 
 bool IsRunning(volatile LONG* running) { return InterlockedCompareExchange(running, 0, 0) != 0; }
 
@@ -31,7 +21,7 @@ FrameTimer::FrameTimer() : m_pFilter(nullptr), m_bRunning(0), m_bInTick(0), m_qw
 void FrameTimer::Start(PKSFILTER filter, LONGLONG period) {
   m_pFilter = filter;
   m_qwPeriod = period > 0 ? period : kDefaultPeriod;
-  ExSetTimerResolution(kResolution, TRUE);
+  ExSetTimerResolution(pacing::kTimerResolution, TRUE);
   m_qwNextDue = SystemTimeNow() + m_qwPeriod;
   InterlockedExchange(&m_bRunning, 1);
   SetTimerAt(&m_Timer, m_qwNextDue, &m_Dpc);
@@ -64,7 +54,7 @@ void FrameTimer::Stop() {
     KeRemoveQueueDpc(&m_Dpc);
     KeFlushQueuedDpcs();
   }
-  ExSetTimerResolution(kResolution, FALSE);
+  ExSetTimerResolution(pacing::kTimerResolution, FALSE);
 }
 
 }  // namespace forms

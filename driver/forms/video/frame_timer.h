@@ -19,7 +19,6 @@ constexpr LONGLONG NextDueTime(LONGLONG previousDue, LONGLONG period, LONGLONG n
 // start and stop, which never overlap; Start only a stopped timer. The context must not be freed before Stop.
 struct FrameTimer {
   static constexpr LONGLONG kDefaultPeriod = 333667;  // one frame at 29.97 frames per second, in 100 ns units
-  static constexpr ULONG kResolution = 10000;         // the timer resolution held while running: 1 ms in 100 ns units
 
   // A member constructor, not a global one: the filter context that holds the timer is constructed in pool.
   FrameTimer();
