@@ -43,13 +43,19 @@ TEST(InputMonitor, ThePollingThreadRunsFromStartToStopAndChecksIdleInputs) {
   device->StopVideoChannel(0);
 }
 
-// Waits until a poll has read channel ch's input size as `size` twice: the check of that input has run.
+// Waits until a poll has checked channel ch's input since the board first reported it as `size`. The delivery reads
+// input sizes too; the poll alone reads the next channel's picture controls, and the second such read after the size
+// ends a pass that checked channel ch from its start.
 bool AwaitChecked(Family7Board& machine, ULONG ch, uint32_t size) {
-  int reads = 0;
+  bool reported = false;
+  int passes = 0;
   return WaitUntil([&] {
-    for (const sim::RegisterAccess& access : machine.Board().TakeTrace())
-      reads += !access.write && access.offset == simreg::InputSize(ch) && access.value == size;
-    return reads >= 2;
+    for (const sim::RegisterAccess& access : machine.Board().TakeTrace()) {
+      if (access.write) continue;
+      if (access.offset == simreg::InputSize(ch) && access.value == size) reported = true;
+      if (reported && access.offset == simreg::ProcAmp(ch + 1)) ++passes;
+    }
+    return passes >= 2;
   });
 }
 

@@ -28,6 +28,14 @@ bool Deliverable(const PartGeometry& g) {
          static_cast<ULONGLONG>(g.height) * g.lineBytes <= Description::kDmaBlockSize;
 }
 
+// The board still reports the geometry the part was cut for; a lost board reads all ones and matches none.
+bool BoardReportsGeometry(Device& device, ULONG ch, const PartGeometry& g) {
+  const ULONG status = device.ReadRegister(reg::kInputStatus);
+  const ULONG size = device.ReadRegister(reg::InputSize(ch));
+  const bool interlaced = (status & reg::InputInterlacedBit(ch)) != 0;
+  return (size & 0xFFFF) == g.width && size >> 16 == g.height && interlaced == g.interlaced;
+}
+
 // Lines of 2 x width bytes from `source`, each written twice, to consecutive rows from `destination`.
 void CopyFieldLines(PUCHAR destination, const UCHAR* source, ULONG bytes, ULONG width) {
   const ULONG rowBytes = 2 * width;
@@ -35,6 +43,14 @@ void CopyFieldLines(PUCHAR destination, const UCHAR* source, ULONG bytes, ULONG 
     RtlCopyMemory(destination + 2 * line * rowBytes, source + line * rowBytes, rowBytes);
     RtlCopyMemory(destination + (2 * line + 1) * rowBytes, source + line * rowBytes, rowBytes);
   }
+}
+
+// A part's lines into a slot's buffer from `destination` on: as they are, or a field's each written twice.
+void CopyPart(PUCHAR destination, const UCHAR* source, ULONG length, const PartGeometry& g) {
+  if (g.interlaced)
+    CopyFieldLines(destination, source, length, g.width);
+  else
+    RtlCopyMemory(destination, source, length);
 }
 
 }  // namespace
@@ -55,6 +71,12 @@ LONG Device::DeliverVideoFrame(ULONG ch) {
     g.firstLines = firstPartLines > kMarginLines ? firstPartLines - kMarginLines : 0;
   }
   if (!Deliverable(g)) return -1;
+  // A part the board wrote after its input changed, before the monitor stored the new geometry, is dropped rather
+  // than read at a size it does not have; its frame's other part goes with it.
+  if (!BoardReportsGeometry(*this, ch, g)) {
+    m_bFirstPartSeen[ch] = 0;
+    return -1;
+  }
 
   const bool firstPart = (LoadShared(m_nLatchedPart[ch]) & reg::kFirstPartLanded) != 0;
   PUCHAR area = m_pbyVideoBuffer[ch];
@@ -83,24 +105,30 @@ LONG Device::DeliverVideoFrame(ULONG ch) {
     KeAcquireInStackQueuedSpinLock(&m_VideoSlotLock[ch][s], &lock);
     PUCHAR buffer = slots.Buffers[s][0];
     bool wake = false;
-    if (LoadShared(slots.States[s][0].Full) || buffer == nullptr) {
+    forms::FrameBufferState& state = slots.States[s][0];
+    if (LoadShared(state.Full) || buffer == nullptr) {
       // A client that has not taken its last frame misses this one; the channel's other clients still get it.
+      slots.FirstPartWritten[s] = 0;
       wake = true;
-    } else if (firstPart || slots.FirstPartWritten[s]) {
-      // A slot taken after this frame's first part landed gets none of it, rather than half a frame.
-      PUCHAR destination = buffer + destinationOffset;
-      if (g.interlaced)
-        CopyFieldLines(destination, source, length, g.width);
-      else
-        RtlCopyMemory(destination, source, length);
-      slots.FirstPartWritten[s] = firstPart ? 1 : 0;
-      if (!firstPart) {
+    } else if (firstPart) {
+      CopyPart(buffer, source, length, g);
+      // The frame's geometry goes with it: the fill reads the frame at it, whatever the channel's is by then.
+      state.InputWidth = g.width;
+      state.InputHeight = g.height;
+      state.Interlaced = g.interlaced ? 1 : 0;
+      slots.FirstPartWritten[s] = 1;
+    } else if (slots.FirstPartWritten[s]) {
+      // A slot taken after this frame's first part landed gets none of it, rather than half a frame; nor does one
+      // whose first part was cut at a geometry the input has since left.
+      slots.FirstPartWritten[s] = 0;
+      if (state.InputWidth == g.width && state.InputHeight == g.height && (state.Interlaced != 0) == g.interlaced) {
+        CopyPart(buffer + destinationOffset, source, length, g);
         if (g.interlaced) {
           // The frame's last two rows repeat the two rows four above them.
           const ULONG rowBytes = 2 * g.width, rows = 2 * g.height;
           RtlCopyMemory(buffer + (rows - 2) * rowBytes, buffer + (rows - 6) * rowBytes, 2 * rowBytes);
         }
-        StoreShared(slots.States[s][0].Full, 1);
+        StoreShared(state.Full, 1);
         wake = true;
       }
     }

@@ -55,19 +55,21 @@ InputGeometry InputOf(Device* device, ULONG ch) {
 // when no frame waits; kFillMessage without signal, for a size the family does not convert (an interlaced input is
 // never one) or a 12-bit input to scale without a decode buffer. "The same size" is the same width and height.
 LONG CVideoCapturePin::FillVideoFrame(ULONG ch, PUCHAR destination, LONG width, LONG height) {
-  const InputGeometry in = InputOf(m_pDevice, ch);
   const ULONG outWidth = static_cast<ULONG>(width), outHeight = static_cast<ULONG>(height);
-  const bool exact = in.interlaced == 0 && in.width == outWidth && in.height == outHeight;
-  const FixedConversion* conversion =
-      in.interlaced == 0 ? ConversionFor(in.width, in.height, outWidth, outHeight) : nullptr;
   const bool noSignal = LoadShared(m_pDevice->m_bNoSignal[ch]) != 0;
 
   const LONG slot = LoadShared(m_pFilterContext->Active);
   if (slot == static_cast<LONG>(kNoSlot)) return noSignal ? kFillMessage : kFillNothingNew;
   VideoSlots& slots = m_pDevice->m_VideoSlots[ch];
-  volatile ULONG& full = slots.States[slot][0].Full;
+  forms::FrameBufferState& state = slots.States[slot][0];
   const UCHAR* frame = slots.Buffers[slot][0];
-  if (LoadShared(full) != 1 || frame == nullptr) return noSignal ? kFillMessage : kFillNothingNew;
+  if (LoadShared(state.Full) != 1 || frame == nullptr) return noSignal ? kFillMessage : kFillNothingNew;
+  // The geometry the frame was delivered at, recorded with it: the channel's may have moved on since.
+  const InputGeometry in{state.InputWidth, state.InputHeight, state.Interlaced};
+  const bool exact = in.interlaced == 0 && in.width == outWidth && in.height == outHeight;
+  const FixedConversion* conversion =
+      in.interlaced == 0 ? ConversionFor(in.width, in.height, outWidth, outHeight) : nullptr;
+  volatile ULONG& full = state.Full;
   if ((!exact && conversion == nullptr) || noSignal) {
     StoreShared(full, 0);  // the frame is consumed
     return kFillMessage;
