@@ -179,18 +179,19 @@ void OlderGenerationFilter<Family>::ProcessThread(PVOID context) {
   PsTerminateSystemThread(STATUS_SUCCESS);
 }
 
-// One pass per frame landed in the filter's slot. While the board is stopped no frame lands: passes then come at the
-// frame interval, each giving the application's next queued read back, so that none waits for ever.
+// One pass per frame landed in the filter's slot, or after one frame interval without one: a frame that landed while
+// the pin could not take it (no read queued) signalled its event then, and without a later frame nothing else would
+// hand it to the reader. While the board is stopped no frame lands: passes then come at the frame interval, each
+// giving the application's next queued read back, so that none waits for ever.
 template <class Family>
 void OlderGenerationFilter<Family>::ProcessOnce() {
   const LONG slot = LoadShared(Active);
-  if (slot == static_cast<LONG>(kNoSlot) || Family::BoardStopped(m_pDevice)) {
-    LARGE_INTEGER interval;
-    interval.QuadPart = m_qwFrameInterval > 0 ? -m_qwFrameInterval : -FrameTimer::kDefaultPeriod;
+  LARGE_INTEGER interval;
+  interval.QuadPart = m_qwFrameInterval > 0 ? -m_qwFrameInterval : -FrameTimer::kDefaultPeriod;
+  if (slot == static_cast<LONG>(kNoSlot) || Family::BoardStopped(m_pDevice))
     KeDelayExecutionThread(KernelMode, FALSE, &interval);
-  } else {
-    KeWaitForSingleObject(&m_pDevice->m_VideoSlots[m_nChannel].Events[slot], Executive, KernelMode, FALSE, nullptr);
-  }
+  else
+    KeWaitForSingleObject(&m_pDevice->m_VideoSlots[m_nChannel].Events[slot], Executive, KernelMode, FALSE, &interval);
   if (LoadShared(m_bProcessThreadIdle) == 0) KsFilterAttemptProcessing(m_pKsFilter, FALSE);
 }
 
