@@ -55,8 +55,8 @@ CVideoCapturePin::~CVideoCapturePin() {
 
 void CVideoCapturePin::Free(PVOID context) { delete static_cast<CVideoCapturePin*>(context); }
 
-// A copy of the connection format's video info header in the pin's bag; null, with m_pVideoInfo as it was, when none
-// can be had.
+// A copy of the connection format's video info header in the pin's bag, in place of the one before; null, with
+// m_pVideoInfo as it was, when none can be had.
 PKS_VIDEOINFOHEADER CVideoCapturePin::CaptureConnectionFormat() {
   const auto* source = reinterpret_cast<const KS_VIDEOINFOHEADER*>(m_pKsPin->ConnectionFormat + 1);
   const ULONG bytes = kVideoInfoFixedBytes + source->bmiHeader.biSize;
@@ -67,7 +67,14 @@ PKS_VIDEOINFOHEADER CVideoCapturePin::CaptureConnectionFormat() {
     return nullptr;
   }
   RtlCopyMemory(copy, source, bytes);
+  // The superseded copy goes at once, so that format changes do not pile up in the bag; a pass of the filter never
+  // reads it meanwhile.
+  const PKSFILTER filter = KsPinGetParentFilter(m_pKsPin);
+  KsFilterAcquireProcessingMutex(filter);
+  const PKS_VIDEOINFOHEADER superseded = m_pVideoInfo;
   m_pVideoInfo = copy;
+  KsFilterReleaseProcessingMutex(filter);
+  if (superseded != nullptr) KsRemoveItemFromObjectBag(m_pKsPin->Bag, superseded, TRUE);
   return copy;
 }
 
@@ -85,8 +92,10 @@ NTSTATUS CVideoCapturePin::DispatchSetFormat(PKSPIN pin, PKSDATAFORMAT oldFormat
   const PKSDATAFORMAT format = pin->ConnectionFormat;
   if (!IsEqualGUID(format->Specifier, ks_guids::kSpecifierVideoInfo) || format->FormatSize < kSmallestFormat)
     return STATUS_NO_MATCH;
-  const KS_BITMAPINFOHEADER& bmi = reinterpret_cast<const KS_VIDEOINFOHEADER*>(format + 1)->bmiHeader;
-  if (bmi.biSize < sizeof(KS_BITMAPINFOHEADER) ||
+  const KS_VIDEOINFOHEADER& info = *reinterpret_cast<const KS_VIDEOINFOHEADER*>(format + 1);
+  const KS_BITMAPINFOHEADER& bmi = info.bmiHeader;
+  // The pin's pacing and the frames' durations come from the frame interval: one of 0 or less has no rate.
+  if (bmi.biSize < sizeof(KS_BITMAPINFOHEADER) || info.AvgTimePerFrame <= 0 ||
       static_cast<ULONGLONG>(bmi.biSize) + sizeof(KSDATAFORMAT) + kVideoInfoFixedBytes > format->FormatSize)
     return STATUS_INVALID_PARAMETER;
   const KS_BITMAPINFOHEADER& wanted = reinterpret_cast<const KS_DATARANGE_VIDEO*>(dataRange)->VideoInfoHeader.bmiHeader;
