@@ -62,10 +62,10 @@ void Device::QuiesceHardware() {
   }
 }
 
-// Only the way from D3 to D0 does anything: an engine found stopped is started again with its channels' states kept,
-// and a running channel whose enable bit the board lost gets it back.
+// Only a way back to D0 does anything: an engine found stopped is started again with its channels' states kept, and
+// a running channel whose enable bit the board lost gets it back. A board may lose them in D1 and D2 as in D3.
 void Device::PnpPowerSet(DEVICE_POWER_STATE to, DEVICE_POWER_STATE from) {
-  if (to != PowerDeviceD0 || from != PowerDeviceD3) return;
+  if (to != PowerDeviceD0 || from == PowerDeviceD0) return;
   EnterChannelControl();
   if (m_pRegisters != nullptr) {
     if ((ReadRegister(reg::kControl) & reg::kControlRunning) == 0) InitHardware(true);
