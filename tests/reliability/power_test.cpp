@@ -1,7 +1,7 @@
 // Low power and back to D0 while every filter of a board streams, through D1, D2 and D3 in turn. The board
 // forgets its engine state, address windows and DMA addresses in each of them; after each return to D0 every stream
-// delivers again, the power lines of the log come in order, and the board never writes outside the driver's live
-// DMA memory.
+// delivers again, the power lines of the log come in order (on families that log them), and the board never writes
+// outside the driver's live DMA memory.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -48,7 +48,9 @@ TEST_P(Power, EveryStreamDeliversAgainAfterEachReturnToD0) {
     watchdog.Step("every stream delivers again", cycle);
     EXPECT_EQ(streams.AwaitData(kStreamDeadline), "") << watchdog.Where();
     ExpectEveryInputTaken(rig, board, GetParam(), watchdog);
-    EXPECT_EQ(platform::DebugLogLinesWith("[ZR]PnpPowerSet"), low.lines) << watchdog.Where();
+    const bool logged = GetParam().family->lifeCycle != test_boards::LifeCycle::kOlderGeneration;
+    EXPECT_EQ(platform::DebugLogLinesWith("[ZR]PnpPowerSet"), logged ? low.lines : std::vector<std::string>{})
+        << watchdog.Where();
   }
   watchdog.Step("applications close");
   streams.Close();

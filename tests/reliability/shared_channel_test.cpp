@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "sim/pattern/test_picture.h"
@@ -37,8 +38,6 @@ using test_rig::RigBoard;
 using test_rig::RigInput;
 
 constexpr uint32_t kRate = test_rig::kDefaultInputRate;
-constexpr uint32_t kWidth = 720;  // YUY2 720x480 is offered at 60 and at 30 pictures a second
-constexpr uint32_t kHeight = 480;
 constexpr ULONG kFourccYuy2 = 0x32595559;
 constexpr unsigned kReadsPerPin = 2;
 // New pictures each running stream must get after every change: half a second of the input, which a channel that
@@ -51,6 +50,12 @@ constexpr int kCycles = 1;
 #else
 constexpr int kCycles = 2;
 #endif
+
+// A YUY2 size the row's family offers at 60 and at 30 pictures a second: 720x480, or family 7's smallest, 800x600.
+std::pair<uint32_t, uint32_t> PictureSize(const BoardRow& row) {
+  if (row.family == &test_boards::kFamily7) return {800, 600};
+  return {720, 480};
+}
 
 // A time in which the input sends `frames` pictures.
 std::chrono::milliseconds InputTime(uint32_t frames) { return std::chrono::milliseconds(1000 * frames / kRate); }
@@ -176,7 +181,8 @@ class PausedReader : public ::testing::TestWithParam<std::tuple<BoardRow, Pacing
 // one frame per period of its own rate, new or repeated.
 TEST_P(PausedReader, BothPinsOfAFilterGoOnAfterOneReaderPausesAndResumes) {
   const bool fixedRate = std::get<1>(GetParam()) == Pacing::kFixedRate;
-  CaptureRig rig({RigBoard{std::get<0>(GetParam()).id, 0, {RigInput{true, kWidth, kHeight, false}}}});
+  const auto [width, height] = PictureSize(std::get<0>(GetParam()));
+  CaptureRig rig({RigBoard{std::get<0>(GetParam()).id, 0, {RigInput{true, width, height, false}}}});
   if (fixedRate) rig.SetSettings(0, 1);
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   StepWatchdog watchdog("a paused reader of one filter", fixedRate ? "fixed rate" : "paced by frames");
@@ -184,8 +190,8 @@ TEST_P(PausedReader, BothPinsOfAFilterGoOnAfterOneReaderPausesAndResumes) {
   ASSERT_NE(filter.handle, INVALID_HANDLE_VALUE);
   const video_test::SecondPin second(filter.handle, L"hdvideo1", std::get<0>(GetParam()).family->videoPins);
   watchdog.Step("run both pins");
-  PictureReader capture("capture", filter.handle, kCapturePin, Yuy2Range(filter.handle, kWidth, kHeight, 30));
-  PictureReader preview("preview", second.Filter(), second.PinId(), Yuy2Range(filter.handle, kWidth, kHeight, 60));
+  PictureReader capture("capture", filter.handle, kCapturePin, Yuy2Range(filter.handle, width, height, 30));
+  PictureReader preview("preview", second.Filter(), second.PinId(), Yuy2Range(filter.handle, width, height, 60));
   ASSERT_TRUE(capture.Running() && preview.Running());
   ASSERT_EQ(AwaitNewPictures({&capture, &preview}, kProgress), "") << watchdog.Where();
 
@@ -233,14 +239,15 @@ class SharedChannel : public ::testing::TestWithParam<BoardRow> {};
 // Application A runs its capture pin (the channel's first slot), application B its capture pin, then A its preview
 // pin; the pins then stop and start in turn in every order that leaves two of them running.
 TEST_P(SharedChannel, TwoApplicationsStopAndStartPinsInTurn) {
-  CaptureRig rig({RigBoard{GetParam().id, 0, {RigInput{true, kWidth, kHeight, false}}}});
+  const auto [width, height] = PictureSize(GetParam());
+  CaptureRig rig({RigBoard{GetParam().id, 0, {RigInput{true, width, height, false}}}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   StepWatchdog watchdog("two applications on one input");
   Filter a(L"hdvideo1");
   Filter b(L"hdvideo1");
   ASSERT_NE(a.handle, INVALID_HANDLE_VALUE);
   ASSERT_NE(b.handle, INVALID_HANDLE_VALUE);
-  const KS_DATARANGE_VIDEO range = Yuy2Range(a.handle, kWidth, kHeight, 60);
+  const KS_DATARANGE_VIDEO range = Yuy2Range(a.handle, width, height, 60);
   const video_test::SecondPin aSecond(a.handle, L"hdvideo1", GetParam().family->videoPins);
   struct Client {
     const char* name;
@@ -290,7 +297,8 @@ class StalledReader : public ::testing::TestWithParam<std::tuple<BoardRow, ULONG
 // buffers stay full the channel drops frames for every client; once it closes, every other stream goes on.
 TEST_P(StalledReader, TheOtherStreamsOfTheChannelGoOnOnceItCloses) {
   const ULONG stalledPin = std::get<1>(GetParam());
-  CaptureRig rig({RigBoard{std::get<0>(GetParam()).id, 0, {RigInput{true, kWidth, kHeight, false}}}});
+  const auto [width, height] = PictureSize(std::get<0>(GetParam()));
+  CaptureRig rig({RigBoard{std::get<0>(GetParam()).id, 0, {RigInput{true, width, height, false}}}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   StepWatchdog watchdog("a reader that stops for good", stalledPin == kCapturePin ? "capture" : "preview");
   std::vector<std::unique_ptr<Filter>> filters;
@@ -303,7 +311,7 @@ TEST_P(StalledReader, TheOtherStreamsOfTheChannelGoOnOnceItCloses) {
     ASSERT_NE(filter, INVALID_HANDLE_VALUE);
     seconds.push_back(
         std::make_unique<video_test::SecondPin>(filter, L"hdvideo1", std::get<0>(GetParam()).family->videoPins));
-    const KS_DATARANGE_VIDEO range = Yuy2Range(filter, kWidth, kHeight, 60);
+    const KS_DATARANGE_VIDEO range = Yuy2Range(filter, width, height, 60);
     for (ULONG pinId : {kCapturePin, kPreviewPin}) {
       const bool capture = pinId == kCapturePin;
       readers.push_back(std::make_unique<PictureReader>(

@@ -21,6 +21,7 @@ enum class LifeCycle {
   kReference,         // family 1's: hot-plug lines, DMA memory a lost board may still write kept in quarantine, and a
                       // Remove callback of its own
   kSecondGeneration,  // idle handshake and polling thread; Stop is the only teardown
+  kOlderGeneration,   // as the second generation, with no debug-log lines of its power changes
 };
 
 // A video input's picture as a simulated board shows it.
@@ -49,6 +50,11 @@ struct FamilyFacts {
   // A pin takes only a format whose geometry is its range's own: another is refused with STATUS_NO_MATCH.
   bool strictFormats = false;
   bool messageOverColourBars = false;  // message frames show their text over colour bars, not over black
+  // A pin's stop waits a bounded time for a processing pass to leave and, when it does not, keeps what the pass
+  // uses; without it, the stop waits for the pass under the filter's processing mutex.
+  bool stopOutwaitsAPass = true;
+  // A pin takes buffers whose rows are padded, up to the tight row rounded up to 1024 bytes; without, tight rows only.
+  bool paddedRows = true;
 };
 struct BoardRow {
   const char* name;  // for test names: letters and digits only
@@ -107,13 +113,19 @@ inline constexpr FamilyFacts kFamily6{132, 16, 0, "Zqvh", LifeCycle::kSecondGene
                                       {1920, 1080, false, 60}, 2, false, 1, true, true};
 inline constexpr BoardRow kF6{"F6", {kVendorCurrent, 0x1601}, 8, 0, &kFamily6};
 
+// Family 7: eight inputs of the older generation, no audio, one capture pin per filter over twelve YUY2 ranges.
+inline constexpr FamilyFacts kFamily7{12, 16, 0, "SDs", LifeCycle::kOlderGeneration, "[ZR]Check Busy out !!!",
+                                      {1920, 1080, false, 60}, 2, false, 1, true, true, false, false};
+inline constexpr BoardRow kF7{"F7", {0x1E7A, 0x1701}, 8, 0, &kFamily7, false};
+
 // Every row, for suites about what each board offers and quick tests.
-inline constexpr BoardRow kEveryBoard[] = {kSingle, kDual,     kSingleLineIn, kDualLineIn, kQuadLineIn, kF2A, kF2B,
-                                           kF2C,    kF2D,      kF2LineIn,     kF3Single,   kF3Quad,     kF4,  kF5, kF6};
+inline constexpr BoardRow kEveryBoard[] = {kSingle, kDual, kSingleLineIn, kDualLineIn, kQuadLineIn, kF2A,
+                                           kF2B,    kF2C,  kF2D,          kF2LineIn,   kF3Single,   kF3Quad,
+                                           kF4,     kF5,   kF6,           kF7};
 
 // One row per family, for scenarios that take seconds: a board with as many of the family's kinds of input as one
 // board has (two inputs and a line-in where the family has them), so that tests needing them still find it here.
-inline constexpr BoardRow kRepresentativeBoards[] = {kDualLineIn, kF2LineIn, kF3Quad, kF4, kF5, kF6};
+inline constexpr BoardRow kRepresentativeBoards[] = {kDualLineIn, kF2LineIn, kF3Quad, kF4, kF5, kF6, kF7};
 // The same with an input's audio filter, for scenarios that open one: family 3's one-input model.
 inline constexpr BoardRow kRepresentativeAudioBoards[] = {kDualLineIn, kF2LineIn, kF3Single, kF4, kF5, kF6};
 

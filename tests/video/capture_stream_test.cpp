@@ -3,6 +3,7 @@
 // sets.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -64,6 +65,11 @@ struct FamilyStreams {
   std::vector<FormatRow> scaled;  // other formats at 60 fps, one per kind of output
   RigInput fields;                // interlaced, and the frame the channel item reports for it
   ULONG fieldsFrameWidth, fieldsFrameHeight;
+  LONG smallWidth = 640, smallHeight = 480;  // a YUY2 size at 60 fps with small frames, which inputs take too
+  // Brightness, contrast, hue, saturation and sharpness as a channel starts.
+  std::array<LONG, 5> pictureDefaults = {128, 128, 128, 128, 0};
+
+  DWORD SmallBytes() const { return static_cast<DWORD>(2 * smallWidth * smallHeight); }
 };
 
 std::vector<uint8_t> AsSent(const video_test::FramePipeline& p, const uint8_t* board) {
@@ -105,6 +111,11 @@ const FamilyStreams kFamilyStreams[] = {
       {"RGB32 640x480", kRgb, 32, 640, 480, 640 * 480 * 4},
       {"RGB24 720x480", kRgb, 24, 720, 480, 720 * 480 * 3}},
      RigInput{true, 720, 288, true}, 720, 576},
+    // Family 7 has YUY2 only, at three sizes, each other size by a fixed conversion; it shows interlaced inputs as
+    // message frames, though the channel item reports their frame.
+    {&test_boards::kFamily7, RigInput{true, 1920, 1080, false}, AsSent,
+     {{"YUY2 1280x720", kYuy2, 16, 1280, 720, 1280 * 720 * 2}, {"YUY2 800x600", kYuy2, 16, 800, 600, 800 * 600 * 2}},
+     RigInput{true, 1920, 540, true}, 1920, 1080, 800, 600, {136, 136, 0, 132, 0}},
 };
 
 const FamilyStreams& StreamsOf(const test_boards::FamilyFacts* family) {
@@ -262,8 +273,9 @@ TEST_P(CaptureStream, ThePreviewPinCarriesNoTime) {
 TEST_P(CaptureStream, TheCapturePinStampsRisingTimesFromItsClock) {
   CaptureRig rig({RigBoard{GetParam().id, 0, {}}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
+  const FamilyStreams& streams = StreamsOf(GetParam().family);
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
-  std::optional<size_t> small = RangeIndex(filter, kYuy2, 16, 640, 480, k60Fps);
+  std::optional<size_t> small = RangeIndex(filter, kYuy2, 16, streams.smallWidth, streams.smallHeight, k60Fps);
   ASSERT_TRUE(small.has_value());
   HANDLE pin = CreateStoppedPin(filter, kCapturePin, RangeAt(filter, *small));
   ASSERT_NE(pin, nullptr);
@@ -272,7 +284,7 @@ TEST_P(CaptureStream, TheCapturePinStampsRisingTimesFromItsClock) {
   for (KSSTATE state : {KSSTATE_ACQUIRE, KSSTATE_PAUSE, KSSTATE_RUN}) ASSERT_TRUE(ks_app::SetState(pin, state));
   LONGLONG previous = -1;
   for (int i = 0; i < 4; ++i) {
-    ks_app::Frame frame(640 * 480 * 2);
+    ks_app::Frame frame(streams.SmallBytes());
     DWORD used = 0;
     ASSERT_TRUE(ReadFrame(pin, frame, &used));
     EXPECT_EQ(frame.Header().OptionsFlags & 0x110u, 0x110u);
@@ -287,20 +299,22 @@ TEST_P(CaptureStream, TheCapturePinStampsRisingTimesFromItsClock) {
 
 TEST_P(CaptureStream, FixedFrameRateRepeatsTheLastFrameAndNeverSendsAnEmptyBuffer) {
   // The input brings 15 pictures a second; the pin paces itself at 60.
-  CaptureRig rig({RigBoard{GetParam().id, 0, {RigInput{true, 640, 480, false, 15}}}});
+  const FamilyStreams& streams = StreamsOf(GetParam().family);
+  const auto width = static_cast<uint32_t>(streams.smallWidth), height = static_cast<uint32_t>(streams.smallHeight);
+  CaptureRig rig({RigBoard{GetParam().id, 0, {RigInput{true, width, height, false, 15}}}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   rig.SetSettings(0, 1);
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
-  std::optional<size_t> small = RangeIndex(filter, kYuy2, 16, 640, 480, k60Fps);
+  std::optional<size_t> small = RangeIndex(filter, kYuy2, 16, streams.smallWidth, streams.smallHeight, k60Fps);
   ASSERT_TRUE(small.has_value());
   HANDLE pin = RunPin(filter, kCapturePin, *small);
   ASSERT_NE(pin, nullptr);
   std::vector<uint32_t> stamps;
   for (int i = 0; i < 24; ++i) {
-    ks_app::Frame frame(640 * 480 * 2);
+    ks_app::Frame frame(streams.SmallBytes());
     DWORD used = 0;
     ASSERT_TRUE(ReadFrame(pin, frame, &used));
-    std::optional<sim::pattern::Stamp> stamp = sim::pattern::DecodeStamp(frame.Data(), 640, 480, 1280);
+    std::optional<sim::pattern::Stamp> stamp = sim::pattern::DecodeStamp(frame.Data(), width, height, 2 * width);
     ASSERT_TRUE(stamp.has_value()) << "frame " << i << " is not a picture the board sent";
     stamps.push_back(stamp->frame);
   }
@@ -318,7 +332,7 @@ TEST_P(FilterProperties, PictureControlsArePerChannelAndStoredAsSet) {
   const bool secondInput = GetParam().videoInputs >= 2;
   CaptureRig rig({RigBoard{GetParam().id, 0, {}}});
   HANDLE filter1 = OpenVideoFilter(L"hdvideo1");
-  const LONG defaults[] = {128, 128, 128, 128, 0};
+  const std::array<LONG, 5>& defaults = StreamsOf(GetParam().family).pictureDefaults;
   for (ULONG id = 0; id < 5; ++id) {
     KSPROPERTY_VIDEOPROCAMP_S value{};
     ASSERT_TRUE(ProcAmp(filter1, id, KSPROPERTY_TYPE_GET, &value)) << id;
@@ -334,7 +348,7 @@ TEST_P(FilterProperties, PictureControlsArePerChannelAndStoredAsSet) {
   if (secondInput) {
     HANDLE filter2 = OpenVideoFilter(L"hdvideo2");
     ASSERT_TRUE(ProcAmp(filter2, KSPROPERTY_VIDEOPROCAMP_BRIGHTNESS, KSPROPERTY_TYPE_GET, &got));
-    EXPECT_EQ(got.Value, 128) << "the other channel keeps its own value";
+    EXPECT_EQ(got.Value, defaults[KSPROPERTY_VIDEOPROCAMP_BRIGHTNESS]) << "the other channel keeps its own value";
     CloseHandle(filter2);
   }
   // A filter opened anew reads the value the channel stored.

@@ -357,4 +357,29 @@ std::vector<uint8_t> ExpectedFamily6Output(const FramePipeline& p, unsigned chan
                                RenderedInput(p, channel, frame).data(), 0);
 }
 
+std::vector<uint8_t> ExpectedFamily7Output(const FramePipeline& p, unsigned channel, uint32_t frame) {
+  struct FixedConversion {
+    uint32_t inWidth, inHeight, outWidth, outHeight;
+    void (*routine)(const uint8_t*, uint8_t*);
+  };
+  static constexpr FixedConversion kConversions[] = {
+      {1920, 1080, 1280, 720, imaging::Scale1080pTo720p},
+      {1920, 1080, 800, 600, imaging::Scale1080pTo800x600},
+      {1280, 720, 1920, 1080, imaging::Scale720pTo1080p},
+      {1280, 720, 800, 600, imaging::Crop720pTo800x600},
+  };
+  if (p.interlaced || p.kind != OutputKind::kYuy2) return {};
+  std::vector<uint8_t> input = RenderedInput(p, channel, frame);
+  const uint32_t outWidth = static_cast<uint32_t>(p.width), outHeight = p.OutputHeight();
+  if (p.inputWidth == outWidth && p.inputLines == outHeight) return input;
+  for (const FixedConversion& c : kConversions) {
+    if (c.inWidth != p.inputWidth || c.inHeight != p.inputLines || c.outWidth != outWidth || c.outHeight != outHeight)
+      continue;
+    std::vector<uint8_t> output(2 * static_cast<size_t>(outWidth) * outHeight);
+    c.routine(input.data(), output.data());
+    return output;
+  }
+  return {};
+}
+
 }  // namespace video_test

@@ -1,4 +1,4 @@
-// What the frame fills of board families 1, 2, 3 and 6 make of one frame the board sent, rebuilt from the video
+// What the frame fills of board families 1, 2, 3, 6 and 7 make of one frame the board sent, rebuilt from the video
 // processing library, and the stamp read back from such an output frame.
 #pragma once
 
@@ -75,6 +75,11 @@ std::vector<uint8_t> ExpectedFamily6Output(const FramePipeline& pipeline, uint32
 // The same for picture `frame` of `channel` in the YUY2 transport (0), at the output's size unchanged and at any
 // other size reduced by the area average; empty for a size the area average does not serve.
 std::vector<uint8_t> ExpectedFamily6Output(const FramePipeline& pipeline, unsigned channel, uint32_t frame);
+
+// What board family 7's fill makes of picture `frame` of `channel` in the YUY2 transport: the picture at the output's
+// size, or one of the family's fixed conversions (1920 x 1080 to 1280 x 720 or 800 x 600, 1280 x 720 to 1920 x 1080
+// or 800 x 600); empty for an interlaced input or a size it does not convert, which give message frames.
+std::vector<uint8_t> ExpectedFamily7Output(const FramePipeline& pipeline, unsigned channel, uint32_t frame);
 
 // The stamp of an output frame: each stamp cell's centre looked up where the scaling put it, read as luma (the
 // green of RGB). Meaningful while the output keeps the 8-pixel cells at least about 2 pixels wide; empty when the

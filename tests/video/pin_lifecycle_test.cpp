@@ -30,32 +30,42 @@ using video_test::kCapturePin;
 using video_test::OpenVideoFilter;
 using video_test::ReadFrame;
 
-// Seconds each: on one row per family.
-class PinLifecycle : public ::testing::TestWithParam<test_boards::BoardRow> {};
 
-// The capture range YUY2 640x480 (at 60 in every family's list).
-size_t Yuy2Vga(HANDLE filter) {
-  const std::optional<size_t> index = video_test::FindRange(filter, 0x32595559, 16, 640, 480);
-  EXPECT_TRUE(index.has_value()) << "the filter lists no YUY2 640x480 range";
-  return index.value_or(0);
-}
-constexpr DWORD kYuy2VgaBytes = 640 * 480 * 2;
-
-// For the cases that change format or input size: a size larger than 640 x 480 that the family's pins offer in YUY2
-// and its boards take as an input, and what the family's fill makes of a board frame.
+// For each family: the YUY2 size its pins are run at, one larger that its pins offer in YUY2 and its boards take as
+// an input, what the family's fill makes of a board frame, and whether it makes pictures of interlaced fields (family
+// 7 shows message frames for them). The run size is 640 x 480 where the family offers it (at 60 in every such list).
 struct FamilySizes {
   const test_boards::FamilyFacts* family;
+  LONG width, height;
   LONG largerWidth, largerHeight;
   std::vector<uint8_t> (*expected)(const video_test::FramePipeline& pipeline, unsigned channel, uint32_t frame);
+  bool picturesOfFields = true;
+
+  DWORD Bytes() const { return static_cast<DWORD>(width * height * 2); }
+  RigInput Input(uint32_t rate = test_rig::kDefaultInputRate) const {
+    return RigInput{true, static_cast<uint32_t>(width), static_cast<uint32_t>(height), false, rate};
+  }
+  // The capture range of the run size.
+  size_t Range(HANDLE filter) const {
+    const std::optional<size_t> index = video_test::FindRange(filter, 0x32595559, 16, width, height);
+    EXPECT_TRUE(index.has_value()) << "the filter lists no YUY2 " << width << "x" << height << " range";
+    return index.value_or(0);
+  }
+  bool IsBoardPicture(const uint8_t* yuy2) const {
+    return sim::pattern::DecodeStamp(yuy2, static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                                     static_cast<uint32_t>(2 * width))
+        .has_value();
+  }
 };
 
 const FamilySizes kFamilySizes[] = {
-    {&test_boards::kFamily1, 800, 600, video_test::ExpectedOutput},
-    {&test_boards::kFamily2, 800, 600, video_test::ExpectedOutput},
-    {&test_boards::kFamily3, 720, 576, video_test::ExpectedFamily3Output},
-    {&test_boards::kFamily4, 800, 600, video_test::ExpectedFamily2Output},
-    {&test_boards::kFamily5, 800, 600, video_test::ExpectedOutput},
-    {&test_boards::kFamily6, 800, 600, video_test::ExpectedFamily6Output},
+    {&test_boards::kFamily1, 640, 480, 800, 600, video_test::ExpectedOutput},
+    {&test_boards::kFamily2, 640, 480, 800, 600, video_test::ExpectedOutput},
+    {&test_boards::kFamily3, 640, 480, 720, 576, video_test::ExpectedFamily3Output},
+    {&test_boards::kFamily4, 640, 480, 800, 600, video_test::ExpectedFamily2Output},
+    {&test_boards::kFamily5, 640, 480, 800, 600, video_test::ExpectedOutput},
+    {&test_boards::kFamily6, 640, 480, 800, 600, video_test::ExpectedFamily6Output},
+    {&test_boards::kFamily7, 1280, 720, 1920, 1080, video_test::ExpectedFamily7Output, false},
 };
 
 const FamilySizes& SizesOf(const test_boards::FamilyFacts* family) {
@@ -64,6 +74,12 @@ const FamilySizes& SizesOf(const test_boards::FamilyFacts* family) {
   ADD_FAILURE() << "no sizes for the row's family";
   return kFamilySizes[0];
 }
+
+// Seconds each: on one row per family.
+class PinLifecycle : public ::testing::TestWithParam<test_boards::BoardRow> {
+ protected:
+  const FamilySizes& sizes = SizesOf(GetParam().family);
+};
 
 bool SetStates(HANDLE pin, std::initializer_list<KSSTATE> states) {
   for (KSSTATE state : states)
@@ -75,14 +91,15 @@ bool SetStates(HANDLE pin, std::initializer_list<KSSTATE> states) {
 // is refused) has no frame to send again: no read completes, neither a picture nor the bytes of a buffer no frame was
 // joined into. Once the first parts come, the pending read gets a picture of the board.
 TEST(Family4FixedRate, APinThatNeverGotAFrameSendsNothingAgain) {
-  CaptureRig rig({RigBoard{test_boards::kF4.id, 0, {RigInput{true, 640, 480, false}}}});
+  const FamilySizes& sizes = SizesOf(&test_boards::kFamily4);
+  CaptureRig rig({RigBoard{test_boards::kF4.id, 0, {sizes.Input()}}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   rig.SetSettings(0, 1);  // fixed frame rate
   rig.DropFirstParts(0, 0, UINT32_MAX);
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
-  HANDLE pin = video_test::RunPin(filter, kCapturePin, Yuy2Vga(filter));
+  HANDLE pin = video_test::RunPin(filter, kCapturePin, sizes.Range(filter));
   ASSERT_NE(pin, nullptr);
-  ks_app::Frame frame(kYuy2VgaBytes);
+  ks_app::Frame frame(sizes.Bytes());
   ASSERT_TRUE(frame.Read(pin) || GetLastError() == ERROR_IO_PENDING);
   // A second of the pin's 60 passes and the board's second parts.
   EXPECT_EQ(WaitForSingleObject(frame.Overlapped().hEvent, 1000), static_cast<DWORD>(WAIT_TIMEOUT))
@@ -91,8 +108,8 @@ TEST(Family4FixedRate, APinThatNeverGotAFrameSendsNothingAgain) {
   ASSERT_EQ(WaitForSingleObject(frame.Overlapped().hEvent, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
   DWORD used = 0;
   ASSERT_TRUE(frame.Wait(pin, &used));
-  EXPECT_EQ(frame.Header().DataUsed, kYuy2VgaBytes);
-  EXPECT_TRUE(sim::pattern::DecodeStamp(frame.Data(), 640, 480, 1280).has_value()) << "no picture of the board";
+  EXPECT_EQ(frame.Header().DataUsed, sizes.Bytes());
+  EXPECT_TRUE(sizes.IsBoardPicture(frame.Data())) << "no picture of the board";
   video_test::StopPin(pin);
   CloseHandle(filter);
 }
@@ -100,22 +117,22 @@ TEST(Family4FixedRate, APinThatNeverGotAFrameSendsNothingAgain) {
 TEST_P(PinLifecycle, AFixedRatePinStartedAgainFromStopSendsOnlyFramesTheBoardSent) {
   // Two pictures a second against a pin paced at 60: after the restart the pin is due many times before its new
   // slot receives a frame, and must not repeat one from before the STOP (those buffers are gone).
-  CaptureRig rig({RigBoard{GetParam().id, 0, {RigInput{true, 640, 480, false, 2}}}});
+  CaptureRig rig({RigBoard{GetParam().id, 0, {sizes.Input(2)}}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   rig.SetSettings(0, 1);  // fixed frame rate
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
-  HANDLE pin = video_test::RunPin(filter, kCapturePin, Yuy2Vga(filter));
+  HANDLE pin = video_test::RunPin(filter, kCapturePin, sizes.Range(filter));
   ASSERT_NE(pin, nullptr);
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round == 0 ? "first run" : "after STOP, ACQUIRE, PAUSE, RUN");
     for (int i = 0; i < 6; ++i) {
-      ks_app::Frame frame(kYuy2VgaBytes);
+      ks_app::Frame frame(sizes.Bytes());
       DWORD used = 0;
       ASSERT_TRUE(ReadFrame(pin, frame, &used));
-      ASSERT_EQ(frame.Header().DataUsed, kYuy2VgaBytes);
-      const auto poison = static_cast<size_t>(std::count(frame.Data(), frame.Data() + kYuy2VgaBytes, platform::kPoolPoison));
-      EXPECT_LT(poison, kYuy2VgaBytes / 2) << "frame " << i << " is fresh pool";
-      EXPECT_TRUE(sim::pattern::DecodeStamp(frame.Data(), 640, 480, 1280).has_value())
+      ASSERT_EQ(frame.Header().DataUsed, sizes.Bytes());
+      const auto poison = static_cast<size_t>(std::count(frame.Data(), frame.Data() + sizes.Bytes(), platform::kPoolPoison));
+      EXPECT_LT(poison, sizes.Bytes() / 2) << "frame " << i << " is fresh pool";
+      EXPECT_TRUE(sizes.IsBoardPicture(frame.Data()))
           << "frame " << i << " is not a picture the board sent";
     }
     ASSERT_TRUE(SetStates(pin, {KSSTATE_PAUSE, KSSTATE_ACQUIRE, KSSTATE_STOP, KSSTATE_ACQUIRE, KSSTATE_PAUSE, KSSTATE_RUN}));
@@ -128,18 +145,18 @@ TEST_P(PinLifecycle, AFrameThatLandedBeforeTheFirstReadReachesItWithoutALaterFra
   // Paced by frames: a frame lands in the running pin's slot while the application has no read queued, and the
   // board sends no frame after it. The first read must still get that frame; a frame-ready signal that found no
   // read is not repeated.
-  CaptureRig rig({RigBoard{GetParam().id, 0, {RigInput{true, 640, 480, false, 2}}}});
+  CaptureRig rig({RigBoard{GetParam().id, 0, {sizes.Input(2)}}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   rig.SetSettings(0, test_boards::PacedByFrames(*GetParam().family));
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
-  HANDLE pin = video_test::RunPin(filter, kCapturePin, Yuy2Vga(filter));
+  HANDLE pin = video_test::RunPin(filter, kCapturePin, sizes.Range(filter));
   ASSERT_NE(pin, nullptr);
   ASSERT_TRUE(test_support::WaitUntil([&] { return rig.HeldFrames(0, 0) > 0; }));
   rig.SilenceFrames(0, 0);
-  ks_app::Frame frame(kYuy2VgaBytes);
+  ks_app::Frame frame(sizes.Bytes());
   DWORD used = 0;
   ASSERT_TRUE(ReadFrame(pin, frame, &used));
-  EXPECT_TRUE(sim::pattern::DecodeStamp(frame.Data(), 640, 480, 1280).has_value())
+  EXPECT_TRUE(sizes.IsBoardPicture(frame.Data()))
       << "the frame read is not the picture the board sent";
   video_test::StopPin(pin);
   CloseHandle(filter);
@@ -151,16 +168,17 @@ struct DrainTimeoutCase {
 };
 
 TEST_P(PinLifecycle, WhatAStopKeptForAPassThatDidNotLeaveIsFreedByTheNextAcquireOrTheClose) {
+  if (!GetParam().family->stopOutwaitsAPass) GTEST_SKIP() << "the family's stop waits for the pass";
   const DrainTimeoutCase cases[] = {{"closed after the time-out", false}, {"run again, then closed", true}};
   for (const DrainTimeoutCase& c : cases) {
     SCOPED_TRACE(c.name);
-    CaptureRig rig({RigBoard{GetParam().id, 0, {RigInput{true, 640, 480, false}}}});
+    CaptureRig rig({RigBoard{GetParam().id, 0, {sizes.Input()}}});
     ASSERT_TRUE(rig.WaitForStableInput(0, 0));
     HANDLE filter = OpenVideoFilter(L"hdvideo1");
     const size_t poolBefore = rig.PoolBlocks();
-    HANDLE pin = video_test::RunPin(filter, kCapturePin, Yuy2Vga(filter));
+    HANDLE pin = video_test::RunPin(filter, kCapturePin, sizes.Range(filter));
     ASSERT_NE(pin, nullptr);
-    ks_app::Frame frame(kYuy2VgaBytes);
+    ks_app::Frame frame(sizes.Bytes());
     DWORD used = 0;
     ASSERT_TRUE(ReadFrame(pin, frame, &used));
 
@@ -173,7 +191,7 @@ TEST_P(PinLifecycle, WhatAStopKeptForAPassThatDidNotLeaveIsFreedByTheNextAcquire
       ASSERT_TRUE(SetStates(pin, {KSSTATE_ACQUIRE, KSSTATE_PAUSE, KSSTATE_RUN}));
       EXPECT_EQ(rig.AllocatedSlots(0, 0), 1u) << "the kept slot is used again";
       ASSERT_TRUE(ReadFrame(pin, frame, &used));
-      EXPECT_EQ(frame.Header().DataUsed, kYuy2VgaBytes);
+      EXPECT_EQ(frame.Header().DataUsed, sizes.Bytes());
       ASSERT_TRUE(SetStates(pin, {KSSTATE_PAUSE, KSSTATE_ACQUIRE, KSSTATE_STOP}));
     }
     CloseHandle(pin);
@@ -184,9 +202,10 @@ TEST_P(PinLifecycle, WhatAStopKeptForAPassThatDidNotLeaveIsFreedByTheNextAcquire
   }
 }
 
-// A running YUY2 640x480 pin and the board frame its last picture showed.
+// A pin running at its family's run size and the board frame its last picture showed.
 struct PinReader {
   const char* name;
+  const FamilySizes& sizes;
   HANDLE pin;
   std::optional<uint32_t> last;
 };
@@ -194,9 +213,12 @@ struct PinReader {
 // What is wrong with a completed read of `reader`'s pin: "" when it is a whole picture of the board with a stamp
 // above the pin's one before.
 std::string CheckNewPicture(PinReader& reader, ks_app::Frame& frame, const std::string& where) {
-  if (frame.Header().DataUsed != kYuy2VgaBytes)
+  const FamilySizes& sizes = reader.sizes;
+  if (frame.Header().DataUsed != sizes.Bytes())
     return where + " has " + std::to_string(frame.Header().DataUsed) + " bytes";
-  const std::optional<sim::pattern::Stamp> stamp = sim::pattern::DecodeStamp(frame.Data(), 640, 480, 1280);
+  const std::optional<sim::pattern::Stamp> stamp = sim::pattern::DecodeStamp(
+      frame.Data(), static_cast<uint32_t>(sizes.width), static_cast<uint32_t>(sizes.height),
+      static_cast<uint32_t>(2 * sizes.width));
   if (!stamp.has_value()) return where + " is no picture of the board";
   if (reader.last.has_value() && stamp->frame <= *reader.last)
     return where + " shows board frame " + std::to_string(stamp->frame) + " after " + std::to_string(*reader.last);
@@ -218,7 +240,7 @@ std::string ReadNewPicturesTogether(std::initializer_list<PinReader*> readers, i
   for (int round = 0; round < rounds; ++round) {
     std::vector<QueuedRead> reads;
     for (PinReader* reader : readers) {
-      auto frame = std::make_unique<ks_app::Frame>(kYuy2VgaBytes);
+      auto frame = std::make_unique<ks_app::Frame>(reader->sizes.Bytes());
       const bool queued = frame->Read(reader->pin) || GetLastError() == ERROR_IO_PENDING;
       reads.push_back({reader, std::move(frame), queued});
     }
@@ -259,11 +281,11 @@ bool AwaitFullSlot(const CaptureRig& rig) {
 // order the board sent them. Each round pauses after another count of reads, so that the slot's write position stands
 // at another buffer when the pin runs again.
 TEST_P(PinLifecycle, APinRunAgainAfterAcquireReadsTheFramesItsSlotHeldInOrder) {
-  CaptureRig rig({RigBoard{GetParam().id, 0, {RigInput{true, 640, 480, false}}}});
+  CaptureRig rig({RigBoard{GetParam().id, 0, {sizes.Input()}}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   rig.SetSettings(0, test_boards::PacedByFrames(*GetParam().family));
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
-  PinReader capture{"capture", video_test::RunPin(filter, kCapturePin, Yuy2Vga(filter)), std::nullopt};
+  PinReader capture{"capture", sizes, video_test::RunPin(filter, kCapturePin, sizes.Range(filter)), std::nullopt};
   ASSERT_NE(capture.pin, nullptr);
   for (int round = 1; round <= 3 && !HasFailure(); ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
@@ -280,20 +302,20 @@ TEST_P(PinLifecycle, APinRunAgainAfterAcquireReadsTheFramesItsSlotHeldInOrder) {
 // Both pins of one filter (on family 2, the steps its filter's drain event orders), or where a filter has one pin,
 // the pins of two handles of it.
 TEST_P(PinLifecycle, ARefusedFormatChangeOrAStopOfOnePinLeavesTheOtherPinStreaming) {
-  CaptureRig rig({RigBoard{GetParam().id, 0, {RigInput{true, 640, 480, false}}}});
+  CaptureRig rig({RigBoard{GetParam().id, 0, {sizes.Input()}}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   rig.SetSettings(0, test_boards::PacedByFrames(*GetParam().family));
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
-  const size_t vga = Yuy2Vga(filter);
+  const size_t range = sizes.Range(filter);
   const video_test::SecondPin second(filter, L"hdvideo1", GetParam().family->videoPins);
-  PinReader capture{"capture", video_test::RunPin(filter, kCapturePin, vga), std::nullopt};
-  PinReader preview{"preview", video_test::RunPin(second.Filter(), second.PinId(), vga), std::nullopt};
+  PinReader capture{"capture", sizes, video_test::RunPin(filter, kCapturePin, range), std::nullopt};
+  PinReader preview{"preview", sizes, video_test::RunPin(second.Filter(), second.PinId(), range), std::nullopt};
   ASSERT_NE(capture.pin, nullptr);
   ASSERT_NE(preview.pin, nullptr);
   EXPECT_EQ(ReadNewPicturesTogether({&capture, &preview}, 2), "");
 
   // A format the pin cannot take, set while it runs: refused, and both pins go on as they were.
-  std::vector<uint64_t> format = ks_app::Intersect(filter, kCapturePin, video_test::RangeAt(filter, vga));
+  std::vector<uint64_t> format = ks_app::Intersect(filter, kCapturePin, video_test::RangeAt(filter, range));
   auto* info = reinterpret_cast<KS_VIDEOINFOHEADER*>(reinterpret_cast<KSDATAFORMAT*>(format.data()) + 1);
   info->bmiHeader.biSizeImage -= 1;
   DWORD returned = 0;
@@ -314,23 +336,23 @@ TEST_P(PinLifecycle, ARefusedFormatChangeOrAStopOfOnePinLeavesTheOtherPinStreami
 }
 
 TEST_P(PinLifecycle, RepeatedFormatChangesKeepOneFormatCopyAndTheLastOneStreams) {
-  CaptureRig rig({RigBoard{GetParam().id, 0, {RigInput{true, 640, 480, false}}}});
+  CaptureRig rig({RigBoard{GetParam().id, 0, {sizes.Input()}}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
-  HANDLE pin = video_test::CreateStoppedPin(filter, kCapturePin, video_test::RangeAt(filter, Yuy2Vga(filter)));
+  HANDLE pin = video_test::CreateStoppedPin(filter, kCapturePin, video_test::RangeAt(filter, sizes.Range(filter)));
   ASSERT_NE(pin, nullptr);
   const auto& formatCopyTag = GetParam().family->pinBufferTag;
   const size_t copies = rig.PoolBlocksTagged(formatCopyTag);
   const size_t pool = rig.PoolBlocks();
-  // YUY2 at the larger size and 640x480 in turn, ending at the larger size.
-  const FamilySizes& sizes = SizesOf(GetParam().family);
+  // YUY2 at the larger size and the run size in turn, ending at the larger size.
   const DWORD largerBytes = static_cast<DWORD>(sizes.largerWidth * sizes.largerHeight * 2);
-  const std::optional<size_t> svga =
+  const std::optional<size_t> larger =
       video_test::FindRange(filter, 0x32595559, 16, sizes.largerWidth, sizes.largerHeight);
-  ASSERT_TRUE(svga.has_value());
+  ASSERT_TRUE(larger.has_value());
+  const size_t run = sizes.Range(filter);
   for (int change = 0; change < 7; ++change) {
     std::vector<uint64_t> format =
-        ks_app::Intersect(filter, kCapturePin, video_test::RangeAt(filter, change % 2 == 0 ? *svga : Yuy2Vga(filter)));
+        ks_app::Intersect(filter, kCapturePin, video_test::RangeAt(filter, change % 2 == 0 ? *larger : run));
     DWORD returned = 0;
     ASSERT_TRUE(ks_app::Property(pin, KSPROPSETID_Connection, KSPROPERTY_CONNECTION_DATAFORMAT, KSPROPERTY_TYPE_SET,
                                  format.data(), reinterpret_cast<KSDATAFORMAT*>(format.data())->FormatSize, &returned))
@@ -347,10 +369,11 @@ TEST_P(PinLifecycle, RepeatedFormatChangesKeepOneFormatCopyAndTheLastOneStreams)
   CloseHandle(filter);
 }
 
-// A message frame of a 640-pixel-wide YUY2 output: grey text on black, so mostly black luma and no colour anywhere,
+// A message frame of a YUY2 output at the run size: grey text on black, so mostly black luma and no colour anywhere,
 // or where the family draws them, text over colour bars.
-bool IsMessageFrame(const test_boards::FamilyFacts& family, const uint8_t* yuy2, size_t bytes) {
-  if (family.messageOverColourBars) return video_test::TopRowShowsColourBars(yuy2, 640);
+bool IsMessageFrame(const FamilySizes& sizes, const uint8_t* yuy2) {
+  if (sizes.family->messageOverColourBars) return video_test::TopRowShowsColourBars(yuy2, sizes.width);
+  const size_t bytes = sizes.Bytes();
   size_t black = 0;
   for (size_t i = 0; i < bytes; i += 2) {
     if (yuy2[i + 1] != 128) return false;
@@ -376,17 +399,16 @@ struct InputChangeCase {
 TEST_P(PinLifecycle, FramesAcrossAnInputSizeChangeArePicturesOfOneInputOrMessageFrames) {
   // A fixed-rate pin repeats its last frame while the input settles: that frame keeps its own geometry.
   constexpr uint32_t kRate = 10;
-  const FamilySizes& sizes = SizesOf(GetParam().family);
   const uint32_t largerWidth = static_cast<uint32_t>(sizes.largerWidth);
   const uint32_t largerHeight = static_cast<uint32_t>(sizes.largerHeight);
   const InputChangeCase cases[] = {
-      {"larger", RigInput{true, 640, 480, false, kRate}, RigInput{true, largerWidth, largerHeight, false, kRate}},
-      {"smaller", RigInput{true, largerWidth, largerHeight, false, kRate}, RigInput{true, 640, 480, false, kRate}},
-      {"from interlaced fields", RigInput{true, 720, 240, true, kRate}, RigInput{true, 640, 480, false, kRate}},
+      {"larger", sizes.Input(kRate), RigInput{true, largerWidth, largerHeight, false, kRate}},
+      {"smaller", RigInput{true, largerWidth, largerHeight, false, kRate}, sizes.Input(kRate)},
+      {"from interlaced fields", RigInput{true, 720, 240, true, kRate}, sizes.Input(kRate)},
   };
-  auto pipeline = [](const RigInput& input) {
+  auto pipeline = [&](const RigInput& input) {
     return video_test::FramePipeline{input.width, input.height, input.interlaced, video_test::OutputKind::kYuy2,
-                                     640, 480, false, {}};
+                                     sizes.width, sizes.height, false, {}};
   };
   for (const InputChangeCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -394,25 +416,25 @@ TEST_P(PinLifecycle, FramesAcrossAnInputSizeChangeArePicturesOfOneInputOrMessage
     ASSERT_TRUE(rig.WaitForStableInput(0, 0));
     rig.SetSettings(0, 1);
     HANDLE filter = OpenVideoFilter(L"hdvideo1");
-    HANDLE pin = video_test::RunPin(filter, kCapturePin, Yuy2Vga(filter));
+    HANDLE pin = video_test::RunPin(filter, kCapturePin, sizes.Range(filter));
     ASSERT_NE(pin, nullptr);
     int before = 0, after = 0;
     for (int i = 0; i < 600 && after < 6; ++i) {
       if (i == 6) rig.SetInput(0, 0, c.to);
-      ks_app::Frame frame(kYuy2VgaBytes);
+      ks_app::Frame frame(sizes.Bytes());
       DWORD used = 0;
       ASSERT_TRUE(ReadFrame(pin, frame, &used));
-      ASSERT_EQ(frame.Header().DataUsed, kYuy2VgaBytes);
+      ASSERT_EQ(frame.Header().DataUsed, sizes.Bytes());
       if (IsPictureOf(sizes, pipeline(c.from), frame.Data())) {
         ++before;
       } else if (IsPictureOf(sizes, pipeline(c.to), frame.Data())) {
         ++after;
       } else {
-        ASSERT_TRUE(IsMessageFrame(*GetParam().family, frame.Data(), kYuy2VgaBytes))
+        ASSERT_TRUE(IsMessageFrame(sizes, frame.Data()))
             << "frame " << i << " shows neither input";
       }
     }
-    EXPECT_GT(before, 0);
+    if (!c.from.interlaced || sizes.picturesOfFields) EXPECT_GT(before, 0);
     EXPECT_EQ(after, 6);
     video_test::StopPin(pin);
     CloseHandle(filter);

@@ -187,6 +187,18 @@ const FamilyRanges kFamilyRanges[] = {
       {"720x480 is first already", RigInput{true, 720, 480, false}, 720, 480, 166666, 0},
       {"interlaced 720x288 fields are a 576-line frame", RigInput{true, 720, 288, true}, 720, 576, 200000, 2}},
      {"640x480", RigInput{true, 640, 480, false}, 640, 480, 166666, 1}},
+    // Family 7: YUY2 only, five rates of 1920x1080 and of 1280x720, then 800x600 at 60 and 30. Match Input goes by
+    // the size alone: the size's first row, whatever the input's rate.
+    {&test_boards::kFamily7,
+     {{0, kYuy2, 16, 1920, 1080, 166666, 4147200, 1990656000},
+      {3, kYuy2, 16, 1920, 1080, 166833, 4147200, 1988665344},
+      {5, kYuy2, 16, 1280, 720, 166666, 1843200, 884736000},
+      {11, kYuy2, 16, 800, 600, 333333, 960000, 230400000}},
+     {{"800x600", RigInput{true, 800, 600, false}, 800, 600, 166666, 10},
+      {"1280x720 at 25: the size's first row, at 60", RigInput{true, 1280, 720, false, 25}, 1280, 720, 166666, 5},
+      {"1920x1080 is first already", RigInput{true, 1920, 1080, false}, 1920, 1080, 166666, 0},
+      {"interlaced 1920x540 fields are a 1080-line frame", RigInput{true, 1920, 540, true}, 1920, 1080, 166666, 0}},
+     {"1280x720", RigInput{true, 1280, 720, false}, 1280, 720, 166666, 5}},
 };
 
 const FamilyRanges& RangesOf(const test_boards::FamilyFacts* family) {
@@ -326,11 +338,28 @@ TEST_P(SettingsValue, OnlyAValidFourByteDwordChangesTheSettings) {
   }
 }
 
-// The capture pin's first YUY2 640x480 range: small buffers.
+// The capture pin's first YUY2 640x480 range, or where the family offers none its smallest YUY2 range: small buffers.
 KS_DATARANGE_VIDEO SmallRange(HANDLE filter) {
-  const std::optional<size_t> index = video_test::FindRange(filter, kYuy2, 16, 640, 480);
-  EXPECT_TRUE(index.has_value()) << "the filter lists no YUY2 640x480 range";
-  return Ranges(filter, kCapturePin).at(index.value_or(0));
+  const std::vector<KS_DATARANGE_VIDEO> ranges = Ranges(filter, kCapturePin);
+  if (const std::optional<size_t> vga = video_test::FindRange(filter, kYuy2, 16, 640, 480)) return ranges.at(*vga);
+  const KS_DATARANGE_VIDEO* smallest = nullptr;
+  auto pixels = [](const KS_DATARANGE_VIDEO& r) {
+    return static_cast<int64_t>(r.VideoInfoHeader.bmiHeader.biWidth) * r.VideoInfoHeader.bmiHeader.biHeight;
+  };
+  for (const KS_DATARANGE_VIDEO& range : ranges) {
+    const bool yuy2 = range.VideoInfoHeader.bmiHeader.biCompression == kYuy2;
+    if (yuy2 && (smallest == nullptr || pixels(range) < pixels(*smallest))) smallest = &range;
+  }
+  EXPECT_NE(smallest, nullptr) << "the filter lists no YUY2 range";
+  return smallest != nullptr ? *smallest : KS_DATARANGE_VIDEO{};
+}
+
+// The largest image a pin of the family takes for a YUY2 range: its rows at the widest pitch a buffer can be given.
+ULONG WidestImage(const test_boards::FamilyFacts& family, const KS_DATARANGE_VIDEO& range) {
+  const KS_BITMAPINFOHEADER& bmi = range.VideoInfoHeader.bmiHeader;
+  const ULONG row = 2 * static_cast<ULONG>(bmi.biWidth);
+  const ULONG widestRow = family.paddedRows ? (row + 1023) / 1024 * 1024 : row;
+  return widestRow * static_cast<ULONG>(bmi.biHeight);
 }
 
 // A connection format for `range`, as the filter's intersection builds it.
@@ -443,31 +472,33 @@ TEST_P(VideoPin, AFailedAcquireGivesBackTheSlotAndItsReference) {
 
 struct MalformedCase {
   const char* name;
-  void (*spoil)(KS_VIDEOINFOHEADER&);
+  void (*spoil)(KS_VIDEOINFOHEADER&, ULONG widestImage);
   bool otherGeometry = false;  // the range's geometry changed: a family with strict formats answers STATUS_NO_MATCH
 };
 
 TEST_P(VideoPin, MalformedFormatsAreRefusedBeforeAnythingIsAllocated) {
   const MalformedCase cases[] = {
-      {"bitmap header shorter than its structure", [](KS_VIDEOINFOHEADER& v) { v.bmiHeader.biSize = 39; }},
-      {"image one byte short of the frame", [](KS_VIDEOINFOHEADER& v) { v.bmiHeader.biSizeImage -= 1; }},
-      {"frame interval 0", [](KS_VIDEOINFOHEADER& v) { v.AvgTimePerFrame = 0; }},
-      {"negative frame interval", [](KS_VIDEOINFOHEADER& v) { v.AvgTimePerFrame = -166666; }},
-      {"YUY2 with a negative height", [](KS_VIDEOINFOHEADER& v) { v.bmiHeader.biHeight = -v.bmiHeader.biHeight; },
-       true},
-      // The work buffer is biSizeImage bytes: an application must not size a kernel allocation. 640 x 480 YUY2 rows
-      // are at most 2048 bytes at the widest pitch a buffer can be given.
-      {"image of 2 GiB", [](KS_VIDEOINFOHEADER& v) { v.bmiHeader.biSizeImage = 0x7FFFFFFF; }},
-      {"image one byte above the widest pitch", [](KS_VIDEOINFOHEADER& v) { v.bmiHeader.biSizeImage = 2048 * 480 + 1; }},
+      {"bitmap header shorter than its structure", [](KS_VIDEOINFOHEADER& v, ULONG) { v.bmiHeader.biSize = 39; }},
+      {"image one byte short of the frame", [](KS_VIDEOINFOHEADER& v, ULONG) { v.bmiHeader.biSizeImage -= 1; }},
+      {"frame interval 0", [](KS_VIDEOINFOHEADER& v, ULONG) { v.AvgTimePerFrame = 0; }},
+      {"negative frame interval", [](KS_VIDEOINFOHEADER& v, ULONG) { v.AvgTimePerFrame = -166666; }},
+      {"YUY2 with a negative height",
+       [](KS_VIDEOINFOHEADER& v, ULONG) { v.bmiHeader.biHeight = -v.bmiHeader.biHeight; }, true},
+      // The work buffer is biSizeImage bytes: an application must not size a kernel allocation.
+      {"image of 2 GiB", [](KS_VIDEOINFOHEADER& v, ULONG) { v.bmiHeader.biSizeImage = 0x7FFFFFFF; }},
+      {"image one byte above the widest pitch",
+       [](KS_VIDEOINFOHEADER& v, ULONG widest) { v.bmiHeader.biSizeImage = widest + 1; }},
   };
   CaptureRig rig({RigBoard{GetParam().id, 0, {}}});
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
-  const std::vector<uint64_t> good = FormatFor(filter, SmallRange(filter));
+  const KS_DATARANGE_VIDEO small = SmallRange(filter);
+  const ULONG widest = WidestImage(*GetParam().family, small);
+  const std::vector<uint64_t> good = FormatFor(filter, small);
   const size_t poolBefore = rig.PoolBlocks();
   for (const MalformedCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<uint64_t> format = good;
-    c.spoil(VideoInfo(format));
+    c.spoil(VideoInfo(format), widest);
     HANDLE pin = nullptr;
     const bool noMatch = c.otherGeometry && GetParam().family->strictFormats;
     EXPECT_EQ(ks_app::CreatePin(filter, kCapturePin, reinterpret_cast<KSDATAFORMAT*>(format.data()), &pin),
@@ -477,7 +508,7 @@ TEST_P(VideoPin, MalformedFormatsAreRefusedBeforeAnythingIsAllocated) {
   }
   // The widest pitch itself is a format the pin takes, and it streams.
   std::vector<uint64_t> format = good;
-  VideoInfo(format).bmiHeader.biSizeImage = 2048 * 480;
+  VideoInfo(format).bmiHeader.biSizeImage = widest;
   HANDLE pin = nullptr;
   ASSERT_EQ(ks_app::CreatePin(filter, kCapturePin, reinterpret_cast<KSDATAFORMAT*>(format.data()), &pin),
             static_cast<DWORD>(ERROR_SUCCESS));

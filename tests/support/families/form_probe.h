@@ -38,12 +38,19 @@ struct FormProbe {
     return __atomic_load_n(&Family::DeviceOf(device)->m_bVideoRunning[channel], __ATOMIC_ACQUIRE) != 0;
   }
 
+  // A board without audio channels has no audio slots, and none of them runs.
   static unsigned AllocatedAudioSlots(PKSDEVICE device, unsigned audioChannel) {
-    return CountAllocated(Family::DeviceOf(device)->m_AudioSlots[audioChannel]);
+    if constexpr (requires { Family::DeviceOf(device)->m_AudioSlots; })
+      return CountAllocated(Family::DeviceOf(device)->m_AudioSlots[audioChannel]);
+    else
+      return 0;
   }
 
   static bool AudioChannelRunning(PKSDEVICE device, unsigned audioChannel) {
-    return __atomic_load_n(&Family::DeviceOf(device)->m_bAudioRunning[audioChannel], __ATOMIC_ACQUIRE) != 0;
+    if constexpr (requires { Family::DeviceOf(device)->m_bAudioRunning; })
+      return __atomic_load_n(&Family::DeviceOf(device)->m_bAudioRunning[audioChannel], __ATOMIC_ACQUIRE) != 0;
+    else
+      return false;
   }
 
   // Record 0 of the channel's formats holds the geometry the driver took: width, and lines per field.
@@ -54,13 +61,17 @@ struct FormProbe {
            format.InputHeight == height;
   }
 
+  // A filter that counts its passes counts one more. The older generation's has no count: its teardown waits for a
+  // pass under the filter's processing mutex, with no time-out to reach.
   static void HoldProcessingPass(PKSFILTER filter, unsigned channel, bool inside) {
     if (!Family::IsVideoFilterOf(filter, channel)) return;
     auto* context = static_cast<typename Family::VideoFilter*>(filter->Context);
-    if (inside)
-      InterlockedIncrement(&context->inProcess);
-    else
-      InterlockedDecrement(&context->inProcess);
+    if constexpr (requires { context->inProcess; }) {
+      if (inside)
+        InterlockedIncrement(&context->inProcess);
+      else
+        InterlockedDecrement(&context->inProcess);
+    }
   }
 
   static constexpr DeviceProbe Make(const KSDEVICE_DISPATCH* dispatch) {
