@@ -100,6 +100,9 @@ class Device final : public PoolObject,
   // check's result.
   ULONG m_nFirstPartLength[kMaxVideoChannels];
   ULONG m_bFirstPartSeen[kMaxVideoChannels];  // the current frame's first part was taken (DPC only)
+  // A new part length was programmed: the frame in flight may have been cut at the old one, so no part is taken until
+  // a second part has landed. Under the format lock.
+  ULONG m_bAwaitSecondPart[kMaxVideoChannels];
   volatile LONG m_nLatchedPart[kMaxVideoChannels];  // bit 0 of REG_VIDEO_PART_STATUS as the interrupt latched it
   volatile LONG m_bNoSignal[kMaxVideoChannels];
   volatile LONG m_bBoardStopped;  // from a stop to the next start: no frame will land

@@ -56,10 +56,18 @@ void CopyPart(PUCHAR destination, const UCHAR* source, ULONG length, const PartG
 }  // namespace
 
 LONG Device::DeliverVideoFrame(ULONG ch) {
+  const bool firstPart = (LoadShared(m_nLatchedPart[ch]) & reg::kFirstPartLanded) != 0;
   PartGeometry g;
   {
     KLOCK_QUEUE_HANDLE lock;
     KeAcquireInStackQueuedSpinLock(&m_FormatLock[ch], &lock);
+    if (m_bAwaitSecondPart[ch]) {
+      // Frames begin at the new part length after the second part that ends the wait.
+      if (!firstPart) m_bAwaitSecondPart[ch] = 0;
+      KeReleaseInStackQueuedSpinLock(&lock);
+      m_bFirstPartSeen[ch] = 0;
+      return -1;
+    }
     const ChannelFormat& format = m_ChannelFormat[ch][0];
     g.width = format.InputWidth;
     g.height = format.InputHeight;
@@ -78,7 +86,6 @@ LONG Device::DeliverVideoFrame(ULONG ch) {
     return -1;
   }
 
-  const bool firstPart = (LoadShared(m_nLatchedPart[ch]) & reg::kFirstPartLanded) != 0;
   PUCHAR area = m_pbyVideoBuffer[ch];
   const ULONG offset = firstPart ? 0 : g.lineBytes * g.firstLines;
   const ULONG length = (firstPart ? g.firstLines : g.height - g.firstLines) * g.lineBytes;

@@ -37,7 +37,9 @@ void Device::SetFrameSplit(ULONG ch, ULONG width, ULONG height) {
   m_nFirstPartLength[ch] = forms::SplitFrame(m_nTransport != 0 ? 1 : 0, ch, width, height).FirstLength;
 }
 
-// Under the channel's format lock, so that the delivery reads the geometry and its split as one.
+// Under the channel's format lock, so that the delivery reads the geometry, its split and the wait for frames cut at
+// it as one: the board's part length is written before the wait begins, so that the second part which ends it
+// belongs to a frame cut at the old length at the latest.
 void Device::SetInputFormat(ULONG ch, ULONG width, ULONG height, ULONG interlaced) {
   KLOCK_QUEUE_HANDLE lock;
   KeAcquireInStackQueuedSpinLock(&m_FormatLock[ch], &lock);
@@ -46,8 +48,9 @@ void Device::SetInputFormat(ULONG ch, ULONG width, ULONG height, ULONG interlace
   StoreShared(format.InputHeight, height);
   StoreShared(format.Interlaced, interlaced);
   SetFrameSplit(ch, width, height);
-  KeReleaseInStackQueuedSpinLock(&lock);
   if (m_pRegisters != nullptr) WriteRegister(reg::PartLength(ch), m_nFirstPartLength[ch] / 16);
+  m_bAwaitSecondPart[ch] = 1;
+  KeReleaseInStackQueuedSpinLock(&lock);
 }
 
 // 1 without signal, else 0. A width above 1920 counts as a signal and changes nothing; a size the channel does not
