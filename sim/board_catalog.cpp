@@ -17,6 +17,8 @@
 #include "sim/family6/make_board6.h"
 #include "sim/family7/board_config.h"
 #include "sim/family7/make_board7.h"
+#include "sim/family8/board_config.h"
+#include "sim/family8/make_board8.h"
 #include "sim/product_line.h"
 
 namespace sim {
@@ -37,6 +39,7 @@ constexpr SimulatedFamily kSimulatedFamilies[] = {
     {5, family5::MakeBoard5, family5::ShapeOfBoard5, family5::BoardConfig{}.inputs[0]},
     {6, family6::MakeBoard6, family6::ShapeOfBoard6, family6::BoardConfig{}.inputs[0]},
     {7, family7::MakeBoard7, family7::ShapeOfBoard7, family7::BoardConfig{}.inputs[0]},
+    {8, family8::MakeBoard8, family8::ShapeOfBoard8, family8::BoardConfig{}.inputs[0]},
 };
 
 const ProductModel* FindModel(HardwareId id) {

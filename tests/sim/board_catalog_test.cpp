@@ -38,7 +38,7 @@ TEST(BoardCatalog, MakesTheBoardOfAHardwareIdWithItsInputs) {
       {kCurrent, 0x1201, 2, 1, 0}, {kCurrent, 0x1202, 2, 1, 0}, {kCurrent, 0x1203, 2, 1, 0},
       {kCurrent, 0x1204, 2, 1, 0}, {kCurrent, 0x1205, 2, 1, 1}, {kCurrent, 0x1301, 3, 1, 0},
       {kCurrent, 0x1302, 3, 4, 0}, {kCurrent, 0x1401, 4, 2, 0}, {kCurrent, 0x1501, 5, 4, 0},
-      {kCurrent, 0x1601, 6, 8, 0}, {sim::kVendorLegacy, 0x1701, 7, 8, 0}};
+      {kCurrent, 0x1601, 6, 8, 0}, {sim::kVendorLegacy, 0x1701, 7, 8, 0}, {kCurrent, 0x1801, 8, 8, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.deviceId);
     const sim::HardwareId id{c.vendorId, c.deviceId};
@@ -81,7 +81,8 @@ TEST(BoardCatalog, ABoardShowsTheSetupsVersionBoardIndexTransportAndInputRates) 
     uint32_t boardIndexMask;
     uint32_t linkConfigAfterWrite;
   } cases[] = {{0x1101, 0x3, 0xFF}, {0x1203, 0xF, 0},  {0x1302, 0x3, 0},
-               {0x1401, 0x3, 0},    {0x1501, 0x3, 0}, {0x1601, 0x3, 0}};
+               {0x1401, 0x3, 0},    {0x1501, 0x3, 0}, {0x1601, 0x3, 0},
+               {0x1801, 0x3, 0}};
   constexpr uint32_t kRates[] = {24, 25, 30, 50, 60, 48, 23, 29};  // one per input of the widest board
   for (const auto& c : cases) {
     for (uint8_t version : {121, 122, 123}) {
@@ -109,8 +110,6 @@ TEST(BoardCatalog, IdsWithoutASimulatedBoardGiveNoBoardAndSayWhy) {
   const Case cases[] = {
       {{0x0B0E, 0x1234}, "no simulated board: PCI\\VEN_0B0E&DEV_1234 is no board of the product line"},
       {{sim::kVendorLegacy, 0x1101}, "no simulated board: PCI\\VEN_1E7A&DEV_1101 is no board of the product line"},
-      {{sim::kVendorCurrent, 0x1801},
-       "no simulated board: PCI\\VEN_1E7B&DEV_1801 is of board family 8, which is not simulated"},
   };
   for (const Case& c : cases) {
     const sim::MadeBoard made = sim::MakeBoard(c.id);
