@@ -19,6 +19,8 @@
 #include "sim/family7/make_board7.h"
 #include "sim/family8/board_config.h"
 #include "sim/family8/make_board8.h"
+#include "sim/family9/board_config.h"
+#include "sim/family9/make_board9.h"
 #include "sim/product_line.h"
 
 namespace sim {
@@ -40,6 +42,7 @@ constexpr SimulatedFamily kSimulatedFamilies[] = {
     {6, family6::MakeBoard6, family6::ShapeOfBoard6, family6::BoardConfig{}.inputs[0]},
     {7, family7::MakeBoard7, family7::ShapeOfBoard7, family7::BoardConfig{}.inputs[0]},
     {8, family8::MakeBoard8, family8::ShapeOfBoard8, family8::BoardConfig{}.inputs[0]},
+    {9, family9::MakeBoard9, family9::ShapeOfBoard9, family9::BoardConfig{}.inputs[0]},
 };
 
 const ProductModel* FindModel(HardwareId id) {

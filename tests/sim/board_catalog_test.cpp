@@ -38,7 +38,8 @@ TEST(BoardCatalog, MakesTheBoardOfAHardwareIdWithItsInputs) {
       {kCurrent, 0x1201, 2, 1, 0}, {kCurrent, 0x1202, 2, 1, 0}, {kCurrent, 0x1203, 2, 1, 0},
       {kCurrent, 0x1204, 2, 1, 0}, {kCurrent, 0x1205, 2, 1, 1}, {kCurrent, 0x1301, 3, 1, 0},
       {kCurrent, 0x1302, 3, 4, 0}, {kCurrent, 0x1401, 4, 2, 0}, {kCurrent, 0x1501, 5, 4, 0},
-      {kCurrent, 0x1601, 6, 8, 0}, {sim::kVendorLegacy, 0x1701, 7, 8, 0}, {kCurrent, 0x1801, 8, 8, 0}};
+      {kCurrent, 0x1601, 6, 8, 0}, {sim::kVendorLegacy, 0x1701, 7, 8, 0}, {kCurrent, 0x1801, 8, 8, 0},
+      {kCurrent, 0x1901, 9, 4, 0}, {kCurrent, 0x1902, 9, 2, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.deviceId);
     const sim::HardwareId id{c.vendorId, c.deviceId};
@@ -82,7 +83,7 @@ TEST(BoardCatalog, ABoardShowsTheSetupsVersionBoardIndexTransportAndInputRates) 
     uint32_t linkConfigAfterWrite;
   } cases[] = {{0x1101, 0x3, 0xFF}, {0x1203, 0xF, 0},  {0x1302, 0x3, 0},
                {0x1401, 0x3, 0},    {0x1501, 0x3, 0}, {0x1601, 0x3, 0},
-               {0x1801, 0x3, 0}};
+               {0x1801, 0x3, 0},    {0x1901, 0x3, 0}, {0x1902, 0x3, 0}};
   constexpr uint32_t kRates[] = {24, 25, 30, 50, 60, 48, 23, 29};  // one per input of the widest board
   for (const auto& c : cases) {
     for (uint8_t version : {121, 122, 123}) {
