@@ -21,7 +21,7 @@ struct BoardConfig {
   uint8_t transport = 0;    // bits 28-31: 0 YUY2, 1 12-bit packed, 2 the 4-line cycle form
   bool link5GTs = true;
   unsigned linkLanes = 4;  // 1, 2, 4 or 8
-  uint32_t versionV = 0;   // the family has no REG_VERSION_V
+  uint32_t versionV = 0;   // REG_VERSION_V: the driver reads it once, for its log
   uint32_t procAmpAtPowerOn = 0;
   std::array<InputState, kVideoInputs> inputs{};  // each 1920 x 1080 progressive at 60 unless set
 };

@@ -225,7 +225,7 @@ TEST(CaptureOptions, TheBoardOptionsMustNameABoardOfTheProductLine) {
       {{"--hardware-id=1205"}, 0x1205, 2, 1, k2160p60, ""},
       {{"--family=2", "--input1=1280x720p60"}, 0x1201, 2, 1, k720p60, ""},
       {{"--hardware-id=1701"}, 0x1701, 7, 8, k1080p60, ""},
-      {{"--hardware-id=1801"}, 0x1801, 8, 0, {}, ""},
+      {{"--hardware-id=1801"}, 0x1801, 8, 8, k1080p60, ""},
       {{"--hardware-id=1E7B:1701"}, 0, 0, 0, {}, "no board of the product line has device ID 1701 with that vendor ID"},
       {{"--hardware-id=2222"}, 0, 0, 0, {}, "--hardware-id: no board of the product line has device ID 2222"},
       {{"--family=3", "--hardware-id=1101"}, 0, 0, 0, {}, "--family 3 disagrees with --hardware-id, a board of family 1"},
