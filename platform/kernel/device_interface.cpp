@@ -123,15 +123,17 @@ std::u16string RegisterDeviceInterface(PDEVICE_OBJECT physicalDevice, const GUID
   return link;
 }
 
-bool SetDeviceInterfaceState(const std::u16string& symbolicLink, bool enabled) {
+NTSTATUS SetDeviceInterfaceState(const std::u16string& symbolicLink, bool enabled) {
+  const std::u16string folded = Folded(symbolicLink);
   Store& store = TheStore();
   std::lock_guard<std::mutex> guard(store.lock);
   for (InterfaceEntry& entry : store.interfaces) {
-    if (entry.symbolicLink != symbolicLink) continue;
+    if (entry.symbolicLink != folded) continue;
+    if (entry.enabled == enabled) return enabled ? STATUS_OBJECT_NAME_EXISTS : STATUS_OBJECT_NAME_NOT_FOUND;
     entry.enabled = enabled && store.instances[entry.devInst - 1].present;
-    return true;
+    return STATUS_SUCCESS;
   }
-  return false;
+  return STATUS_OBJECT_NAME_NOT_FOUND;
 }
 
 void UnregisterDeviceInterface(const std::u16string& symbolicLink) {

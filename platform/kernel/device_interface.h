@@ -21,8 +21,9 @@ uint32_t DevInstOf(PDEVICE_OBJECT physicalDevice);
 // path applications open). Registering the same (category, reference string) twice returns the same link.
 std::u16string RegisterDeviceInterface(PDEVICE_OBJECT physicalDevice, const GUID& category,
                                        const std::u16string& referenceString);
-// Enables or disables an interface by its symbolic link; false when the link is unknown.
-bool SetDeviceInterfaceState(const std::u16string& symbolicLink, bool enabled);
+// Enables or disables an interface by its symbolic link: STATUS_SUCCESS; STATUS_OBJECT_NAME_EXISTS for one enabled
+// already; STATUS_OBJECT_NAME_NOT_FOUND for an unknown link or one disabled already.
+NTSTATUS SetDeviceInterfaceState(const std::u16string& symbolicLink, bool enabled);
 // Forgets an interface (its create item is gone).
 void UnregisterDeviceInterface(const std::u16string& symbolicLink);
 

@@ -2,6 +2,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "nt/ex.h"
 #include "nt/rtl.h"
 #include "ntstrsafe.h"
 #include "platform/kernel/ms_format.h"
@@ -13,6 +14,13 @@ EXTERN_C void RtlInitUnicodeString(PUNICODE_STRING destination, PCWSTR source) {
   destination->Length = length;
   destination->MaximumLength = source != nullptr ? static_cast<USHORT>(length + 2) : 0;
   destination->Buffer = const_cast<PWSTR>(source);
+}
+
+EXTERN_C void RtlFreeUnicodeString(PUNICODE_STRING string) {
+  if (string->Buffer != nullptr) ExFreePool(string->Buffer);
+  string->Buffer = nullptr;
+  string->Length = 0;
+  string->MaximumLength = 0;
 }
 
 EXTERN_C WCHAR RtlUpcaseUnicodeChar(WCHAR c) {

@@ -247,6 +247,11 @@ typedef enum _DEVICE_REGISTRY_PROPERTY {
 
 EXTERN_C NTSTATUS IoGetDeviceProperty(PDEVICE_OBJECT device, DEVICE_REGISTRY_PROPERTY property, ULONG bufferLength,
                                       PVOID buffer, PULONG resultLength);
+// Device interfaces a driver registers itself. The link is allocated for the caller, who frees it with
+// RtlFreeUnicodeString; an application can open it only while it is enabled.
+EXTERN_C NTSTATUS IoRegisterDeviceInterface(PDEVICE_OBJECT physicalDeviceObject, const GUID* interfaceClassGuid,
+                                            PUNICODE_STRING referenceString, PUNICODE_STRING symbolicLinkName);
+EXTERN_C NTSTATUS IoSetDeviceInterfaceState(PUNICODE_STRING symbolicLinkName, BOOLEAN enable);
 EXTERN_C PIRP IoAllocateIrp(CCHAR stackSize, BOOLEAN chargeQuota);
 EXTERN_C void IoFreeIrp(PIRP irp);
 EXTERN_C NTSTATUS IofCallDriver(PDEVICE_OBJECT device, PIRP irp);

@@ -41,6 +41,8 @@ inline PLIST_ENTRY RemoveHeadList(PLIST_ENTRY head) {
 #define RtlEqualMemory(a, b, n) (memcmp((a), (b), (n)) == 0)
 
 EXTERN_C void RtlInitUnicodeString(PUNICODE_STRING destination, PCWSTR source);
+// Frees a string whose buffer a routine allocated for its caller (IoRegisterDeviceInterface's link) and empties it.
+EXTERN_C void RtlFreeUnicodeString(PUNICODE_STRING string);
 EXTERN_C WCHAR RtlUpcaseUnicodeChar(WCHAR c);
 EXTERN_C BOOLEAN RtlEqualUnicodeString(PCUNICODE_STRING a, PCUNICODE_STRING b, BOOLEAN caseInsensitive);
 EXTERN_C BOOLEAN RtlEqualGuid(const GUID* a, const GUID* b);
