@@ -87,7 +87,9 @@ const FamilyStreams kFamilyStreams[] = {
       {"RGB32 640x480", kRgb, 32, 640, 480, 640 * 480 * 4},
       {"RGB24 1920x1080", kRgb, 24, 1920, 1080, 1920 * 1080 * 3}},
      RigInput{true, 1920, 540, true}, 1920, 1080},
-    {&test_boards::kFamily4, RigInput{true, 1920, 1080, false}, AsSent,
+    // Families 4 and 7 copy a part while the board may write the next frame into the same area: at 10 pictures a
+    // second a copy held off on a loaded machine still ends before the board comes back to it.
+    {&test_boards::kFamily4, RigInput{true, 1920, 1080, false, 10}, AsSent,
      {{"NV12 1280x720", kNv12, 12, 1280, 720, 1280 * 720 * 3 / 2},
       {"RGB32 640x480", kRgb, 32, 640, 480, 640 * 480 * 4},
       {"RGB24 1920x1080", kRgb, 24, 1920, 1080, 1920 * 1080 * 3}},
@@ -113,7 +115,7 @@ const FamilyStreams kFamilyStreams[] = {
      RigInput{true, 720, 288, true}, 720, 576},
     // Family 7 has YUY2 only, at three sizes, each other size by a fixed conversion; it shows interlaced inputs as
     // message frames, though the channel item reports their frame.
-    {&test_boards::kFamily7, RigInput{true, 1920, 1080, false}, AsSent,
+    {&test_boards::kFamily7, RigInput{true, 1920, 1080, false, 10}, AsSent,
      {{"YUY2 1280x720", kYuy2, 16, 1280, 720, 1280 * 720 * 2}, {"YUY2 800x600", kYuy2, 16, 800, 600, 800 * 600 * 2}},
      RigInput{true, 1920, 540, true}, 1920, 1080, 800, 600, {136, 136, 0, 132, 0}},
 };
