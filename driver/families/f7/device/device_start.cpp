@@ -127,7 +127,10 @@ NTSTATUS Device::ConnectInterrupt(const CM_PARTIAL_RESOURCE_DESCRIPTOR& interrup
 }
 
 // Identification: the board index and transport from REG_HW_VERSION, the engine held idle, eight channels, and every
-// channel's frames cut as 1280 x 720 until its input is taken.
+// channel's frames cut as 1280 x 720 until its input is taken. The stored inputs go back to what Add left, so that
+// the first poll takes each board input again and cuts its frames for it: an input kept from before a stop would
+// never differ, and its frames would stay cut at the 1280 x 720 split, which a smaller frame does not even reach.
+// The engine restarts its frames at the lengths programmed now, so no wait for a second part outlives the start.
 void Device::GetHardWare() {
   const ULONG version = ReadRegister(reg::kHwVersion);
   m_nBoardIndex = reg::BoardIndexOf(version);
@@ -140,7 +143,12 @@ void Device::GetHardWare() {
   m_nVideoChannels = kMaxVideoChannels;
   m_nDmaBlocks = Description::kDmaBlocks;
   m_nDmaBlockSize = Description::kDmaBlockSize;
-  for (ULONG ch = 0; ch < kMaxVideoChannels; ++ch) SetFrameSplit(ch, 1280, 720);
+  for (ULONG ch = 0; ch < kMaxVideoChannels; ++ch) {
+    forms::ForgetStoredInput(m_bNoSignal[ch], m_ChannelFormat[ch]);
+    SetFrameSplit(ch, 1280, 720);
+    m_bAwaitSecondPart[ch] = 0;
+    m_bFirstPartSeen[ch] = 0;
+  }
 }
 
 ULONG Device::InterruptEnableMask() const { return reg::kInterruptEnableAll; }
