@@ -10,14 +10,30 @@
 
 namespace forms {
 
-// What the family's description gives the engine control beyond the slots: the audio channel of the line-in.
+// What the family's description gives the engine control beyond the slots: on a board with audio channels, the audio
+// channel of the line-in.
 template <class Desc>
-concept EngineControlPlan = ClientSlotPlan<Desc> && requires { ULONG{Desc::kLineInIndex}; } &&
+concept LineInPlan = ClientSlotPlan<Desc> && requires { ULONG{Desc::kLineInIndex}; } &&
                      Desc::kLineInIndex < Desc::kAudioChannels;
 
+template <class Desc>
+concept EngineControlPlan = VideoSlotPlan<Desc> && (!HasAudioChannels<Desc>() || LineInPlan<Desc>);
+
+// Per audio channel, a lock held (at PASSIVE_LEVEL) from an audio filter's decision to stop the channel to the end
+// of the stop, and around a filter's start of it: a start that ran inside another filter's stop would find the
+// channel still running, return, and be switched off by that stop. A synchronization event, signalled when free. A
+// board without audio channels has none.
+template <class Desc, bool = HasAudioChannels<Desc>()>
+struct AudioChannelGates {
+  KEVENT m_AudioChannelGate[Desc::kAudioChannels];
+};
+
+template <class Desc>
+struct AudioChannelGates<Desc, false> {};
+
 // The family's Device derives from this form and from BoardAccess<Device>, a DMA layout (DmaLayoutOf<Desc, Device>),
-// ClientSlots<Desc>, AudioHalfDelivery<Desc, Device>, InputMonitor<Desc, Device> and ChannelWork<Desc, Device>,
-// and gives it:
+// InputMonitor<Desc, Device> and the slots and channel work of CaptureChannels<Desc, Device> (with audio channels:
+// ClientSlots<Desc>, AudioHalfDelivery<Desc, Device> and ChannelWork<Desc, Device>), and gives it:
 // - m_nVideoChannels and m_nLineIn;
 // - RefreshInputFormat(ch): takes the channel's input geometry as the board reports it now;
 // - ULONG InterruptEnableMask(): the REG_INT_ENABLE value;
@@ -26,12 +42,8 @@ concept EngineControlPlan = ClientSlotPlan<Desc> && requires { ULONG{Desc::kLine
 //   applications' threads. A false begin means teardown has begun: a start then does nothing and a stop only
 //   updates the flags.
 template <EngineControlPlan Desc, class Device>
-struct CaptureEngineControl {
+struct CaptureEngineControl : AudioChannelGates<Desc> {
   volatile LONG m_bHardwareInitialized;
-  // Per audio channel, a lock held (at PASSIVE_LEVEL) from an audio filter's decision to stop the channel to the end
-  // of the stop, and around a filter's start of it: a start that ran inside another filter's stop would find the
-  // channel still running, return, and be switched off by that stop. A synchronization event, signalled when free.
-  KEVENT m_AudioChannelGate[Desc::kAudioChannels];
 
   // The engine stops, the DMA addresses are programmed, and a reset restarts it. A forced run (the engine was found
   // stopped) keeps the channels' formats and enable bits; the first one at start clears them.
@@ -48,16 +60,19 @@ struct CaptureEngineControl {
           format.Interlaced = 0;
           format.FormatCode = kFormatCodeYuy2;
         }
-        StoreShared(device.m_nLatchedAudioHalf[ch], 0);
+        if constexpr (HasAudioChannels<Desc>()) StoreShared(device.m_nLatchedAudioHalf[ch], 0);
         device.m_nNoSignalTicks[ch] = 0;
         device.UpdateEnableBits(reg::kVideoEnable, 1u << ch, false);
         StoreShared(device.m_bVideoRunning[ch], 0);
+        // Cleared on a board without audio channels too: the engine's reset does not clear it.
         device.UpdateEnableBits(reg::kAudioEnable, 1u << ch, false);
-        StoreShared(device.m_bAudioRunning[ch], 0);
-        if (ch == 0 && device.m_nLineIn > 0) {
-          StoreShared(device.m_nLatchedAudioHalf[Desc::kLineInIndex], 0);
-          StoreShared(device.m_bAudioRunning[Desc::kLineInIndex], 0);
-          device.UpdateEnableBits(reg::kAudioEnable, 1u << Desc::kLineInIndex, false);
+        if constexpr (HasAudioChannels<Desc>()) {
+          StoreShared(device.m_bAudioRunning[ch], 0);
+          if (ch == 0 && device.m_nLineIn > 0) {
+            StoreShared(device.m_nLatchedAudioHalf[Desc::kLineInIndex], 0);
+            StoreShared(device.m_bAudioRunning[Desc::kLineInIndex], 0);
+            device.UpdateEnableBits(reg::kAudioEnable, 1u << Desc::kLineInIndex, false);
+          }
         }
       }
     }
@@ -89,9 +104,11 @@ struct CaptureEngineControl {
   void PowerUp() {
     Device& device = self();
     EnsureHardwareRunning();
-    for (ULONG a = 0; a < Desc::kAudioChannels; ++a) {
-      if (LoadShared(device.m_bAudioRunning[a]) && (device.ReadRegister(reg::kAudioEnable) & (1u << a)) == 0)
-        device.UpdateEnableBits(reg::kAudioEnable, 1u << a, true);
+    if constexpr (HasAudioChannels<Desc>()) {
+      for (ULONG a = 0; a < Desc::kAudioChannels; ++a) {
+        if (LoadShared(device.m_bAudioRunning[a]) && (device.ReadRegister(reg::kAudioEnable) & (1u << a)) == 0)
+          device.UpdateEnableBits(reg::kAudioEnable, 1u << a, true);
+      }
     }
     for (ULONG ch = 0; ch < Desc::kMaxVideoChannels; ++ch) {
       if (LoadShared(device.m_bVideoRunning[ch]) && (device.ReadRegister(reg::kVideoEnable) & (1u << ch)) == 0)
@@ -175,10 +192,10 @@ struct CaptureEngineControl {
   }
 
   void EnterAudioChannelGate(ULONG a) {
-    KeWaitForSingleObject(&m_AudioChannelGate[a], Executive, KernelMode, FALSE, nullptr);
+    KeWaitForSingleObject(&this->m_AudioChannelGate[a], Executive, KernelMode, FALSE, nullptr);
   }
 
-  void LeaveAudioChannelGate(ULONG a) { KeSetEvent(&m_AudioChannelGate[a], IO_NO_INCREMENT, FALSE); }
+  void LeaveAudioChannelGate(ULONG a) { KeSetEvent(&this->m_AudioChannelGate[a], IO_NO_INCREMENT, FALSE); }
 
  private:
   static constexpr ULONG kResetHoldUs = 500;

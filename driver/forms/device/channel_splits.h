@@ -10,15 +10,16 @@
 namespace forms {
 
 // The family's Device derives from a delivery form that derives from this one, and gives it m_nTransport, the
-// format records and locks of ClientSlots<Desc>, and void ProgramPartLength(ch, firstLength): the board's
-// first-part length, read as each frame begins.
-template <ClientSlotPlan Desc, class Device>
+// format records and locks of VideoClientSlots<Desc>, and void ProgramPartLength(ch, firstLength): the board's
+// first-part length, read as each frame begins. A board that cuts its frames by another transport's rule than the
+// one it sends gives ULONG SplitTransport(): the transport whose rule cuts them.
+template <VideoSlotPlan Desc, class Device>
 struct ChannelSplits {
   FrameSplit m_FrameSplit[Desc::kMaxVideoChannels];
 
   LONG SetFrameSplit(ULONG ch, ULONG width, ULONG height) {
     // Word by word: the channel's work item reads the split while the polling thread changes it.
-    const FrameSplit split = SplitFrame(self().m_nTransport, ch, width, height);
+    const FrameSplit split = SplitFrame(SplitTransportOf(), ch, width, height);
     FrameSplit& stored = m_FrameSplit[ch];
     StoreShared(stored.Channel, split.Channel);
     StoreShared(stored.Width, split.Width);
@@ -43,6 +44,15 @@ struct ChannelSplits {
 
  private:
   Device& self() { return static_cast<Device&>(*this); }
+
+  // The Device's SplitTransport(), or the transport it sends.
+  ULONG SplitTransportOf() {
+    Device& device = self();
+    if constexpr (requires { device.SplitTransport(); })
+      return device.SplitTransport();
+    else
+      return device.m_nTransport;
+  }
 };
 
 }  // namespace forms

@@ -26,6 +26,15 @@ concept ClientSlotPlan = VideoSlotPlan<Desc> && requires {
   ULONG{Desc::kAudioBuffersPerSlot};
 } && Desc::kAudioChannels > 0;
 
+// Whether the description gives audio channels; a board without (kAudioChannels absent or 0) has video slots only.
+template <class Desc>
+constexpr bool HasAudioChannels() {
+  if constexpr (requires { ULONG{Desc::kAudioChannels}; })
+    return Desc::kAudioChannels > 0;
+  else
+    return false;
+}
+
 // The capture buffers of one ring entry: one buffer holding the whole frame, unless the description asks for a
 // buffer per DMA part (kPartsPerEntry 2) for a board that lands a frame's two parts in separate blocks.
 template <class Desc>

@@ -6,6 +6,7 @@
 #include <ntstrsafe.h>
 
 #include "driver/common/kernel.h"
+#include "driver/forms/device/client_slots.h"
 #include "driver/lib/ks/descriptor_set.h"
 
 namespace forms {
@@ -24,14 +25,6 @@ inline NTSTATUS CreateNamedFilterFactory(PKSDEVICE device, const KSFILTER_DESCRI
 // The family's Device derives from this form. The routine that creates the factories belongs to the family's top
 // level, which knows its filters; it is handed to the device at Add, as the device side cannot name it.
 // The audio filters' factories of a board with audio channels; a board without has none.
-template <class Desc>
-constexpr bool HasAudioChannels() {
-  if constexpr (requires { ULONG{Desc::kAudioChannels}; })
-    return Desc::kAudioChannels > 0;
-  else
-    return false;
-}
-
 template <class Desc, bool = HasAudioChannels<Desc>()>
 struct AudioFilterFactories {
   PKSFILTERFACTORY m_pAudioFactory[Desc::kAudioChannels];

@@ -32,9 +32,13 @@ enum class InputVerdict : UCHAR {
 //   the HDCP state of the channel's record `current`; false ends the check with no signal.
 // - bool KeepsOutputInStep(ch): with extended status, whether the check brings the board's output format in step and
 //   reads the HDCP state (true when not given); the input rate is read on every check.
+// - bool AcceptsInputAtStart(width, height, interlaced): a narrower rule for the geometry a channel start takes
+//   (RefreshInputFormat); without it the start takes what the checks take.
+// - void MirrorPictureControls(ch): the board's picture controls brought in step with channel ch's before each check
+//   of a polling pass.
 // A description with kChangedInputCountsValid true has a changed input count as valid at the poll that takes it
 // (result 0); without it, or false, that poll still shows no signal.
-template <ClientSlotPlan Desc, class Device>
+template <VideoSlotPlan Desc, class Device>
 struct InputMonitor {
   volatile LONG m_bNoSignal[Desc::kMaxVideoChannels];
   ULONG m_nNoSignalTicks[Desc::kMaxVideoChannels];  // polls since the clients of the channel were last woken
@@ -71,6 +75,7 @@ struct InputMonitor {
     Device& device = self();
     if (device.IsLost()) return;
     for (ULONG ch = 0; ch < device.m_nVideoChannels; ++ch) {
+      if constexpr (requires { device.MirrorPictureControls(ch); }) device.MirrorPictureControls(ch);
       const LONG noSignal = device.CheckInputSignal(ch);
       StoreShared(m_bNoSignal[ch], noSignal);
       if (!noSignal || !LoadShared(device.m_bVideoRunning[ch])) continue;
@@ -130,6 +135,9 @@ struct InputMonitor {
     ULONG width = 0;
     ULONG height = 0;
     if (ReadInput(ch, interlaced, width, height) != InputVerdict::Accepted) return;
+    if constexpr (requires { device.AcceptsInputAtStart(width, height, interlaced); }) {
+      if (!device.AcceptsInputAtStart(width, height, interlaced)) return;
+    }
     if (IsCurrentGeometry(device.m_ChannelFormat[ch][0], width, height, interlaced)) return;
     device.SetInputFormat(ch, width, height, interlaced);
   }

@@ -15,7 +15,7 @@ namespace forms {
 // keeps m_FrameSplit and from the other device forms (CaptureDevice: m_pbyVideoBuffer, the register access). `Desc`
 // gives the geometry every start cuts the frames at (kStartWidth x kStartHeight); the Device gives SetFrameSplit(ch,
 // w, h) and SetChannelCounts(): its block size, channel counts and what its hardware version adds.
-template <ClientSlotPlan Desc, class Device>
+template <VideoSlotPlan Desc, class Device>
 struct PartBoard {
   // REG_HW_VERSION bits 24-25: the board's index among boards of its model.
   static constexpr ULONG BoardIndexOf(ULONG version) { return (version >> 24) & 0x3; }

@@ -5,6 +5,7 @@
 #include "driver/common/kernel.h"
 #include "driver/common/shared_word.h"
 #include "driver/forms/device/board_registers.h"
+#include "driver/forms/device/client_slots.h"
 
 namespace forms {
 
@@ -17,7 +18,7 @@ constexpr ULONG kPartLineInStatusBit = 1u << 12;
 // The routine's body, for the family's InterruptService over its Device (the routine's context). The board raised
 // the interrupt unless REG_CONTROL reads all ones or shows none pending. Video channel 0 is always taken, channel
 // ch > 0 while ch < m_nVideoChannels; embedded-audio channel a while a < `audioChannels` (how many the family's
-// model carries, read by the caller); the line-in while m_nLineIn > 0. A taken part goes to the Device's
+// model carries, read by the caller; none on a board without audio channels); the line-in while m_nLineIn > 0. A taken part goes to the Device's
 // LatchVideoPart(ch), its delivery form's latch, which leaves alone a channel whose copy runs; a taken audio half to
 // LatchAudioHalf(a, its half status register). There is no test of a stop in progress: the routine also runs while
 // the board is stopped, and what it queues then finds the hardware no longer initialised. Every bit read is
@@ -32,11 +33,13 @@ BOOLEAN TakePartInterrupt(Device& device, ULONG audioChannels) {
     if ((status & PartVideoStatusBit(ch)) == 0 || (ch != 0 && ch >= videoChannels)) continue;
     device.LatchVideoPart(ch);
   }
-  for (ULONG a = 0; a < audioChannels && a < Desc::kAudioChannels; ++a) {
-    if ((status & PartAudioStatusBit(a)) != 0) device.LatchAudioHalf(a, reg::AudioHalfStatus(a));
+  if constexpr (HasAudioChannels<Desc>()) {
+    for (ULONG a = 0; a < audioChannels && a < Desc::kAudioChannels; ++a) {
+      if ((status & PartAudioStatusBit(a)) != 0) device.LatchAudioHalf(a, reg::AudioHalfStatus(a));
+    }
+    if (LoadShared(device.m_nLineIn) > 0 && (status & kPartLineInStatusBit) != 0)
+      device.LatchAudioHalf(Desc::kLineInIndex, reg::AudioHalfStatus(Desc::kLineInIndex));
   }
-  if (LoadShared(device.m_nLineIn) > 0 && (status & kPartLineInStatusBit) != 0)
-    device.LatchAudioHalf(Desc::kLineInIndex, reg::AudioHalfStatus(Desc::kLineInIndex));
   device.AcknowledgeInterrupt(status);
   return TRUE;
 }

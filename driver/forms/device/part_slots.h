@@ -16,7 +16,7 @@ namespace forms {
 // between the two parts waits for the next frame. A slot that cannot take the part (its entry still full when a
 // first part lands, or no buffer) takes no part of this frame, and `skipped(device)` says whether its client is to be
 // woken: the form's overrun step. Events are set after each slot's lock is released.
-template <ClientSlotPlan Desc, class Device, class Skipped>
+template <VideoSlotPlan Desc, class Device, class Skipped>
 ULONG CopyPartIntoSlots(Device& device, ULONG ch, bool firstPart, ULONG tag, const UCHAR* src, ULONG length,
                         ULONG firstLength, Skipped skipped) {
   static_assert(Desc::kSlotsPerChannel <= 32, "a bit per slot marks the slots that took a second part");
@@ -52,7 +52,7 @@ ULONG CopyPartIntoSlots(Device& device, ULONG ch, bool firstPart, ULONG tag, con
 // Marks full, in the slots of `tookSecondPart` (a bit per slot) that still hold both parts of frame `tag`, the entry
 // of that frame with the geometry it was captured at when it is `intact`; the others drop it. Each slot's client is
 // woken unless the channel shows no signal.
-template <ClientSlotPlan Desc, class Device>
+template <VideoSlotPlan Desc, class Device>
 void CompletePartFrames(Device& device, ULONG ch, ULONG tag, ULONG tookSecondPart, bool intact, ULONG width,
                         ULONG height, ULONG interlaced) {
   VideoSlots<Desc>& slots = device.m_VideoSlots[ch];

@@ -6,6 +6,7 @@
 #include "driver/common/kernel.h"
 #include "driver/common/shared_word.h"
 #include "driver/forms/device/board_registers.h"
+#include "driver/forms/device/client_slots.h"
 #include "driver/forms/device/device_power.h"
 #include "driver/forms/device/engine_idle.h"
 #include "driver/forms/device/video_path.h"
@@ -119,9 +120,11 @@ struct SecondGenerationLifeCycle : VideoPathOf<Desc, Device> {
         device.UpdateEnableBits(reg::kVideoEnable, 1u << ch, false);
         device.AwaitChannelDelivery(ch);
       }
-      for (ULONG a = 0; a < Desc::kAudioChannels; ++a) {
-        StoreShared(device.m_bAudioRunning[a], 0);
-        device.UpdateEnableBits(reg::kAudioEnable, 1u << a, false);
+      if constexpr (HasAudioChannels<Desc>()) {
+        for (ULONG a = 0; a < Desc::kAudioChannels; ++a) {
+          StoreShared(device.m_bAudioRunning[a], 0);
+          device.UpdateEnableBits(reg::kAudioEnable, 1u << a, false);
+        }
       }
     }
     KeSetEvent(&m_QuiesceGate, IO_NO_INCREMENT, FALSE);
@@ -175,11 +178,17 @@ struct SecondGenerationLifeCycle : VideoPathOf<Desc, Device> {
     KeSetEvent(&device.m_ThreadExitEvent, IO_NO_INCREMENT, FALSE);
   }
 
- private:
-  static constexpr ULONG kIdleSettleUs = 3000;
-  static constexpr LONGLONG kPollInterval = -500000;  // 50 ms, relative, in 100 ns units
-
-  Device& self() { return static_cast<Device&>(*this); }
+ protected:
+  // Waits until no channel start or stop is inside the board, and lets none in until the next Start. The teardowns
+  // may both get here: the quiesce gate lets the second in once the first is done, and it then finds nothing to do.
+  void CloseBoardAccess() {
+    KeWaitForSingleObject(&m_QuiesceGate, Executive, KernelMode, FALSE, nullptr);
+    if (!m_bBoardAccessClosed) {
+      ExWaitForRundownProtectionRelease(&m_BoardAccess);
+      m_bBoardAccessClosed = 1;
+    }
+    KeSetEvent(&m_QuiesceGate, IO_NO_INCREMENT, FALSE);
+  }
 
   // Waits for the end of this start's polling thread, once, and closes its handle. The exit event says the thread's
   // work is done; the wait on the thread itself says its last lines have run too, so that no code of the driver still
@@ -197,6 +206,12 @@ struct SecondGenerationLifeCycle : VideoPathOf<Desc, Device> {
       device.m_hThread = nullptr;
     }
   }
+
+ private:
+  static constexpr ULONG kIdleSettleUs = 3000;
+  static constexpr LONGLONG kPollInterval = -500000;  // 50 ms, relative, in 100 ns units
+
+  Device& self() { return static_cast<Device&>(*this); }
 
   // The board gone while applications used it: the thread takes it out of service. The factories are removed under
   // the device mutex, which the class driver holds while it opens a filter on one of them.
@@ -219,10 +234,7 @@ struct SecondGenerationLifeCycle : VideoPathOf<Desc, Device> {
   // is queued or running.
   void ReleaseBoard() {
     Device& device = self();
-    if (!m_bBoardAccessClosed) {
-      ExWaitForRundownProtectionRelease(&m_BoardAccess);
-      m_bBoardAccessClosed = 1;
-    }
+    CloseBoardAccess();
     QuiesceHardware();
     device.DisconnectInterrupt();
     KeFlushQueuedDpcs();

@@ -12,10 +12,19 @@
 
 namespace forms {
 
+// Where a landed part is read and written: `length` bytes from `source`, the second part going `secondPartOffset`
+// bytes into an entry of one buffer, and the word the delivery checks and leaves behind at `sentinel`.
+struct PartCut {
+  UCHAR* source;
+  ULONG length;
+  ULONG secondPartOffset;
+  UCHAR* sentinel;
+};
+
 // What the family's description gives the delivery beyond the slots: sequence numbers count modulo
 // kPartSequenceMask + 1.
 template <class Desc>
-concept TwoPartPlan = ClientSlotPlan<Desc> && requires { ULONG{Desc::kPartSequenceMask}; } &&
+concept TwoPartPlan = VideoSlotPlan<Desc> && requires { ULONG{Desc::kPartSequenceMask}; } &&
                       Desc::kSlotsPerChannel <= 32;  // a bit per slot marks the slots that took a second part
 
 // What the description may add: kMarksRefusedSecondPart (default true) false leaves a refused second part as the
@@ -31,6 +40,10 @@ concept TwoPartPlan = ClientSlotPlan<Desc> && requires { ULONG{Desc::kPartSequen
 // - ULONG LatestPartSequence(ch): the frame sequence number of that last part;
 // - void ProgramPartLength(ch, firstLength): the board's first-part length, read as each frame begins (see
 //   ChannelSplits).
+// It may also give bool CutPart(ch, firstPart, width, height, lineBytes, firstLength, PartCut& cut): its own cut of
+// the landed part of a w x h frame (lines per field) whose first part the board makes firstLength bytes long; false
+// when that geometry gives no part to deliver. Without it each part is taken whole, the second right behind the
+// first, with the sentinel one line and the remainder into the part.
 template <TwoPartPlan Desc, class Device>
 struct TwoPartDelivery : ChannelSplits<Desc, Device> {
   using ChannelSplits<Desc, Device>::m_FrameSplit;
@@ -89,11 +102,11 @@ struct TwoPartDelivery : ChannelSplits<Desc, Device> {
     const ULONG lineBytes = TransportLineBytes(device.m_nTransport, width);
     const ULONG firstLength = LoadShared(m_FrameSplit[ch].FirstLength);
     const ULONG secondLength = LoadShared(m_FrameSplit[ch].SecondLength);
-    UCHAR* const src = LandedPart(ch, firstPart, firstLength);
-    const ULONG length = firstPart ? firstLength : secondLength;
-    // The sentinel sits one line and the remainder into the part; a part shorter than two lines has no room for it.
-    if (src == nullptr || lineBytes == 0 || length < 2 * lineBytes) return -1;
-    UCHAR* const sentinel = src + lineBytes + length % lineBytes;
+    PartCut cut;
+    if (!CutLandedPart(ch, firstPart, width, height, lineBytes, firstLength, secondLength, cut)) return -1;
+    UCHAR* const src = cut.source;
+    const ULONG length = cut.length;
+    UCHAR* const sentinel = cut.sentinel;
     // A frame captured across a size change is never labelled with the size it does not have: it is dropped. From an
     // input change until the polling thread stores the new geometry, the board cuts frames of the new size at the old
     // split: such parts pass the sentinel test, yet the bytes at the old split hold neither size whole.
@@ -128,7 +141,7 @@ struct TwoPartDelivery : ChannelSplits<Desc, Device> {
     // Overrun: a client that has not consumed its next buffer is woken, and the channel restarts at the next first
     // part.
     const ULONG tookSecondPart = CopyPartIntoSlots<Desc>(
-        device, ch, firstPart, seq, src, length, firstLength, [ch](Device& owner) {
+        device, ch, firstPart, seq, src, length, cut.secondPartOffset, [ch](Device& owner) {
           if (LoadShared(owner.m_bNoSignal[ch])) return false;
           owner.ForgetFirstPart(ch);
           StoreShared(owner.m_bResync[ch], 1);
@@ -159,6 +172,22 @@ struct TwoPartDelivery : ChannelSplits<Desc, Device> {
       return Desc::kMarksRefusedSecondPart;
     else
       return true;
+  }
+
+  // The Device's own cut of the landed part, or the whole part: the sentinel one line and the remainder into it, a
+  // part shorter than two lines having no room for it.
+  bool CutLandedPart(ULONG ch, bool firstPart, ULONG width, ULONG height, ULONG lineBytes, ULONG firstLength,
+                     ULONG secondLength, PartCut& cut) {
+    Device& device = self();
+    if constexpr (requires { device.CutPart(ch, firstPart, width, height, lineBytes, firstLength, cut); }) {
+      return device.CutPart(ch, firstPart, width, height, lineBytes, firstLength, cut);
+    } else {
+      UCHAR* const src = LandedPart(ch, firstPart, firstLength);
+      const ULONG length = firstPart ? firstLength : secondLength;
+      if (src == nullptr || lineBytes == 0 || length < 2 * lineBytes) return false;
+      cut = PartCut{src, length, firstLength, src + lineBytes + length % lineBytes};
+      return true;
+    }
   }
 
   // Where the landed part lies: the Device's own PartSource when it has one, else in FrameBlock(ch), the second part

@@ -26,6 +26,14 @@ struct VideoPath<Desc, Device, true> {
   using Type = DpcVideoDelivery<Desc, Device>;
 };
 
+// A family whose work items do more than the shared path's names its own: `template <class Device> using
+// OwnVideoPath = ...;` in its description.
+template <class Desc, class Device>
+  requires requires { typename Desc::template OwnVideoPath<Device>; }
+struct VideoPath<Desc, Device, false> {
+  using Type = typename Desc::template OwnVideoPath<Device>;
+};
+
 // Each path gives InitializeVideoPath(), AwaitChannelDelivery(ch), AwaitOutstandingDeliveries() and the static
 // VideoDpc routine the life cycle initialises m_VideoDpc[ch] with.
 template <class Desc, class Device>
