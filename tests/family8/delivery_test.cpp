@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "driver/common/shared_word.h"
+#include "driver/forms/device/frame_split.h"
 #include "sim/pattern/pattern_renderer.h"
 #include "sim/pattern/test_picture.h"
 #include "tests/family8/family8_fixture.h"
@@ -107,6 +109,50 @@ TEST(Delivery, TheTwelveBitTransportIsCutAtItsOwnLines) {
     EXPECT_TRUE(matched) << "not a whole frame of the board";
   }
   device->StopVideoChannel(ch);
+}
+
+// The parts' check words at 1920 x 1080 sit on the second line of each cut: 3840 and (535 + 1) x 3840 bytes into the
+// area. A first part that still holds the word is stale and copies nothing; a second part of another frame than the
+// first resynchronises without marking the area. Driven by hand on a channel the board does not write.
+TEST(Delivery, StaleAndMismatchedPartsAreRefusedAtTheCutsCheckWords) {
+  constexpr ULONG ch = 1;
+  constexpr size_t kFirstCheck = 3840;
+  constexpr size_t kSecondCheck = 536 * 3840;
+  constexpr size_t kFirstPartBytes = 535 * 3840;
+  Family8Board machine(ConfigWith(Input(1920, 1080)));
+  ASSERT_EQ(machine.Start(), STATUS_SUCCESS);
+  family8::Device* device = machine.Device();
+  ASSERT_TRUE(machine.AwaitTaken(ch, 1920, 1080));
+  SlotClient client(device, ch, 0);
+  PUCHAR area = device->m_pbyVideoBuffer[ch];
+  std::memset(area, 0x11, 1920 * 1080 * 2);
+  const auto word = [&](size_t offset) {
+    ULONG value;
+    std::memcpy(&value, area + offset, sizeof value);
+    return value;
+  };
+  const auto land = [&](bool first, LONG sequence) {
+    StoreShared(device->m_nLatchedPart[ch], first ? 1 : 0);
+    StoreShared(device->m_nLatchedSequence[ch], sequence);
+    return device->DeliverVideoFrame(ch);
+  };
+
+  ASSERT_EQ(land(true, 7), 0);
+  EXPECT_EQ(word(kFirstCheck), forms::kFrameSentinel);
+  const PUCHAR buffer = device->m_VideoSlots[ch].Buffers[0][0];
+  EXPECT_EQ(buffer[kFirstPartBytes - 1], 0x11) << "lines 0 to 534 copied";
+  EXPECT_EQ(buffer[kFirstPartBytes], 0) << "nothing beyond them";
+
+  EXPECT_EQ(land(true, 8), -1) << "the first part was not written again";
+  EXPECT_EQ(LoadShared(device->m_bFirstPartSeen[ch]), 0);
+  EXPECT_NE(word(kSecondCheck), forms::kFrameSentinel);
+
+  std::memset(area, 0x22, kFirstCheck + 4);
+  ASSERT_EQ(land(true, 9), 0);
+  EXPECT_EQ(land(false, 10), -1) << "a second part of another frame";
+  EXPECT_EQ(LoadShared(device->m_bResync[ch]), 1);
+  EXPECT_NE(word(kSecondCheck), forms::kFrameSentinel) << "not marked on a sequence mismatch";
+  EXPECT_EQ(LoadShared(device->m_VideoSlots[ch].States[0][0].Full), 0u);
 }
 
 // A zero size with the signal bit set gives no cut: the channel shows no signal and nothing is delivered.
