@@ -2,12 +2,10 @@
 // every client slot of the channel, field lines doubled, the frame complete in a slot with its second part.
 #include "driver/families/f7/device/device.h"
 #include "driver/forms/device/frame_split.h"
+#include "driver/forms/device/margin_cut.h"
 
 namespace family7 {
 namespace {
-
-// The first part's last four lines are taken from the second part, where the board has surely finished them.
-constexpr ULONG kMarginLines = 4;
 
 // One consistent view of the channel's geometry and split, as SetInputFormat stored them together.
 struct PartGeometry {
@@ -15,7 +13,7 @@ struct PartGeometry {
   ULONG height;  // lines the board writes: a field's when interlaced
   bool interlaced;
   ULONG lineBytes;
-  ULONG firstLines;  // lines taken from the first part
+  ULONG firstLines;  // lines taken from the first part; 0 when the geometry gives no cut inside a channel's area
 };
 
 // False for a geometry whose parts cannot be placed inside the channel's area and a slot's buffer: a frame above
@@ -23,9 +21,7 @@ struct PartGeometry {
 bool Deliverable(const PartGeometry& g) {
   if (g.width == 0 || g.width > Description::kLargestWidth || g.height > Description::kLargestHeight) return false;
   if (g.interlaced && 2 * g.height > Description::kLargestHeight) return false;
-  // The second part needs a second line for its sentinel.
-  return g.lineBytes != 0 && g.firstLines > 0 && g.firstLines + 2 <= g.height &&
-         static_cast<ULONGLONG>(g.height) * g.lineBytes <= Description::kDmaBlockSize;
+  return g.firstLines != 0;
 }
 
 // The board still reports the geometry the part was cut for; a lost board reads all ones and matches none.
@@ -75,8 +71,7 @@ LONG Device::DeliverVideoFrame(ULONG ch) {
     g.lineBytes = forms::TransportLineBytes(m_nTransport, g.width);
     const ULONG firstLength = m_nFirstPartLength[ch];
     KeReleaseInStackQueuedSpinLock(&lock);
-    const ULONG firstPartLines = g.lineBytes != 0 ? firstLength / g.lineBytes : 0;
-    g.firstLines = firstPartLines > kMarginLines ? firstPartLines - kMarginLines : 0;
+    g.firstLines = forms::MarginCutLines(g.lineBytes, firstLength, g.height, Description::kDmaBlockSize);
   }
   if (!Deliverable(g)) return -1;
   // A part the board wrote after its input changed, before the monitor stored the new geometry, is dropped rather

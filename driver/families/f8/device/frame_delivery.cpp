@@ -1,6 +1,6 @@
 // Family 8's cut of a landed frame part: the shared numbered delivery copies it into the channel's client slots.
 #include "driver/families/f8/device/device.h"
-#include "driver/families/f8/device/margin_cut.h"
+#include "driver/forms/device/margin_cut.h"
 
 namespace family8 {
 
@@ -9,7 +9,8 @@ namespace family8 {
 bool Device::CutPart(ULONG ch, bool firstPart, ULONG, ULONG height, ULONG lineBytes, ULONG firstLength,
                      forms::PartCut& cut) {
   PUCHAR area = m_pbyVideoBuffer[ch];
-  const ULONG firstLines = MarginCutLines(lineBytes, firstLength, height);
+  // The frame fits a channel's area and a capture buffer.
+  const ULONG firstLines = forms::MarginCutLines(lineBytes, firstLength, height, Description::kCaptureBufferSize);
   if (area == nullptr || firstLines == 0) return false;
   const ULONG boundary = firstLines * lineBytes;
   cut.source = firstPart ? area : area + boundary;

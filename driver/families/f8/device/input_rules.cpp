@@ -1,8 +1,8 @@
 // Board family 8's input rules, for the polling checks and for a channel start, and its polling pass.
 #include "driver/common/shared_word.h"
 #include "driver/families/f8/device/device.h"
-#include "driver/families/f8/device/margin_cut.h"
 #include "driver/forms/device/frame_split.h"
+#include "driver/forms/device/margin_cut.h"
 
 namespace family8 {
 
@@ -12,7 +12,8 @@ bool Device::AcceptsInput(ULONG width, ULONG height, ULONG interlaced) {
   const ULONG heightLimit = interlaced ? Description::kLargestHeight / 2 : Description::kLargestHeight;
   if (width == 0 || width > Description::kLargestWidth || height == 0 || height > heightLimit) return false;
   const ULONG firstLength = forms::SplitFrame(SplitTransport(), 0, width, height).FirstLength;
-  return MarginCutLines(forms::TransportLineBytes(m_nTransport, width), firstLength, height) != 0;
+  return forms::MarginCutLines(forms::TransportLineBytes(m_nTransport, width), firstLength, height,
+                               Description::kCaptureBufferSize) != 0;
 }
 
 // A channel start takes only the three fields the frame fill knows (1920 x 540, 720 x 288 and 720 x 240); the polling
