@@ -6,6 +6,7 @@
 #include "driver/families/f5/device_dispatch.h"
 #include "driver/families/f6/device_dispatch.h"
 #include "driver/families/f7/device_dispatch.h"
+#include "driver/families/f8/device_dispatch.h"
 #include "driver/dispatch/board_dispatch.h"
 
 namespace dispatch {
@@ -19,7 +20,7 @@ constinit const BoardFamilyEntry kBoardFamilies[kBoardFamilyCount] = {
     {5, &family5::DeviceDispatch},
     {6, &family6::DeviceDispatch},
     {7, &family7::DeviceDispatch},
-    {8, nullptr},
+    {8, &family8::DeviceDispatch},
     {9, nullptr},
 };
 

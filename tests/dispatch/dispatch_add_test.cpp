@@ -14,6 +14,7 @@
 #include "driver/families/f5/device_dispatch.h"
 #include "driver/families/f6/device_dispatch.h"
 #include "driver/families/f7/device_dispatch.h"
+#include "driver/families/f8/device_dispatch.h"
 #include "platform/kernel/pnp_manager.h"
 #include "platform/kernel/pool.h"
 #include "platform/ks/ks_device.h"
@@ -81,6 +82,7 @@ TEST_F(DispatchAdd, HardwareIdListsAndTheirResults) {
   const KSDEVICE_DISPATCH* const family4 = &family4::DeviceDispatch;
   const KSDEVICE_DISPATCH* const family5 = &family5::DeviceDispatch;
   const KSDEVICE_DISPATCH* const family6 = &family6::DeviceDispatch;
+  const KSDEVICE_DISPATCH* const family8 = &family8::DeviceDispatch;
   const AddCase cases[] = {
       {"the board's own list", sim::MultiStringBytes(sim::HardwareIds(sim::PciIdentity{0x1E7B, 0x1106, 7, 1})), STATUS_SUCCESS,
        family1},
@@ -94,7 +96,7 @@ TEST_F(DispatchAdd, HardwareIdListsAndTheirResults) {
       {"empty first string ends the list", MultiSz({u"", kFamily1}), STATUS_NO_SUCH_DEVICE},
       {"22nd character not '&'", MultiSz({u"PCI\\VEN_1E7B&DEV_1106_SUBSYS"}), STATUS_NO_SUCH_DEVICE},
       {"non-hexadecimal digit", MultiSz({u"PCI\\VEN_1E7B&DEV_11O6"}), STATUS_NO_SUCH_DEVICE},
-      {"family without a driver", MultiSz({u"PCI\\VEN_1E7B&DEV_1801"}), STATUS_NO_SUCH_DEVICE},
+      {"family without a driver", MultiSz({u"PCI\\VEN_1E7B&DEV_1901"}), STATUS_NO_SUCH_DEVICE},
       {"family 2, first device ID", MultiSz({u"PCI\\VEN_1E7B&DEV_1201"}), STATUS_SUCCESS, family2},
       {"family 2, last device ID", MultiSz({u"PCI\\VEN_1E7B&DEV_1205&SUBSYS_00011E7B"}), STATUS_SUCCESS, family2},
       {"family 3, one-input model", MultiSz({u"PCI\\VEN_1E7B&DEV_1301"}), STATUS_SUCCESS, family3},
@@ -103,6 +105,7 @@ TEST_F(DispatchAdd, HardwareIdListsAndTheirResults) {
       {"family 4", MultiSz({u"PCI\\VEN_1E7B&DEV_1401"}), STATUS_SUCCESS, family4},
       {"family 5", MultiSz({u"PCI\\VEN_1E7B&DEV_1501&SUBSYS_00011E7B"}), STATUS_SUCCESS, family5},
       {"family 6", MultiSz({u"PCI\\VEN_1E7B&DEV_1601"}), STATUS_SUCCESS, family6},
+      {"family 8", MultiSz({u"PCI\\VEN_1E7B&DEV_1801"}), STATUS_SUCCESS, family8},
   };
   for (const AddCase& c : cases) {
     sim::Board board(sim::PciIdentity{0x1E7B, 0x1106, 0, 1});
@@ -169,7 +172,7 @@ TEST(FindFamilyDispatch, EmptyReferenceOrMissingAddOrStartIsRefused) {
   EXPECT_EQ(dispatch::FindFamilyDispatch(4, rows, 3), nullptr);  // the count bounds the search
 }
 
-TEST(FindFamilyDispatch, TheDriverServesFamilies1To7EachWithItsOwnCallbacks) {
+TEST(FindFamilyDispatch, TheDriverServesFamilies1To8EachWithItsOwnCallbacks) {
   const KSDEVICE_DISPATCH* const expected[] = {nullptr,
                                                &family1::DeviceDispatch,
                                                &family2::DeviceDispatch,
@@ -178,7 +181,7 @@ TEST(FindFamilyDispatch, TheDriverServesFamilies1To7EachWithItsOwnCallbacks) {
                                                &family5::DeviceDispatch,
                                                &family6::DeviceDispatch,
                                                &family7::DeviceDispatch,
-                                               nullptr,
+                                               &family8::DeviceDispatch,
                                                nullptr};
   for (ULONG family = 0; family <= 9; ++family)
     EXPECT_EQ(dispatch::FindFamilyDispatch(family, dispatch::kBoardFamilies, dispatch::kBoardFamilyCount),

@@ -55,6 +55,7 @@ struct FamilyFacts {
   bool stopOutwaitsAPass = true;
   // A pin takes buffers whose rows are padded, up to the tight row rounded up to 1024 bytes; without, tight rows only.
   bool paddedRows = true;
+  bool previewPinTimed = false;  // the preview pin's frames carry time stamps as the capture pin's do
 };
 struct BoardRow {
   const char* name;  // for test names: letters and digits only
@@ -118,14 +119,21 @@ inline constexpr FamilyFacts kFamily7{12, 16, 0, "SDs", LifeCycle::kOlderGenerat
                                       {1920, 1080, false, 60}, 2, false, 1, true, true, false, false};
 inline constexpr BoardRow kF7{"F7", {0x1E7A, 0x1701}, 8, 0, &kFamily7, false};
 
+// Family 8: eight inputs of the second generation, no audio, capture and preview pins over 23 ranges; its ordered
+// stop ends on its own line.
+inline constexpr FamilyFacts kFamily8{23, 16, 0, "Zqvh", LifeCycle::kSecondGeneration,
+                                      "[VYX_UNLOAD] PnpStop complete, lost=0", {1920, 1080, false, 60}, 2, false,
+                                      2,  false, false, true, true, true};
+inline constexpr BoardRow kF8{"F8", {kVendorCurrent, 0x1801}, 8, 0, &kFamily8, false};
+
 // Every row, for suites about what each board offers and quick tests.
 inline constexpr BoardRow kEveryBoard[] = {kSingle, kDual, kSingleLineIn, kDualLineIn, kQuadLineIn, kF2A,
                                            kF2B,    kF2C,  kF2D,          kF2LineIn,   kF3Single,   kF3Quad,
-                                           kF4,     kF5,   kF6,           kF7};
+                                           kF4,     kF5,   kF6,           kF7,         kF8};
 
 // One row per family, for scenarios that take seconds: a board with as many of the family's kinds of input as one
 // board has (two inputs and a line-in where the family has them), so that tests needing them still find it here.
-inline constexpr BoardRow kRepresentativeBoards[] = {kDualLineIn, kF2LineIn, kF3Quad, kF4, kF5, kF6, kF7};
+inline constexpr BoardRow kRepresentativeBoards[] = {kDualLineIn, kF2LineIn, kF3Quad, kF4, kF5, kF6, kF7, kF8};
 // The same with an input's audio filter, for scenarios that open one: family 3's one-input model.
 inline constexpr BoardRow kRepresentativeAudioBoards[] = {kDualLineIn, kF2LineIn, kF3Single, kF4, kF5, kF6};
 

@@ -68,6 +68,8 @@ struct FamilyStreams {
   LONG smallWidth = 640, smallHeight = 480;  // a YUY2 size at 60 fps with small frames, which inputs take too
   // Brightness, contrast, hue, saturation and sharpness as a channel starts.
   std::array<LONG, 5> pictureDefaults = {128, 128, 128, 128, 0};
+  // The frame interval of the ranges `picture` and `scaled` take (100 ns units).
+  LONGLONG interval = k60Fps;
 
   DWORD SmallBytes() const { return static_cast<DWORD>(2 * smallWidth * smallHeight); }
 };
@@ -118,6 +120,14 @@ const FamilyStreams kFamilyStreams[] = {
     {&test_boards::kFamily7, RigInput{true, 1920, 1080, false, 10}, AsSent,
      {{"YUY2 1280x720", kYuy2, 16, 1280, 720, 1280 * 720 * 2}, {"YUY2 800x600", kYuy2, 16, 800, 600, 800 * 600 * 2}},
      RigInput{true, 1920, 540, true}, 1920, 1080, 800, 600, {136, 136, 0, 132, 0}},
+    // Family 8 offers 1920x1080 at 30 and 25 only, and adjusts every frame in software to the controls it starts
+    // with: as family 2 does a progressive picture at its own size. Its input runs at 10 pictures a second, as
+    // families 4 and 5 do, since its delivery copies the parts while the board writes on.
+    {&test_boards::kFamily8, RigInput{true, 1920, 1080, false, 10}, video_test::ExpectedFamily2Picture,
+     {{"NV12 1920x1080", kNv12, 12, 1920, 1080, 1920 * 1080 * 3 / 2},
+      {"RGB32 1280x720", kRgb, 32, 1280, 720, 1280 * 720 * 4},
+      {"YUY2 720x480", kYuy2, 16, 720, 480, 720 * 480 * 2}},
+     RigInput{true, 1920, 540, true}, 1920, 1080, 640, 480, {136, 136, 0, 132, 0}, 333333},
 };
 
 const FamilyStreams& StreamsOf(const test_boards::FamilyFacts* family) {
@@ -144,8 +154,13 @@ std::optional<size_t> RangeIndex(HANDLE filter, ULONG compression, USHORT bitCou
 std::vector<uint8_t> FilledPicture(const FamilyStreams& streams, sim::pattern::PatternRenderer& renderer,
                                    uint32_t frame) {
   const RigInput& in = streams.picture;
+  const std::array<LONG, 5>& controls = streams.pictureDefaults;  // by property id
+  const video_test::PictureControls picture{static_cast<uint8_t>(controls[KSPROPERTY_VIDEOPROCAMP_BRIGHTNESS]),
+                                            static_cast<uint8_t>(controls[KSPROPERTY_VIDEOPROCAMP_CONTRAST]),
+                                            static_cast<uint8_t>(controls[KSPROPERTY_VIDEOPROCAMP_SATURATION])};
   const video_test::FramePipeline pipeline{in.width, in.height, false, video_test::OutputKind::kYuy2,
-                                           static_cast<int32_t>(in.width), static_cast<int32_t>(in.height), false, {}};
+                                           static_cast<int32_t>(in.width), static_cast<int32_t>(in.height), false,
+                                           picture};
   return streams.fill(pipeline, renderer.Render(frame));
 }
 
@@ -176,7 +191,7 @@ TEST_P(CaptureStream, PicturesEqualTheFramesTheBoardSentAndMessageFramesReplaceA
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   rig.SetSettings(0, test_boards::PacedByFrames(*GetParam().family));
   HANDLE filter1 = OpenVideoFilter(L"hdvideo1");
-  std::optional<size_t> full = RangeIndex(filter1, kYuy2, 16, width, height, k60Fps);
+  std::optional<size_t> full = RangeIndex(filter1, kYuy2, 16, width, height, streams.interval);
   ASSERT_TRUE(full.has_value());
   HANDLE picture = RunPin(filter1, kCapturePin, *full);
   ASSERT_NE(picture, nullptr);
@@ -233,13 +248,15 @@ TEST_P(CaptureStream, ScaledAndConvertedFormatsDeliverWholeFrames) {
   const test_boards::InputPicture& input = GetParam().family->defaultInput;
   CaptureRig rig({RigBoard{GetParam().id, 0, {}}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
+  const FamilyStreams& streams = StreamsOf(GetParam().family);
   std::vector<FormatRow> rows = {{"YUY2 at the input's size", kYuy2, 16, static_cast<LONG>(input.width),
                                   static_cast<LONG>(input.height), input.width * input.height * 2}};
-  for (const FormatRow& row : StreamsOf(GetParam().family).scaled) rows.push_back(row);
+  for (const FormatRow& row : streams.scaled) rows.push_back(row);
   for (const FormatRow& row : rows) {
     SCOPED_TRACE(row.name);
     HANDLE filter = OpenVideoFilter(L"hdvideo1");
-    std::optional<size_t> index = RangeIndex(filter, row.compression, row.bitCount, row.width, row.height, k60Fps);
+    std::optional<size_t> index =
+        RangeIndex(filter, row.compression, row.bitCount, row.width, row.height, streams.interval);
     ASSERT_TRUE(index.has_value());
     HANDLE pin = RunPin(filter, kCapturePin, *index);
     ASSERT_NE(pin, nullptr);
@@ -254,6 +271,7 @@ TEST_P(CaptureStream, ScaledAndConvertedFormatsDeliverWholeFrames) {
 
 TEST_P(CaptureStream, ThePreviewPinCarriesNoTime) {
   if (GetParam().family->videoPins < 2) GTEST_SKIP() << "the family's video filters have no preview pin";
+  if (GetParam().family->previewPinTimed) GTEST_SKIP() << "the family's preview frames carry their time";
   CaptureRig rig({RigBoard{GetParam().id, 0, {}}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   HANDLE filter = OpenVideoFilter(L"hdvideo1");

@@ -170,7 +170,11 @@ uint32_t FramePipeline::OutputBytes() const {
   return kind == OutputKind::kNv12 ? RowBytes(*this) * OutputHeight() * 3 / 2 : RowBytes(*this) * OutputHeight();
 }
 
-std::vector<uint8_t> ExpectedOutput(const FramePipeline& p, unsigned channel, uint32_t frame) {
+namespace {
+
+// The reference fill's picture with the scaler of `limits`.
+std::vector<uint8_t> ReferenceFillOutput(const FramePipeline& p, unsigned channel, uint32_t frame,
+                                         const imaging::ScalerLimits& limits) {
   const int32_t inWidth = static_cast<int32_t>(p.inputWidth);
   const int32_t inHeight = static_cast<int32_t>(p.InputFrameHeight());
   const int32_t outHeight = static_cast<int32_t>(p.OutputHeight());
@@ -183,16 +187,30 @@ std::vector<uint8_t> ExpectedOutput(const FramePipeline& p, unsigned channel, ui
   std::vector<uint8_t> yuy2 = std::move(decoded);
   if (p.rotated) {
     std::vector<uint8_t> landscape(2 * static_cast<size_t>(kLandscapeWidth) * kLandscapeHeight);
-    imaging::VideoScalerYUY2(nullptr, yuy2.data(), landscape.data(), inWidth, inHeight, kLandscapeWidth,
+    imaging::VideoScalerYUY2(limits, nullptr, yuy2.data(), landscape.data(), inWidth, inHeight, kLandscapeWidth,
                              kLandscapeHeight, 0);
     yuy2.assign(landscape.size(), 0);
     imaging::TransposeYUY2(landscape.data(), yuy2.data(), kLandscapeWidth, kLandscapeHeight, 0);
   } else if (inWidth != p.width || inHeight != outHeight) {
     std::vector<uint8_t> scaled(2 * static_cast<size_t>(p.width) * outHeight);
-    imaging::VideoScalerYUY2(nullptr, yuy2.data(), scaled.data(), inWidth, inHeight, p.width, outHeight, 0);
+    imaging::VideoScalerYUY2(limits, nullptr, yuy2.data(), scaled.data(), inWidth, inHeight, p.width, outHeight, 0);
     yuy2 = std::move(scaled);
   }
   return InOutputFormat(p, std::move(yuy2));
+}
+
+}  // namespace
+
+std::vector<uint8_t> ExpectedOutput(const FramePipeline& p, unsigned channel, uint32_t frame) {
+  return ReferenceFillOutput(p, channel, frame, imaging::kScalerLimits1920);
+}
+
+std::vector<uint8_t> ExpectedFamily8Output(const FramePipeline& p, unsigned channel, uint32_t frame) {
+  constexpr imaging::ScalerLimits kNoAreaPath{0, 0, false, true};
+  std::vector<uint8_t> output = ReferenceFillOutput(p, channel, frame, kNoAreaPath);
+  if (p.kind == OutputKind::kRgb32)
+    for (size_t i = 3; i < output.size(); i += 4) output[i] = 0;
+  return output;
 }
 
 std::vector<uint8_t> ExpectedFamily2Picture(const FramePipeline& p, const uint8_t* captured) {

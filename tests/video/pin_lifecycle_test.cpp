@@ -40,6 +40,7 @@ struct FamilySizes {
   LONG largerWidth, largerHeight;
   std::vector<uint8_t> (*expected)(const video_test::FramePipeline& pipeline, unsigned channel, uint32_t frame);
   bool picturesOfFields = true;
+  video_test::PictureControls picture{};  // as a channel starts
 
   DWORD Bytes() const { return static_cast<DWORD>(width * height * 2); }
   RigInput Input(uint32_t rate = test_rig::kDefaultInputRate) const {
@@ -66,6 +67,7 @@ const FamilySizes kFamilySizes[] = {
     {&test_boards::kFamily5, 640, 480, 800, 600, video_test::ExpectedOutput},
     {&test_boards::kFamily6, 640, 480, 800, 600, video_test::ExpectedFamily6Output},
     {&test_boards::kFamily7, 1280, 720, 1920, 1080, video_test::ExpectedFamily7Output, false},
+    {&test_boards::kFamily8, 640, 480, 800, 600, video_test::ExpectedFamily8Output, true, {136, 136, 132}},
 };
 
 const FamilySizes& SizesOf(const test_boards::FamilyFacts* family) {
@@ -408,7 +410,7 @@ TEST_P(PinLifecycle, FramesAcrossAnInputSizeChangeArePicturesOfOneInputOrMessage
   };
   auto pipeline = [&](const RigInput& input) {
     return video_test::FramePipeline{input.width, input.height, input.interlaced, video_test::OutputKind::kYuy2,
-                                     sizes.width, sizes.height, false, {}};
+                                     sizes.width, sizes.height, false, sizes.picture};
   };
   for (const InputChangeCase& c : cases) {
     SCOPED_TRACE(c.name);

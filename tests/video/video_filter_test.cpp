@@ -199,6 +199,17 @@ const FamilyRanges kFamilyRanges[] = {
       {"1920x1080 is first already", RigInput{true, 1920, 1080, false}, 1920, 1080, 166666, 0},
       {"interlaced 1920x540 fields are a 1080-line frame", RigInput{true, 1920, 540, true}, 1920, 1080, 166666, 0}},
      {"1280x720", RigInput{true, 1280, 720, false}, 1280, 720, 166666, 5}},
+    // Family 8: nine YUY2, six NV12 and eight RGB32 modes up to 1920x1080 at 60, 30 and 25 fps.
+    {&test_boards::kFamily8,
+     {{0, kYuy2, 16, 1920, 1080, 333333, 4147200, 995328000},
+      {4, kYuy2, 16, 640, 480, 166666, 614400, 294912000},
+      {9, kNv12, 12, 1920, 1080, 333333, 3110400, 746496000},
+      {16, kRgb, 32, 1920, 1080, 333333, 8294400, 1990656000},
+      {22, kRgb, 32, 720, 576, 400000, 1658880, 331776000}},
+     {{"1280x720 at 60: the size's first row, at 30", RigInput{true, 1280, 720, false}, 1280, 720, 333333, 2},
+      {"720x576", RigInput{true, 720, 576, false}, 720, 576, 400000, 8},
+      {"interlaced 1920x540 fields are a 1080-line frame", RigInput{true, 1920, 540, true}, 1920, 1080, 333333, 0}},
+     {"1280x720", RigInput{true, 1280, 720, false}, 1280, 720, 333333, 2}},
 };
 
 const FamilyRanges& RangesOf(const test_boards::FamilyFacts* family) {

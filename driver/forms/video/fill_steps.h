@@ -25,6 +25,15 @@ void TakePictureControls(CVideoCapturePin<Family>* pin, ULONG channel) {
                                                   control(KSPROPERTY_VIDEOPROCAMP_SATURATION));
 }
 
+// The fourth byte of the family's RGB32 pixels: its kRgb32FourthByte, 0xFF when it names none.
+template <class Family>
+constexpr UCHAR Rgb32FourthByteOf() {
+  if constexpr (requires { Family::kRgb32FourthByte; })
+    return Family::kRgb32FourthByte;
+  else
+    return 0xFF;
+}
+
 // The tight YUY2 frame `source` of the output size into the pin's NV12 or RGB destination at `pitch`.
 template <class Family>
 void ConvertToOutputFormat(const CVideoCapturePin<Family>* pin, const UCHAR* source, PUCHAR destination, LONG width,
@@ -33,7 +42,7 @@ void ConvertToOutputFormat(const CVideoCapturePin<Family>* pin, const UCHAR* sou
     imaging::VideoConvertYUY2ToNV12(source, destination, width, height, pitch);
   else
     imaging::VideoConvertYUY2ToRGB(pin->m_pVideoInfo->bmiHeader.biBitCount, pin->m_bRgbBottomUp != 0, source,
-                                   destination, width, height, pitch);
+                                   destination, width, height, pitch, Rgb32FourthByteOf<Family>());
 }
 
 // The first full capture buffer of the pin's slot `slot` from the pin's read index on; -1 when there is none.
@@ -47,11 +56,12 @@ LONG FirstFullCaptureBuffer(const CVideoCapturePin<Family>* pin, ULONG channel, 
 
 // The capture buffer of the pin's slot `slot` that the next frame comes from: the first full one from the pin's read
 // index on; else, at a fixed rate, the buffer of the last frame the pin produced, sent again (a buffer that never
-// received a frame of this run is never sent). -1 when there is none.
+// received a frame of this run is never sent), unless the pin keeps its last frame itself and sends that. -1 when
+// there is none.
 template <class Family>
 LONG ChooseCaptureBuffer(const CVideoCapturePin<Family>* pin, ULONG channel, ULONG slot) {
   const LONG full = FirstFullCaptureBuffer(pin, channel, slot);
-  if (full >= 0) return full;
+  if (full >= 0 || FrameCacheOf<Family>::kKeepsFrames) return full;
   return pin->m_pFilterContext->m_bTimerMode ? pin->m_nLastBuffer : -1;
 }
 

@@ -34,6 +34,25 @@ bool MessageDrawable(const Pin* pin, LONG width, ULONG height, ULONG rowBytes) {
   return true;
 }
 
+// How the family's message frames set their text: its kMessageStyle, centred when it names none.
+template <class Family>
+constexpr osd::MessageStyle MessageStyleOf() {
+  if constexpr (requires { Family::kMessageStyle; })
+    return Family::kMessageStyle;
+  else
+    return osd::MessageStyle::Centred;
+}
+
+// Whether the family's preview pin time-stamps its frames as the capture pin does (kTimeStampsPreviewPin); by default
+// its frames carry no time.
+template <class Family>
+constexpr bool TimeStampsPreviewPin() {
+  if constexpr (requires { Family::kTimeStampsPreviewPin; })
+    return Family::kTimeStampsPreviewPin;
+  else
+    return false;
+}
+
 inline ULONG AbsoluteHeight(LONG height) { return static_cast<ULONG>(height < 0 ? -height : height); }
 
 // Bytes of one packed row of `width` pixels of a message kind: the rows a frame is kept in and sent again from.
@@ -155,7 +174,10 @@ void CVideoCapturePin<Family>::DeliverMessageFrame(PKSPROCESSPIN processPin, ULO
                                 LoadShared(input.InputHeight), width, bmi.biHeight};
   char text[osd::kMessageTextBytes];
   osd::FormatMessageText(reason, facts, &m_nNoVideoFrames, text);
-  osd::DrawMessageFrame(m_pCanvas, m_pFrameBuffer, static_cast<ULONG>(width), h, kind, text);
+  if constexpr (pin_process::MessageStyleOf<Family>() == osd::MessageStyle::BlockFont)
+    osd::DrawBlockFontMessageFrame(m_pCanvas, width, h, text);
+  else
+    osd::DrawMessageFrame(m_pCanvas, m_pFrameBuffer, static_cast<ULONG>(width), h, kind, text);
   if (osd::CopyOsdFrame(static_cast<PUCHAR>(processPin->Data), processPin->BytesAvailable, m_pFrameBuffer,
                         bmi.biSizeImage, static_cast<ULONG>(width), h, kind, layout.pitch, true))
     processPin->BytesUsed = layout.used;
@@ -166,7 +188,8 @@ void CVideoCapturePin<Family>::StampStreamHeader(PKSPROCESSPIN processPin) {
   using pin_process::kTimeAndDurationValid;
   PKSSTREAM_HEADER header = processPin->StreamPointer != nullptr ? processPin->StreamPointer->StreamHeader : nullptr;
   if (header == nullptr) return;
-  const bool preview = IsEqualGUID(*m_pKsPin->Descriptor->PinDescriptor.Category, ks_guids::kPinNameVideoPreview);
+  const bool preview = !pin_process::TimeStampsPreviewPin<Family>() &&
+                       IsEqualGUID(*m_pKsPin->Descriptor->PinDescriptor.Category, ks_guids::kPinNameVideoPreview);
   if (preview) {
     header->OptionsFlags &= ~kTimeAndDurationValid;
     header->PresentationTime.Time = 0;

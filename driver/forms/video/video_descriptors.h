@@ -76,18 +76,20 @@ constexpr KSFILTER_DESCRIPTOR MakeVideoFilterDescriptor(const KSPIN_DESCRIPTOR_E
 }
 
 // One component ID per video channel: channel ch's filter names Version ch + 1 (the filter takes its channel from it)
-// and revision 21 + ch, under the RGB32 subtype's GUID {E436EB7E-524F-11CE-9F53-0020AF0BA770}.
-template <ULONG Channels>
+// and revision 21 + ch, or `LastRevision` for the channels past it, under the RGB32 subtype's GUID
+// {E436EB7E-524F-11CE-9F53-0020AF0BA770}.
+template <ULONG Channels, ULONG LastRevision = 20 + Channels>
 inline constexpr auto kChannelComponentIds = MakeDescriptorSet<Channels>([](ULONG ch) {
   constexpr GUID guid = ks_guids::kSubtypeRgb32;
-  return KSCOMPONENTID{guid, guid, guid, guid, ch + 1, 21 + ch};
+  return KSCOMPONENTID{guid, guid, guid, guid, ch + 1, 21 + ch < LastRevision ? 21 + ch : LastRevision};
 });
 
 // One video filter per channel of the family, each over the same `pins`, filter ch naming channel ch.
-template <class Family>
+template <class Family, ULONG LastRevision = 20 + Family::kMaxVideoChannels>
 constexpr auto MakeChannelVideoFilters(const KSPIN_DESCRIPTOR_EX* pins) {
   return MakeDescriptorSet<Family::kMaxVideoChannels>([pins](ULONG ch) {
-    return MakeVideoFilterDescriptor<Family>(pins, &kChannelComponentIds<Family::kMaxVideoChannels>[ch]);
+    return MakeVideoFilterDescriptor<Family>(pins,
+                                             &kChannelComponentIds<Family::kMaxVideoChannels, LastRevision>[ch]);
   });
 }
 

@@ -24,4 +24,13 @@ struct SharedVideoLogTexts {
   static constexpr char kLogFilterDrainTimeout[] = "[ZR][LIFE][WARN] Filter destructor drain timeout inProcess=%ld";
 };
 
+// The pin Stop's texts of the boards whose pins take the standard-definition state steps (SdPinStates and
+// SinglePinStates).
+struct SdPinLogTexts {
+  static constexpr char kLogRefCountNegative[] = "ERROR: VideoPinRefCount negative! pinId=%u ref=%ld";
+  static constexpr char kLogStopIgnored[] = "CVideoCapturePin::Stop ignored pinId=%u counted=%d decDone=%d currRef=%ld";
+  static constexpr char kLogStopDrainTimeout[] =
+      "[ZR][LIFE][WARN] Stop drain timeout pinId=%u ref=%ld videoIndex=%d inProcess=%ld - skip RleaseVideoBuffer\n";
+};
+
 }  // namespace forms

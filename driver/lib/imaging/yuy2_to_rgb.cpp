@@ -20,7 +20,7 @@ RgbRowFn PickRow(int32_t bytesPerPixel) {
 }  // namespace
 
 void VideoConvertYUY2ToRGB(int32_t bitCount, bool bottomUp, const uint8_t* source, uint8_t* destination, int32_t width,
-                           int32_t height, int32_t pitch) {
+                           int32_t height, int32_t pitch, uint8_t fourthByte) {
   if (source == nullptr || destination == nullptr) return;
   // A negative width would make the zero padding below longer than the pitch.
   if (width < 0 || width % 2 != 0) return;
@@ -37,6 +37,9 @@ void VideoConvertYUY2ToRGB(int32_t bitCount, bool bottomUp, const uint8_t* sourc
     const int64_t dstRow = bottomUp ? height - 1 - i : i;
     uint8_t* out = destination + dstRow * pitch;
     row(source + static_cast<int64_t>(i) * 2 * width, out, width / 2);
+    // The rows write 0xFF; a board whose RGB32 carries another fourth byte has it written over.
+    if (bytesPerPixel == 4 && fourthByte != 0xFF)
+      for (int32_t x = 0; x < width; ++x) out[4 * x + 3] = fourthByte;
     memset(out + rowBytes, 0, padding);
   }
 }

@@ -37,4 +37,13 @@ void DrawMessageFrame(CFrameCanvas* canvas, PUCHAR frame, ULONG width, ULONG hei
   DrawOsdText(canvas, frame, width, height, format, text, false);
 }
 
+void DrawBlockFontMessageFrame(CFrameCanvas* canvas, LONG width, ULONG height, const char* text) {
+  if (canvas == nullptr) return;
+  constexpr ULONG kBlack = 0, kWhite = 1;  // canvas colours
+  const bool wide = width >= 1280;
+  canvas->Clear();
+  canvas->DrawText(width / 2 - (wide ? 300 : 200), static_cast<LONG>(height / 2) - 50, wide ? 4 : 2, text, kBlack,
+                   kWhite);
+}
+
 }  // namespace osd

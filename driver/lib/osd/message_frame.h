@@ -32,8 +32,16 @@ constexpr LONG kLinkStatusFrames = 400;
 void FormatMessageText(MessageReason reason, const MessageFacts& facts, LONG* linkStatusFrames,
                        char (&text)[kMessageTextBytes]);
 
+// How a family's message frames set their text: anti-aliased and centred, or in the 8x8 block font at a fixed place.
+enum class MessageStyle { Centred, BlockFont };
+
 // The whole message frame in the pin's work buffer: black, with `text` centred (DrawOsdText's conditions apply).
 void DrawMessageFrame(CFrameCanvas* canvas, PUCHAR frame, ULONG width, ULONG height, OsdFormat format,
                       const char* text);
+
+// The whole message frame through `canvas` (`width` x `height` pixels): black, with `text` in white 8x8 glyphs on
+// black, four times their size from 1280 pixels wide and twice below, starting 300 (or 200) pixels left of the middle
+// and 50 lines above it.
+void DrawBlockFontMessageFrame(CFrameCanvas* canvas, LONG width, ULONG height, const char* text);
 
 }  // namespace osd

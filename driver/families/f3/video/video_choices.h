@@ -17,7 +17,8 @@
 namespace family3 {
 
 // Its pins' format copies and message-frame buffers are tagged.
-struct VideoChoices : forms::VideoPoolTags<PoolTag("Zqvh"), PoolTag("Zqvh")>, forms::SharedVideoLogTexts {
+struct VideoChoices : forms::VideoPoolTags<PoolTag("Zqvh"), PoolTag("Zqvh")>, forms::SharedVideoLogTexts,
+                      forms::SdPinLogTexts {
   // A pin's decode, scale and rotate frames of one capture buffer each (1024 x 768 x 2 bytes), area tables for its
   // outputs (720 x 576 at most), and the reference steps with the read index left to RUN.
   using WorkFrames = forms::ReferenceWorkFrames<family3::kCaptureBufferSize>;
@@ -43,11 +44,6 @@ struct VideoChoices : forms::VideoPoolTags<PoolTag("Zqvh"), PoolTag("Zqvh")>, fo
   // through the private property set's defaults item.
   static constexpr ULONG kDefaultCaptureSettings = family3::kDefaultCaptureSettings;
   static constexpr auto GetCaptureSettingsDefaults = &family3::GetCaptureSettingsDefaults;
-
-  static constexpr char kLogRefCountNegative[] = "ERROR: VideoPinRefCount negative! pinId=%u ref=%ld";
-  static constexpr char kLogStopIgnored[] = "CVideoCapturePin::Stop ignored pinId=%u counted=%d decDone=%d currRef=%ld";
-  static constexpr char kLogStopDrainTimeout[] =
-      "[ZR][LIFE][WARN] Stop drain timeout pinId=%u ref=%ld videoIndex=%d inProcess=%ld - skip RleaseVideoBuffer\n";
 };
 
 }  // namespace family3

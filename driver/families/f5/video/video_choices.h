@@ -16,7 +16,8 @@ namespace family5 {
 
 // Its pins' format copies and message-frame buffers are tagged. No default settings value of its own: a board without
 // a valid stored value runs with the common default (2: Match Input off), and the private property set has no defaults item.
-struct VideoChoices : forms::VideoPoolTags<PoolTag("Zqvh"), PoolTag("Zqvh")>, forms::SharedVideoLogTexts {
+struct VideoChoices : forms::VideoPoolTags<PoolTag("Zqvh"), PoolTag("Zqvh")>, forms::SharedVideoLogTexts,
+                      forms::SdPinLogTexts {
   // A pin's decode, scale and rotate frames of one capture buffer each (4096 x 2560 x 2 bytes), area tables for
   // outputs up to 4096 x 4096 (outputs as wide as the 4096 scaler limit would overrun the 1920-wide ones), and the
   // reference steps with the read index left to RUN.
@@ -34,11 +35,6 @@ struct VideoChoices : forms::VideoPoolTags<PoolTag("Zqvh"), PoolTag("Zqvh")>, fo
   }
   static constexpr imaging::ScalerLimits kScalerLimits = imaging::kScalerLimits4096;
   static_assert(kScalerLimits.maxAreaInputBytes == kCaptureBufferSize, "the scaler takes what a capture buffer holds");
-
-  static constexpr char kLogRefCountNegative[] = "ERROR: VideoPinRefCount negative! pinId=%u ref=%ld";
-  static constexpr char kLogStopIgnored[] = "CVideoCapturePin::Stop ignored pinId=%u counted=%d decDone=%d currRef=%ld";
-  static constexpr char kLogStopDrainTimeout[] =
-      "[ZR][LIFE][WARN] Stop drain timeout pinId=%u ref=%ld videoIndex=%d inProcess=%ld - skip RleaseVideoBuffer\n";
 };
 
 }  // namespace family5

@@ -17,7 +17,8 @@ namespace family6 {
 
 // Its pins' format copies and message-frame buffers are tagged. No default settings value of its own: a board without
 // a valid stored value runs with the common default (Match Input), and the private property set has no defaults item.
-struct VideoChoices : forms::VideoPoolTags<PoolTag("Zqvh"), PoolTag("Zqvh")>, forms::SharedVideoLogTexts {
+struct VideoChoices : forms::VideoPoolTags<PoolTag("Zqvh"), PoolTag("Zqvh")>, forms::SharedVideoLogTexts,
+                      forms::SdPinLogTexts {
   // A pin's four pipeline frames of one 1920 x 1200 YUY2 frame each, area tables for outputs up to 1920 in either
   // dimension (the largest the ranges offer), and the standard-definition steps of a filter with one pin.
   using WorkFrames = PipelineFrames;
@@ -37,11 +38,6 @@ struct VideoChoices : forms::VideoPoolTags<PoolTag("Zqvh"), PoolTag("Zqvh")>, fo
   // The stored input sizes Match Input and the channel property report: the largest input the board accepts.
   static constexpr ULONG kMaxStoredInputWidth = 1920;
   static constexpr ULONG kMaxStoredInputHeight = 1200;
-
-  static constexpr char kLogRefCountNegative[] = "ERROR: VideoPinRefCount negative! pinId=%u ref=%ld";
-  static constexpr char kLogStopIgnored[] = "CVideoCapturePin::Stop ignored pinId=%u counted=%d decDone=%d currRef=%ld";
-  static constexpr char kLogStopDrainTimeout[] =
-      "[ZR][LIFE][WARN] Stop drain timeout pinId=%u ref=%ld videoIndex=%d inProcess=%ld - skip RleaseVideoBuffer\n";
 };
 
 }  // namespace family6

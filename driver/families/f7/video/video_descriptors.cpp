@@ -28,10 +28,7 @@ constexpr KSPROPERTY_VALUES kValues132 = {{ks_guids::kPropTypeSetGeneral, VT_I4,
 constexpr KSPROPERTY_VALUES kValues0 = {{ks_guids::kPropTypeSetGeneral, VT_I4, 0}, 2, kMembers0};
 
 // Channel ch's filter names Version ch + 1; revisions 21 to 24, the last for channels 3 to 7.
-constexpr auto kComponentIds = MakeDescriptorSet<kMaxVideoChannels>([](ULONG ch) {
-  constexpr GUID guid = ks_guids::kSubtypeRgb32;
-  return KSCOMPONENTID{guid, guid, guid, guid, ch + 1, ch < 3 ? 21 + ch : 24};
-});
+constexpr ULONG kLastRevision = 24;
 
 constexpr KSPIN_DESCRIPTOR_EX MakeCapturePin() {
   KSPIN_DESCRIPTOR_EX d{};
@@ -84,7 +81,7 @@ constinit DescriptorSet<KSFILTER_DESCRIPTOR, kMaxVideoChannels> VideoFilterDescr
       d.PinDescriptors = kCapturePin;
       d.CategoriesCount = sizeof forms::kVideoFilterCategories / sizeof forms::kVideoFilterCategories[0];
       d.Categories = forms::kVideoFilterCategories;
-      d.ComponentId = &kComponentIds[ch];
+      d.ComponentId = &forms::kChannelComponentIds<kMaxVideoChannels, kLastRevision>[ch];
       return d;
     });
 

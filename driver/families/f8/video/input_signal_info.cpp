@@ -1,0 +1,12 @@
+// Board family 8's input read for Match Input and the channel property: the geometry the polling thread stored for
+// the channel, idle or running, within 1920 x 1080.
+#include "driver/families/f8/video/video_filter.h"
+#include "driver/forms/video/stored_input_signal.h"
+
+namespace family8 {
+
+bool GetInputSignalInfo(const CVideoCaptureFilter* filter, CaptureChannelInfo* answer) {
+  return forms::GetStoredInputSignalInfo(filter, answer);
+}
+
+}  // namespace family8
