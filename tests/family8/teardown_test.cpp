@@ -84,13 +84,14 @@ TEST(Teardown, AStopWhileTwoChannelsStreamRunsInItsLoggedOrderAndGivesEverything
   EXPECT_EQ(platform::RunningSystemThreads(), 0u) << "the stop returned before the thread ended";
   EXPECT_EQ(machine.Board().DmaErrors(), 0u);
 
-  // A second stop in a row only logs: the window is already gone and nothing else is released twice.
+  // A second stop in a row only logs: the window is already gone and nothing else is released twice. The first left
+  // the board taken as gone, so that its clients' queued reads came back.
   platform::ClearDebugLog();
   device->PnpStop();
   EXPECT_EQ(StopLines(), (std::vector<std::string>{
                              "[VYX_UNLOAD] PnpStop begin", "[VYX_UNLOAD] ISR/DPC/work-items drained",
                              "nomal exit ==0", "[VYX_UNLOAD] DMA common buffers freed",
-                             "[VYX_UNLOAD] BAR already unmapped, skip", "[VYX_UNLOAD] PnpStop complete, lost=0"}));
+                             "[VYX_UNLOAD] BAR already unmapped, skip", "[VYX_UNLOAD] PnpStop complete, lost=1"}));
   ExpectNothingHeld(device);
 }
 

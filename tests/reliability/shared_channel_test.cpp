@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -51,11 +52,16 @@ constexpr int kCycles = 1;
 constexpr int kCycles = 2;
 #endif
 
-// A YUY2 size the row's family offers at 60 and at 30 pictures a second: 720x480, or family 7's smallest, 800x600.
+// A YUY2 size the row's family offers at 60 pictures a second and, where it can, at 30 too: 720x480, or family 7's
+// smallest, 800x600, or family 8's one size at 60, 640x480.
 std::pair<uint32_t, uint32_t> PictureSize(const BoardRow& row) {
   if (row.family == &test_boards::kFamily7) return {800, 600};
+  if (row.family == &test_boards::kFamily8) return {640, 480};
   return {720, 480};
 }
+
+// The slower of the two rates PictureSize's size is offered at: 30, or 60 where that is the only one.
+uint32_t SlowerRate(const BoardRow& row) { return row.family == &test_boards::kFamily8 ? 60 : 30; }
 
 // A time in which the input sends `frames` pictures.
 std::chrono::milliseconds InputTime(uint32_t frames) { return std::chrono::milliseconds(1000 * frames / kRate); }
@@ -70,6 +76,20 @@ KS_DATARANGE_VIDEO Yuy2Range(HANDLE filter, uint32_t width, uint32_t height, uin
   }
   ADD_FAILURE() << "no YUY2 range " << width << "x" << height << " at " << rate;
   return {};
+}
+
+// The capture pin's fastest YUY2 range of this size.
+KS_DATARANGE_VIDEO FastestYuy2Range(HANDLE filter, uint32_t width, uint32_t height) {
+  std::optional<KS_DATARANGE_VIDEO> fastest;
+  for (const KS_DATARANGE_VIDEO& range : video_test::Ranges(filter, kCapturePin)) {
+    const KS_BITMAPINFOHEADER& bmi = range.VideoInfoHeader.bmiHeader;
+    if (bmi.biCompression == kFourccYuy2 && bmi.biWidth == static_cast<LONG>(width) &&
+        bmi.biHeight == static_cast<LONG>(height) &&
+        (!fastest || range.VideoInfoHeader.AvgTimePerFrame < fastest->VideoInfoHeader.AvgTimePerFrame))
+      fastest = range;
+  }
+  if (!fastest) ADD_FAILURE() << "no YUY2 range " << width << "x" << height;
+  return fastest.value_or(KS_DATARANGE_VIDEO{});
 }
 
 // An opened filter, closed at the end of its scope.
@@ -177,20 +197,21 @@ enum class Pacing { kFrames, kFixedRate };
 // Each scenario runs on one board of each family, on its first input.
 class PausedReader : public ::testing::TestWithParam<std::tuple<BoardRow, Pacing>> {};
 
-// The capture pin asks for half the input's rate. Paced by frames it still gets every frame; at a fixed rate it gets
-// one frame per period of its own rate, new or repeated.
+// The capture pin asks for half the input's rate (the whole rate on family 8, which offers no size at two). Paced by
+// frames it still gets every frame; at a fixed rate it gets one frame per period of its own rate, new or repeated.
 TEST_P(PausedReader, BothPinsOfAFilterGoOnAfterOneReaderPausesAndResumes) {
   const bool fixedRate = std::get<1>(GetParam()) == Pacing::kFixedRate;
-  const auto [width, height] = PictureSize(std::get<0>(GetParam()));
-  CaptureRig rig({RigBoard{std::get<0>(GetParam()).id, 0, {RigInput{true, width, height, false}}}});
+  const BoardRow& row = std::get<0>(GetParam());
+  const auto [width, height] = PictureSize(row);
+  CaptureRig rig({RigBoard{row.id, 0, {RigInput{true, width, height, false}}}});
   if (fixedRate) rig.SetSettings(0, 1);
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   StepWatchdog watchdog("a paused reader of one filter", fixedRate ? "fixed rate" : "paced by frames");
   Filter filter(L"hdvideo1");
   ASSERT_NE(filter.handle, INVALID_HANDLE_VALUE);
-  const video_test::SecondPin second(filter.handle, L"hdvideo1", std::get<0>(GetParam()).family->videoPins);
+  const video_test::SecondPin second(filter.handle, L"hdvideo1", row.family->videoPins);
   watchdog.Step("run both pins");
-  PictureReader capture("capture", filter.handle, kCapturePin, Yuy2Range(filter.handle, width, height, 30));
+  PictureReader capture("capture", filter.handle, kCapturePin, Yuy2Range(filter.handle, width, height, SlowerRate(row)));
   PictureReader preview("preview", second.Filter(), second.PinId(), Yuy2Range(filter.handle, width, height, 60));
   ASSERT_TRUE(capture.Running() && preview.Running());
   ASSERT_EQ(AwaitNewPictures({&capture, &preview}, kProgress), "") << watchdog.Where();
@@ -207,16 +228,17 @@ TEST_P(PausedReader, BothPinsOfAFilterGoOnAfterOneReaderPausesAndResumes) {
 
   if (fixedRate) {
     // Frames counted against the time they took, judged loosely: a shared machine may be slow, but pacing faster
-    // than the capture pin's own 30 a second would be by landed frames.
+    // than the capture pin's own rate would be by landed frames.
     watchdog.Step("count the capture pin's frames at a fixed rate");
     const uint64_t before = capture.Frames();
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(2s);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double perSecond = static_cast<double>(capture.Frames() - before) / seconds;
-    EXPECT_LE(perSecond, 30 * 1.25);
+    const double own = SlowerRate(row);
+    EXPECT_LE(perSecond, own * 1.25);
 #if OSTREL_RELIABILITY_SANITIZER == 0
-    EXPECT_GE(perSecond, 30 * 0.5);
+    EXPECT_GE(perSecond, own * 0.5);
 #endif
   }
   watchdog.Step("stop both pins");
@@ -356,7 +378,7 @@ TEST_P(SharedChannel, EveryStreamGoesOnAfterALoadOnEveryCore) {
   for (HANDLE filter : {a.handle, b.handle}) {
     ASSERT_NE(filter, INVALID_HANDLE_VALUE);
     seconds.push_back(std::make_unique<video_test::SecondPin>(filter, L"hdvideo1", GetParam().family->videoPins));
-    const KS_DATARANGE_VIDEO range = Yuy2Range(filter, width, height, 60);
+    const KS_DATARANGE_VIDEO range = FastestYuy2Range(filter, width, height);
     for (ULONG pinId : {kCapturePin, kPreviewPin}) {
       const bool capture = pinId == kCapturePin;
       readers.push_back(std::make_unique<PictureReader>(

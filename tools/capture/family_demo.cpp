@@ -61,6 +61,15 @@ constexpr FamilyDemoRow kFamilyDemos[] = {
        VideoInput{true, 720, 576, false, 50, false}, VideoInput{true, 1920, 1080, false, 30, false}},
       std::nullopt,
       kFixedFrameRate}},
+    // Family 8's eight-input board, every input streaming at once, with an NV12 640x480 preview (the family offers
+    // NV12 1280x720 at no rate): inputs of mixed sizes, an interlaced one (1920x540 fields) and one without signal.
+    {8,
+     {0x1801,
+      0,
+      {k1080p60, VideoInput{true, 1920, 540, true, 60, false}, kNoSignal, VideoInput{true, 1280, 720, false, 60, false},
+       VideoInput{true, 720, 576, false, 50, false}, VideoInput{true, 640, 480, false, 60, false},
+       VideoInput{true, 720, 480, false, 60, false}, VideoInput{true, 800, 600, false, 60, false}},
+      FormatRequest{PixelFormat::kNv12, FrameSize{640, 480}, std::nullopt}}},
 };
 
 }  // namespace

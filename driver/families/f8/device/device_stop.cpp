@@ -36,6 +36,10 @@ void Device::PnpStop() {
     ReleaseDmaAdapter();
   }
   DbgPrint("[VYX_UNLOAD] PnpStop complete, lost=%d\n", static_cast<int>(LoadShared(m_bDeviceLost)));
+  // A stopped board sends nothing more until it starts again: the pins take it as gone, so that the reads
+  // applications have queued come back rather than wait for frames that cannot come. Start clears the flag.
+  StoreShared(m_bDeviceLost, 1);
+  WakeAllVideoClients();
 }
 
 // The window's pointer is taken away before it is unmapped: a register access after this finds no window and is
