@@ -49,4 +49,10 @@ namespace family7 {
 constexpr USHORT kOctaLegacy = 0x1701;
 }  // namespace family7
 
+// Family 9: the four-input and the two-input model, video only.
+namespace family9 {
+constexpr USHORT kQuad = 0x1901;
+constexpr USHORT kDual = 0x1902;
+}  // namespace family9
+
 }  // namespace pci_ids

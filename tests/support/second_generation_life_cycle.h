@@ -39,8 +39,8 @@ inline std::vector<std::string> DriverLifeCycleLines() {
 
 inline size_t LinesWith(const std::string& text) { return platform::DebugLogLinesWith(text).size(); }
 
-// Nothing of the start is held: no interrupt, DMA memory, register window, adapter, factory or running thread. The
-// thread's handle goes with the stop, which waits on it.
+// Nothing of the start is held: no interrupt, DMA memory, register window, adapter, factory (audio ones on a board
+// with audio channels) or running thread. The thread's handle goes with the stop, which waits on it.
 template <typename Device>
 void ExpectNothingHeld(Device* device) {
   EXPECT_EQ(device->m_pInterrupt, nullptr);
@@ -48,7 +48,10 @@ void ExpectNothingHeld(Device* device) {
   for (PUCHAR block : device->m_pbyVideoBuffer) EXPECT_EQ(block, nullptr);
   EXPECT_EQ(device->m_pRegisters, nullptr);
   EXPECT_EQ(device->m_pDmaAdapter, nullptr);
-  for (PKSFILTERFACTORY factory : device->m_pAudioFactory) EXPECT_EQ(factory, nullptr);
+  for (PKSFILTERFACTORY factory : device->m_pVideoFactory) EXPECT_EQ(factory, nullptr);
+  if constexpr (requires { device->m_pAudioFactory; }) {
+    for (PKSFILTERFACTORY factory : device->m_pAudioFactory) EXPECT_EQ(factory, nullptr);
+  }
   EXPECT_EQ(device->m_bThreadStarted, 0u);
 }
 

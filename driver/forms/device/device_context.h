@@ -11,6 +11,14 @@ constexpr ULONG kDeviceContextTag = PoolTag("KCNw");
 
 inline void FreeDeviceContext(PVOID context) { ExFreePoolWithTag(context, kDeviceContextTag); }
 
+// The object bag's free callback of a Device: a Device that gives void OnContextFree() releases there what it still
+// holds of its own (at PASSIVE_LEVEL, when the KSDEVICE goes), then its pool goes.
+template <class Device>
+void FreeDeviceContextOf(PVOID context) {
+  if constexpr (requires(Device& device) { device.OnContextFree(); }) static_cast<Device*>(context)->OnContextFree();
+  FreeDeviceContext(context);
+}
+
 // A zeroed Device, or null when the pool has none.
 template <class Device>
 Device* AllocateDeviceContext() {
@@ -19,14 +27,14 @@ Device* AllocateDeviceContext() {
   return device;
 }
 
-// Hands `device` to the KSDEVICE's object bag and makes it the Context; when the bag refuses it, frees it and returns
-// the bag's status, leaving the Context unset.
-inline NTSTATUS AttachDeviceContext(PKSDEVICE ksDevice, PVOID device) {
+// Hands `device` to the KSDEVICE's object bag, which frees it with `free`, and makes it the Context; when the bag
+// refuses it, frees it and returns the bag's status, leaving the Context unset.
+inline NTSTATUS AttachDeviceContext(PKSDEVICE ksDevice, PVOID device, PFNKSFREE free = FreeDeviceContext) {
   KsAcquireDevice(ksDevice);
-  const NTSTATUS status = KsAddItemToObjectBag(ksDevice->Bag, device, FreeDeviceContext);
+  const NTSTATUS status = KsAddItemToObjectBag(ksDevice->Bag, device, free);
   KsReleaseDevice(ksDevice);
   if (!NT_SUCCESS(status)) {
-    FreeDeviceContext(device);
+    free(device);
     return status;
   }
   ksDevice->Context = device;

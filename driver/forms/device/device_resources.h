@@ -11,8 +11,10 @@ namespace forms {
 
 // The family's Device derives from this form and gives it m_pKsDevice and ReadRegister, and for the start sequence
 // its own steps: GetHardWare(), AllocDmaBuffers(), m_bHardwareInitialized with InitHardware(forced),
-// CreateFilterFactories(), FreeFilterFactories(), StartKSThread() and m_bThreadStarted. `InterruptService` is the
-// family's interrupt routine; it is called with the Device as its context.
+// CreateFilterFactories(), FreeFilterFactories(), StartKSThread() and m_bThreadStarted. It may also give
+// void OnBoardIdentified(): what the family does at every start once the board is identified, before its DMA memory
+// is taken; nothing it does can fail the start. `InterruptService` is the family's interrupt routine; it is called
+// with the Device as its context.
 template <class Device, PKSERVICE_ROUTINE InterruptService>
 struct DeviceResources {
   PDMA_ADAPTER m_pDmaAdapter;
@@ -33,6 +35,7 @@ struct DeviceResources {
     Device& device = self();
     if (device.ReadRegister(reg::kControl) == reg::kAllOnes) return STATUS_DEVICE_CONFIGURATION_ERROR;
     device.GetHardWare();
+    if constexpr (requires { device.OnBoardIdentified(); }) device.OnBoardIdentified();
     if (!NT_SUCCESS(device.AllocDmaBuffers())) return STATUS_UNSUCCESSFUL;
     if (!LoadShared(device.m_bHardwareInitialized)) device.InitHardware(false);
     if (device.m_pKsDevice->Started) return STATUS_SUCCESS;  // the factories and the thread of the earlier start remain

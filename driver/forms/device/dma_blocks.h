@@ -4,24 +4,41 @@
 
 #include "driver/common/kernel.h"
 #include "driver/forms/device/board_registers.h"
+#include "driver/forms/device/client_slots.h"
 #include "driver/forms/device/windowed_common_buffer.h"
 
 namespace forms {
 
 // What the family's description gives the blocks: kDmaBlocks blocks of kDmaBlockSize bytes (the sizes the family's
 // identification stores in m_nDmaBlocks and m_nDmaBlockSize); the last kAudioAreaSize bytes of block i are audio
-// channel i's area, and the last kLineInAreaSize bytes of block 0 are the line-in's (audio channel kLineInIndex).
+// channel i's area, and the last kLineInAreaSize bytes of block 0 are the line-in's (audio channel kLineInIndex). A
+// board without audio channels still keeps the last kAudioAreaSize bytes of each block as the board's audio reserve,
+// whose address it is given, and has no line-in area.
+template <class Desc>
+concept AudioAreaPlan =
+    requires {
+      ULONG{Desc::kLineInAreaSize};
+      ULONG{Desc::kLineInIndex};
+      ULONG{Desc::kAudioChannels};
+    } && Desc::kDmaBlocks <= Desc::kAudioChannels && Desc::kLineInIndex < Desc::kAudioChannels &&
+    Desc::kLineInAreaSize < Desc::kDmaBlockSize;
+
 template <class Desc>
 concept DmaBlockPlan =
     requires {
       ULONG{Desc::kDmaBlocks};
       ULONG{Desc::kDmaBlockSize};
       ULONG{Desc::kAudioAreaSize};
-      ULONG{Desc::kLineInAreaSize};
-      ULONG{Desc::kLineInIndex};
-      ULONG{Desc::kAudioChannels};
-    } && Desc::kDmaBlocks <= Desc::kAudioChannels && Desc::kLineInIndex < Desc::kAudioChannels &&
-    Desc::kAudioAreaSize < Desc::kDmaBlockSize && Desc::kLineInAreaSize < Desc::kDmaBlockSize;
+    } && Desc::kAudioAreaSize < Desc::kDmaBlockSize && (!HasAudioChannels<Desc>() || AudioAreaPlan<Desc>);
+
+// The audio areas the blocks place: one per audio channel, or on a board without, the reserve of each block.
+template <class Desc>
+constexpr ULONG AudioAreasOf() {
+  if constexpr (HasAudioChannels<Desc>())
+    return Desc::kAudioChannels;
+  else
+    return Desc::kDmaBlocks;
+}
 
 // The family's Device derives from this form and from BoardAccess<Device>, and gives it:
 // - m_pDmaAdapter and m_nLineIn;
@@ -32,13 +49,13 @@ concept DmaBlockPlan =
 template <DmaBlockPlan Desc, class Device>
 struct DmaBlocks {
   PHYSICAL_ADDRESS m_DmaBlockPhys[Desc::kDmaBlocks];
-  PHYSICAL_ADDRESS m_AudioPhys[Desc::kAudioChannels];
+  PHYSICAL_ADDRESS m_AudioPhys[AudioAreasOf<Desc>()];
   ULONG m_dwVideoBuffer[Desc::kDmaBlocks];
   ULONG m_dwVideoHighBuffer[Desc::kDmaBlocks];
-  ULONG m_dwAudioBuffer[Desc::kAudioChannels];
-  ULONG m_dwAudioHighBuffer[Desc::kAudioChannels];
+  ULONG m_dwAudioBuffer[AudioAreasOf<Desc>()];
+  ULONG m_dwAudioHighBuffer[AudioAreasOf<Desc>()];
   PUCHAR m_pbyVideoBuffer[Desc::kDmaBlocks];
-  PUCHAR m_pbyAudioBuffer[Desc::kAudioChannels];
+  PUCHAR m_pbyAudioBuffer[AudioAreasOf<Desc>()];
   ULONG m_bDmaAllocated;
   ULONG m_nDmaBlocks;
   ULONG m_nDmaBlockSize;
@@ -61,7 +78,9 @@ struct DmaBlocks {
       m_dwVideoBuffer[i] = bus.LowPart;
       m_dwVideoHighBuffer[i] = static_cast<ULONG>(bus.HighPart);
       PlaceAudioArea(i, i, Desc::kAudioAreaSize);
-      if (i == 0 && device.m_nLineIn > 0) PlaceAudioArea(Desc::kLineInIndex, 0, Desc::kLineInAreaSize);
+      if constexpr (HasAudioChannels<Desc>()) {
+        if (i == 0 && device.m_nLineIn > 0) PlaceAudioArea(Desc::kLineInIndex, 0, Desc::kLineInAreaSize);
+      }
     }
     m_bDmaAllocated = 1;
     return STATUS_SUCCESS;
@@ -77,7 +96,9 @@ struct DmaBlocks {
                                                  FALSE);
       m_pbyVideoBuffer[i] = nullptr;
       m_pbyAudioBuffer[i] = nullptr;
-      if (i == 0) m_pbyAudioBuffer[Desc::kLineInIndex] = nullptr;
+      if constexpr (HasAudioChannels<Desc>()) {
+        if (i == 0) m_pbyAudioBuffer[Desc::kLineInIndex] = nullptr;
+      }
     }
     m_bDmaAllocated = 0;
   }
@@ -103,10 +124,12 @@ struct DmaBlocks {
         device.WriteRegister(reg::AudioDmaAddr(i), DeviceAddress(i, m_dwAudioBuffer[i]));
         device.ReadRegister(reg::AudioDmaAddr(i));
       }
-      if (i == 0 && device.m_nLineIn > 0 && m_pbyAudioBuffer[Desc::kLineInIndex] != nullptr) {
-        device.WriteRegister(reg::kLineInDmaAddr,
-                             kLineInDeviceWindow + (m_dwAudioBuffer[Desc::kLineInIndex] & kWindowOffsetMask));
-        device.ReadRegister(reg::kLineInDmaAddr);
+      if constexpr (HasAudioChannels<Desc>()) {
+        if (i == 0 && device.m_nLineIn > 0 && m_pbyAudioBuffer[Desc::kLineInIndex] != nullptr) {
+          device.WriteRegister(reg::kLineInDmaAddr,
+                               kLineInDeviceWindow + (m_dwAudioBuffer[Desc::kLineInIndex] & kWindowOffsetMask));
+          device.ReadRegister(reg::kLineInDmaAddr);
+        }
       }
     }
     device.WriteRegister(reg::kIntEnable, device.InterruptEnableMask());

@@ -18,9 +18,20 @@ constexpr ULONG ProcampValue(LONG brightness, LONG contrast, LONG hue, LONG satu
 static_assert(ProcampValue(136, 136, 0, 132) == 0x84008808, "the values channels start with");
 
 // The family's Device derives from this form and gives it ReadRegister, WriteRegister and the controls m_nBrightness,
-// m_nContrast, m_nHue and m_nSaturation[ch] (PictureControls).
+// m_nContrast, m_nHue, m_nSaturation and m_nSharpness[ch] (PictureControls).
 template <class Device>
 struct ProcampMirror {
+  // Add's values for channel ch: what the board is first given, which differ from the defaults the property set
+  // advertises (128, sharpness 0).
+  void SetMirroredStartControls(ULONG ch) {
+    Device& device = static_cast<Device&>(*this);
+    device.m_nBrightness[ch] = 136;
+    device.m_nContrast[ch] = 136;
+    device.m_nSaturation[ch] = 132;
+    device.m_nHue[ch] = 0;
+    device.m_nSharpness[ch] = 0;
+  }
+
   // Whatever the board reports, the register is rewritten while it differs from the stored values: value + 1 first,
   // then 20 ms later the value, which the board takes as it changes. Sleeps: PASSIVE_LEVEL only.
   void MirrorPictureControls(ULONG ch) {

@@ -21,6 +21,7 @@ namespace forms {
 // - StartDevice(irp), m_pInterrupt, DisconnectInterrupt, UnmapRegisters and ReleaseDmaAdapter (DeviceResources),
 //   FreeDmaBuffers (the DMA layout), FreeFilterFactories (FilterFactories), WakeAllVideoClients (ClientSlots);
 // - m_pKsDevice and m_nVideoChannels.
+// It may also give void OnStopBegins(): the family's first step of the stop, right after the stop's first log line.
 // The form gives the family StartKSThread and BeginBoardAccess/EndBoardAccess, which the other forms call.
 //
 // Who tears down: PnpStop, unless the polling thread found m_bAbnormalExit set and took the teardown first. One
@@ -134,6 +135,7 @@ struct SecondGenerationLifeCycle : VideoPathOf<Desc, Device> {
   void PnpStop() {
     Device& device = self();
     DbgPrint("[ZR]::PnpStop\n");
+    if constexpr (requires { device.OnStopBegins(); }) device.OnStopBegins();
     QuiesceHardware();
     if (!LoadShared(m_bAbnormalExit)) StopKSThread();
     AwaitThreadExit();  // after an abnormal exit the thread tears down and ends by itself

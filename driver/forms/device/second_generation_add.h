@@ -8,7 +8,8 @@
 namespace forms {
 
 // `Desc` is the family's description; the Device, over SecondGenerationDevice, gives OnAddChannel(ch): what a channel
-// starts with beyond no signal, the starting format records and picture controls. `createFilterFactories` creates the
+// starts with beyond no signal, the starting format records and picture controls; and may give OnContextFree() (see
+// FreeDeviceContextOf). `createFilterFactories` creates the
 // board's filter factories at start.
 template <class Desc, class Device>
 NTSTATUS AddSecondGenerationDevice(PKSDEVICE ksDevice, typename Device::FilterFactoryCreator createFilterFactories) {
@@ -18,7 +19,7 @@ NTSTATUS AddSecondGenerationDevice(PKSDEVICE ksDevice, typename Device::FilterFa
   device->InitializeCaptureDevice(ksDevice, createFilterFactories);
   for (ULONG ch = 0; ch < Desc::kMaxVideoChannels; ++ch) device->OnAddChannel(ch);
 
-  return AttachDeviceContext(ksDevice, device);
+  return AttachDeviceContext(ksDevice, device, FreeDeviceContextOf<Device>);
 }
 
 }  // namespace forms

@@ -19,7 +19,8 @@ namespace forms {
 // lost the first part of the frame in between (part A of one frame, part B of the next): such a frame is delivered.
 // A count of the first parts taken tags each slot's part A, so that only a slot that took it is completed.
 //
-// The family's Device derives from this form and from ClientSlots<Desc>, and gives it:
+// The family's Device derives from this form and from the client slots (ClientSlots<Desc>, or VideoClientSlots<Desc>
+// on a board without audio channels), and gives it:
 // - m_nTransport and m_bNoSignal[ch];
 // - PUCHAR FrameBlock(ch): where the channel's parts land, the second right after the first;
 // - bool BoardReportsGeometry(ch, width, height, interlaced): the board still reports that input geometry;
@@ -29,7 +30,7 @@ namespace forms {
 // A description with kDeliversUnderFormatLock true (a family that delivers in the DPC) has each delivery hold the
 // channel's format lock from after the no-signal test to its return, so that a format change waits for the part in
 // flight; without it, or false, the delivery takes only the slot locks.
-template <ClientSlotPlan Desc, class Device>
+template <VideoSlotPlan Desc, class Device>
 struct UnpairedPartDelivery : ChannelSplits<Desc, Device> {
   using ChannelSplits<Desc, Device>::m_FrameSplit;
 

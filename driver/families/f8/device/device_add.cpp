@@ -9,18 +9,14 @@ NTSTATUS PnpAdd(PKSDEVICE ksDevice, Device::FilterFactoryCreator createFilterFac
 }
 
 // Frames cut as a 1920 x 1080 frame at 30 frames a second, nothing published yet; the picture controls at the
-// values the board is first given, which differ from the defaults the property set advertises (128, sharpness 0).
+// values the board is first given.
 void Device::OnAddChannel(ULONG ch) {
   SetFrameSplit(ch, Description::kStartWidth, Description::kStartHeight);
   for (ChannelFormat& format : m_ChannelFormat[ch]) {
     format.InputRate = 30;
     format.OutputRate = 0;
   }
-  m_nBrightness[ch] = 136;
-  m_nContrast[ch] = 136;
-  m_nSaturation[ch] = 132;
-  m_nHue[ch] = 0;
-  m_nSharpness[ch] = 0;
+  SetMirroredStartControls(ch);
 }
 
 }  // namespace family8
