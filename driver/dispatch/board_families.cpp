@@ -7,11 +7,12 @@
 #include "driver/families/f6/device_dispatch.h"
 #include "driver/families/f7/device_dispatch.h"
 #include "driver/families/f8/device_dispatch.h"
+#include "driver/families/f9/device_dispatch.h"
 #include "driver/dispatch/board_dispatch.h"
 
 namespace dispatch {
 
-// Families without a driver in this build have no table: their boards fail Add with STATUS_NO_SUCH_DEVICE.
+// Every family of the product line has its table; a board no hardware ID names fails Add with STATUS_NO_SUCH_DEVICE.
 constinit const BoardFamilyEntry kBoardFamilies[kBoardFamilyCount] = {
     {1, &family1::DeviceDispatch},
     {2, &family2::DeviceDispatch},
@@ -21,7 +22,7 @@ constinit const BoardFamilyEntry kBoardFamilies[kBoardFamilyCount] = {
     {6, &family6::DeviceDispatch},
     {7, &family7::DeviceDispatch},
     {8, &family8::DeviceDispatch},
-    {9, nullptr},
+    {9, &family9::DeviceDispatch},
 };
 
 }  // namespace dispatch

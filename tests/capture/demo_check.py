@@ -321,7 +321,6 @@ def failing_runs(folder):
     cases = [
         (["--format=yuv"], 2, "--format wants yuy2, nv12, rgb32 or rgb24"),
         (["--duration=1s", "--size=1000x1000"], 2, "--size: HDVideo1's capture pin offers no YUY2 at 1000x1000"),
-        (["--duration=1s", "--family=9"], 1, "board family 9 has no driver"),
         (["--duration=1s", "--family=6", "--preview=nv12:1280x720"], 2, "--preview: HDVideo1 has no preview pin"),
         (["--output=" + os.path.join(folder, "a-file")], 2, "exists and is not a folder"),
     ]
@@ -338,7 +337,8 @@ def failing_runs(folder):
         check(re.search(rf"^PCI\\VEN_1E7B&DEV_{device}\S* +bound to board family 2, start STATUS_SUCCESS ",
                         result.stdout, re.MULTILINE) is not None, f"--list-boards: DEV_{device} bound to family 2")
     for vendor, device, family in (("1E7B", "1301", 3), ("1E7B", "1302", 3), ("1E7B", "1401", 4), ("1E7B", "1501", 5),
-                                   ("1E7B", "1601", 6), ("1E7A", "1701", 7), ("1E7B", "1801", 8)):
+                                   ("1E7B", "1601", 6), ("1E7A", "1701", 7), ("1E7B", "1801", 8),
+                                   ("1E7B", "1901", 9), ("1E7B", "1902", 9)):
         bound = rf"^PCI\\VEN_{vendor}&DEV_{device}\S* +bound to board family {family}, start STATUS_SUCCESS "
         check(re.search(bound, result.stdout, re.MULTILINE) is not None,
               f"--list-boards: DEV_{device} bound to family {family}")

@@ -15,6 +15,7 @@
 #include "driver/families/f6/device_dispatch.h"
 #include "driver/families/f7/device_dispatch.h"
 #include "driver/families/f8/device_dispatch.h"
+#include "driver/families/f9/device_dispatch.h"
 #include "platform/kernel/pnp_manager.h"
 #include "platform/kernel/pool.h"
 #include "platform/ks/ks_device.h"
@@ -83,6 +84,7 @@ TEST_F(DispatchAdd, HardwareIdListsAndTheirResults) {
   const KSDEVICE_DISPATCH* const family5 = &family5::DeviceDispatch;
   const KSDEVICE_DISPATCH* const family6 = &family6::DeviceDispatch;
   const KSDEVICE_DISPATCH* const family8 = &family8::DeviceDispatch;
+  const KSDEVICE_DISPATCH* const family9 = &family9::DeviceDispatch;
   const AddCase cases[] = {
       {"the board's own list", sim::MultiStringBytes(sim::HardwareIds(sim::PciIdentity{0x1E7B, 0x1106, 7, 1})), STATUS_SUCCESS,
        family1},
@@ -96,7 +98,6 @@ TEST_F(DispatchAdd, HardwareIdListsAndTheirResults) {
       {"empty first string ends the list", MultiSz({u"", kFamily1}), STATUS_NO_SUCH_DEVICE},
       {"22nd character not '&'", MultiSz({u"PCI\\VEN_1E7B&DEV_1106_SUBSYS"}), STATUS_NO_SUCH_DEVICE},
       {"non-hexadecimal digit", MultiSz({u"PCI\\VEN_1E7B&DEV_11O6"}), STATUS_NO_SUCH_DEVICE},
-      {"family without a driver", MultiSz({u"PCI\\VEN_1E7B&DEV_1901"}), STATUS_NO_SUCH_DEVICE},
       {"family 2, first device ID", MultiSz({u"PCI\\VEN_1E7B&DEV_1201"}), STATUS_SUCCESS, family2},
       {"family 2, last device ID", MultiSz({u"PCI\\VEN_1E7B&DEV_1205&SUBSYS_00011E7B"}), STATUS_SUCCESS, family2},
       {"family 3, one-input model", MultiSz({u"PCI\\VEN_1E7B&DEV_1301"}), STATUS_SUCCESS, family3},
@@ -106,6 +107,8 @@ TEST_F(DispatchAdd, HardwareIdListsAndTheirResults) {
       {"family 5", MultiSz({u"PCI\\VEN_1E7B&DEV_1501&SUBSYS_00011E7B"}), STATUS_SUCCESS, family5},
       {"family 6", MultiSz({u"PCI\\VEN_1E7B&DEV_1601"}), STATUS_SUCCESS, family6},
       {"family 8", MultiSz({u"PCI\\VEN_1E7B&DEV_1801"}), STATUS_SUCCESS, family8},
+      {"family 9, four-input model", MultiSz({u"PCI\\VEN_1E7B&DEV_1901"}), STATUS_SUCCESS, family9},
+      {"family 9, two-input model", MultiSz({u"PCI\\VEN_1E7B&DEV_1902&SUBSYS_00011E7B"}), STATUS_SUCCESS, family9},
   };
   for (const AddCase& c : cases) {
     sim::Board board(sim::PciIdentity{0x1E7B, 0x1106, 0, 1});
@@ -172,7 +175,7 @@ TEST(FindFamilyDispatch, EmptyReferenceOrMissingAddOrStartIsRefused) {
   EXPECT_EQ(dispatch::FindFamilyDispatch(4, rows, 3), nullptr);  // the count bounds the search
 }
 
-TEST(FindFamilyDispatch, TheDriverServesFamilies1To8EachWithItsOwnCallbacks) {
+TEST(FindFamilyDispatch, TheDriverServesFamilies1To9EachWithItsOwnCallbacks) {
   const KSDEVICE_DISPATCH* const expected[] = {nullptr,
                                                &family1::DeviceDispatch,
                                                &family2::DeviceDispatch,
@@ -182,7 +185,7 @@ TEST(FindFamilyDispatch, TheDriverServesFamilies1To8EachWithItsOwnCallbacks) {
                                                &family6::DeviceDispatch,
                                                &family7::DeviceDispatch,
                                                &family8::DeviceDispatch,
-                                               nullptr};
+                                               &family9::DeviceDispatch};
   for (ULONG family = 0; family <= 9; ++family)
     EXPECT_EQ(dispatch::FindFamilyDispatch(family, dispatch::kBoardFamilies, dispatch::kBoardFamilyCount),
               expected[family])

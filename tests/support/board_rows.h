@@ -126,14 +126,22 @@ inline constexpr FamilyFacts kFamily8{23, 16, 0, "Zqvh", LifeCycle::kSecondGener
                                       2,  false, false, true, true, true};
 inline constexpr BoardRow kF8{"F8", {kVendorCurrent, 0x1801}, 8, 0, &kFamily8, false};
 
+// Family 9: four or two inputs of the second generation, no audio, capture and preview pins over 86 ranges.
+inline constexpr FamilyFacts kFamily9{86, 16, 0, "Zqvh", LifeCycle::kSecondGeneration, "[ZR]::Stop Card Exit[0] ",
+                                      {1920, 1080, false, 60}, 2, false,
+                                      2,  false, false, true, true, true};
+inline constexpr BoardRow kF9Quad{"F9Quad", {kVendorCurrent, 0x1901}, 4, 0, &kFamily9, false};
+inline constexpr BoardRow kF9Dual{"F9Dual", {kVendorCurrent, 0x1902}, 2, 0, &kFamily9, false};
+
 // Every row, for suites about what each board offers and quick tests.
 inline constexpr BoardRow kEveryBoard[] = {kSingle, kDual, kSingleLineIn, kDualLineIn, kQuadLineIn, kF2A,
                                            kF2B,    kF2C,  kF2D,          kF2LineIn,   kF3Single,   kF3Quad,
-                                           kF4,     kF5,   kF6,           kF7,         kF8};
+                                           kF4,     kF5,   kF6,           kF7,         kF8,         kF9Quad,
+                                           kF9Dual};
 
 // One row per family, for scenarios that take seconds: a board with as many of the family's kinds of input as one
 // board has (two inputs and a line-in where the family has them), so that tests needing them still find it here.
-inline constexpr BoardRow kRepresentativeBoards[] = {kDualLineIn, kF2LineIn, kF3Quad, kF4, kF5, kF6, kF7, kF8};
+inline constexpr BoardRow kRepresentativeBoards[] = {kDualLineIn, kF2LineIn, kF3Quad, kF4, kF5, kF6, kF7, kF8, kF9Quad};
 // The same with an input's audio filter, for scenarios that open one: family 3's one-input model.
 inline constexpr BoardRow kRepresentativeAudioBoards[] = {kDualLineIn, kF2LineIn, kF3Single, kF4, kF5, kF6};
 

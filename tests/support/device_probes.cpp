@@ -15,11 +15,13 @@ extern const DeviceProbe kFamily5Probe;
 extern const DeviceProbe kFamily6Probe;
 extern const DeviceProbe kFamily7Probe;
 extern const DeviceProbe kFamily8Probe;
+extern const DeviceProbe kFamily9Probe;
 
 namespace {
 
 const DeviceProbe* const kProbes[] = {&kFamily1Probe, &kFamily2Probe, &kFamily3Probe, &kFamily4Probe,
-                                      &kFamily5Probe, &kFamily6Probe, &kFamily7Probe, &kFamily8Probe};
+                                      &kFamily5Probe, &kFamily6Probe, &kFamily7Probe, &kFamily8Probe,
+                                      &kFamily9Probe};
 
 }  // namespace
 

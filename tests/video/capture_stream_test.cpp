@@ -128,6 +128,12 @@ const FamilyStreams kFamilyStreams[] = {
       {"RGB32 1280x720", kRgb, 32, 1280, 720, 1280 * 720 * 4},
       {"YUY2 720x480", kYuy2, 16, 720, 480, 720 * 480 * 2}},
      RigInput{true, 1920, 540, true}, 1920, 1080, 640, 480, {136, 136, 0, 132, 0}, 333333},
+    // Family 9 takes family 8's fill and its starting controls, and offers RGB24 in place of RGB32.
+    {&test_boards::kFamily9, RigInput{true, 1920, 1080, false, 10}, video_test::ExpectedFamily2Picture,
+     {{"NV12 1280x720", kNv12, 12, 1280, 720, 1280 * 720 * 3 / 2},
+      {"RGB24 640x480", kRgb, 24, 640, 480, 640 * 480 * 3},
+      {"YUY2 800x600", kYuy2, 16, 800, 600, 800 * 600 * 2}},
+     RigInput{true, 1920, 540, true}, 1920, 1080, 640, 480, {136, 136, 0, 132, 0}},
 };
 
 const FamilyStreams& StreamsOf(const test_boards::FamilyFacts* family) {
@@ -269,24 +275,34 @@ TEST_P(CaptureStream, ScaledAndConvertedFormatsDeliverWholeFrames) {
   }
 }
 
-TEST_P(CaptureStream, ThePreviewPinCarriesNoTime) {
+// A preview frame on a clock carries no time, except on the families whose pins both stamp theirs.
+TEST_P(CaptureStream, ThePreviewPinCarriesTimeOnlyWhereItsFamilyStampsIt) {
   if (GetParam().family->videoPins < 2) GTEST_SKIP() << "the family's video filters have no preview pin";
-  if (GetParam().family->previewPinTimed) GTEST_SKIP() << "the family's preview frames carry their time";
   CaptureRig rig({RigBoard{GetParam().id, 0, {}}});
   ASSERT_TRUE(rig.WaitForStableInput(0, 0));
   HANDLE filter = OpenVideoFilter(L"hdvideo1");
   std::optional<size_t> small = RangeIndex(filter, kYuy2, 16, 640, 480, k60Fps);
   ASSERT_TRUE(small.has_value());
-  HANDLE preview = RunPin(filter, kPreviewPin, *small);
+  HANDLE preview = CreateStoppedPin(filter, kPreviewPin, RangeAt(filter, *small));
   ASSERT_NE(preview, nullptr);
+  HANDLE clock = ks_app::UseFilterClock(filter, preview);
+  ASSERT_NE(clock, nullptr);
+  for (KSSTATE state : {KSSTATE_ACQUIRE, KSSTATE_PAUSE, KSSTATE_RUN}) ASSERT_TRUE(ks_app::SetState(preview, state));
   ks_app::Frame frame(640 * 480 * 2);
   DWORD used = 0;
   ASSERT_TRUE(ReadFrame(preview, frame, &used));
-  EXPECT_EQ(frame.Header().OptionsFlags & (KSSTREAM_HEADER_OPTIONSF_TIMEVALID | KSSTREAM_HEADER_OPTIONSF_DURATIONVALID), 0u);
-  EXPECT_EQ(frame.Header().PresentationTime.Time, 0);
-  EXPECT_EQ(frame.Header().Duration, 0);
+  const ULONG timeFlags = KSSTREAM_HEADER_OPTIONSF_TIMEVALID | KSSTREAM_HEADER_OPTIONSF_DURATIONVALID;
+  if (GetParam().family->previewPinTimed) {
+    EXPECT_EQ(frame.Header().OptionsFlags & timeFlags, timeFlags);
+    EXPECT_EQ(frame.Header().Duration, 166666);
+  } else {
+    EXPECT_EQ(frame.Header().OptionsFlags & timeFlags, 0u);
+    EXPECT_EQ(frame.Header().PresentationTime.Time, 0);
+    EXPECT_EQ(frame.Header().Duration, 0);
+  }
   EXPECT_EQ(frame.Info().ExtendedHeaderSize, sizeof(KS_FRAME_INFO));
   StopPin(preview);
+  CloseHandle(clock);
   CloseHandle(filter);
 }
 

@@ -40,8 +40,8 @@ struct FramePipeline {
 // are neutral, scaled (or scaled to 1920 x 1080 and transposed when rotated) and converted to the output format.
 std::vector<uint8_t> ExpectedOutput(const FramePipeline& pipeline, unsigned channel, uint32_t frame);
 
-// What board family 8's fill makes of it: the same, with every reduction but the fixed pairs by nearest neighbour,
-// and RGB32 pixels ending in 0.
+// What board family 8's fill makes of it, and family 9's: the same, with every reduction but the fixed pairs by
+// nearest neighbour, and RGB32 pixels (family 8's) ending in 0.
 std::vector<uint8_t> ExpectedFamily8Output(const FramePipeline& pipeline, unsigned channel, uint32_t frame);
 
 // What board family 2's frame fill makes of one captured frame (`captured`: tight YUY2 rows of the input width,

@@ -124,6 +124,27 @@ const std::vector<PictureCase> kFamily5Cases = [] {
   return cases;
 }();
 
+// Family 8's cases: the reference fill without area averages (every reduction but the fixed pairs by nearest
+// neighbour), RGB32 pixels ending in 0, and the picture controls applied by the driver on every frame.
+const PictureCase kFamily8Cases[] = {
+    {"rgb32_1280x720_from_1920x1080_fixed1080pTo720p", Pipeline(1920, 1080, OutputKind::kRgb32, 1280, 720)},
+    {"yuy2_640x480_from_1920x1080_nearest", Pipeline(1920, 1080, OutputKind::kYuy2, 640, 480)},
+    {"nv12_1920x1080_from_1920x540i_deinterlaced",
+     FramePipeline{1920, 540, true, OutputKind::kNv12, 1920, 1080, false, kNeutral}},
+    {"rgb32_640x480_from_800x600_nearestTopDown", Pipeline(800, 600, OutputKind::kRgb32, 640, -480)},
+    {"yuy2_800x600_from_800x600_adjustedInPlace", Pipeline(800, 600, OutputKind::kYuy2, 800, 600, kAdjusted),
+     kAdjusted},
+};
+
+// Family 9's cases: family 8's fill over 1920 x 1200 frames, with RGB24 in place of RGB32 and the portrait modes.
+const PictureCase kFamily9Cases[] = {
+    {"rgb24_1920x1080_from_1920x1080_bottomUp", Pipeline(1920, 1080, OutputKind::kRgb24, 1920, 1080)},
+    {"yuy2_1280x720_from_1600x1200_nearest", Pipeline(1600, 1200, OutputKind::kYuy2, 1280, 720)},
+    {"yuy2_1080x1920_from_1280x720_rotated",
+     FramePipeline{1280, 720, false, OutputKind::kYuy2, 1080, 1920, true, kNeutral}},
+    {"rgb24_640x480_from_640x480_adjusted", Pipeline(640, 480, OutputKind::kRgb24, 640, 480, kAdjusted), kAdjusted},
+};
+
 // A family's frame fill as the library rebuilds it, and the cases that take its paths.
 struct FamilyPictures {
   const test_boards::FamilyFacts* family;
@@ -144,6 +165,11 @@ const FamilyPictures kFamilyPictures[] = {
     {&test_boards::kFamily4, video_test::ExpectedFamily2Output, video_test::ReadOutputStamp, kFamily2Cases,
      test_support::InputRate(10)},
     {&test_boards::kFamily5, video_test::ExpectedOutput, video_test::ReadOutputStamp, kFamily5Cases,
+     test_support::InputRate(10)},
+    // Families 8 and 9 copy a frame's parts in work items while the board writes on: their inputs run at 10 a second.
+    {&test_boards::kFamily8, video_test::ExpectedFamily8Output, video_test::ReadOutputStamp, kFamily8Cases,
+     test_support::InputRate(10)},
+    {&test_boards::kFamily9, video_test::ExpectedFamily8Output, video_test::ReadOutputStamp, kFamily9Cases,
      test_support::InputRate(10)},
 };
 

@@ -68,6 +68,7 @@ const FamilySizes kFamilySizes[] = {
     {&test_boards::kFamily6, 640, 480, 800, 600, video_test::ExpectedFamily6Output},
     {&test_boards::kFamily7, 1280, 720, 1920, 1080, video_test::ExpectedFamily7Output, false},
     {&test_boards::kFamily8, 640, 480, 800, 600, video_test::ExpectedFamily8Output, true, {136, 136, 132}},
+    {&test_boards::kFamily9, 640, 480, 800, 600, video_test::ExpectedFamily8Output, true, {136, 136, 132}},
 };
 
 const FamilySizes& SizesOf(const test_boards::FamilyFacts* family) {

@@ -210,6 +210,22 @@ const FamilyRanges kFamilyRanges[] = {
       {"720x576", RigInput{true, 720, 576, false}, 720, 576, 400000, 8},
       {"interlaced 1920x540 fields are a 1080-line frame", RigInput{true, 1920, 540, true}, 1920, 1080, 333333, 0}},
      {"1280x720", RigInput{true, 1280, 720, false}, 1280, 720, 333333, 2}},
+    // Family 9: 1920x1080 from 25 fps up, the portrait modes last of YUY2, then NV12 and RGB24 (no RGB32). Match Input
+    // goes by the size alone.
+    {&test_boards::kFamily9,
+     {{0, kYuy2, 16, 1920, 1080, 400000, 4147200, 829440000},
+      {3, kYuy2, 16, 1920, 1080, 166833, 4147200, 1988665344},
+      {24, kYuy2, 16, 1920, 1200, 166666, 4608000, 2211840000},
+      {32, kYuy2, 16, 1080, 1920, 166666, 4147200, 1990656000},
+      {53, kNv12, 12, 1920, 1200, 166666, 3456000, 1658880000},
+      {61, kRgb, 24, 1920, 1080, 166666, 6220800, 2985984000},
+      {78, kRgb, 24, 1920, 1200, 166666, 6912000, 3317760000},
+      {85, kRgb, 24, 720, 400, 166666, 864000, 414720000}},
+     {{"1280x720", RigInput{true, 1280, 720, false}, 1280, 720, 166666, 5},
+      {"800x600", RigInput{true, 800, 600, false}, 800, 600, 166666, 21},
+      {"1920x1080 at 60: the size's first row, at 25", RigInput{true, 1920, 1080, false}, 1920, 1080, 400000, 0},
+      {"interlaced 1920x540 fields are a 1080-line frame", RigInput{true, 1920, 540, true}, 1920, 1080, 400000, 0}},
+     {"1280x720", RigInput{true, 1280, 720, false}, 1280, 720, 166666, 5}},
 };
 
 const FamilyRanges& RangesOf(const test_boards::FamilyFacts* family) {

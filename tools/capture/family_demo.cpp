@@ -70,6 +70,13 @@ constexpr FamilyDemoRow kFamilyDemos[] = {
        VideoInput{true, 720, 576, false, 50, false}, VideoInput{true, 640, 480, false, 60, false},
        VideoInput{true, 720, 480, false, 60, false}, VideoInput{true, 800, 600, false, 60, false}},
       FormatRequest{PixelFormat::kNv12, FrameSize{640, 480}, std::nullopt}}},
+    // Family 9's four-input board: a full-HD input, an interlaced one (1920x540 fields), one without signal and a
+    // 720p one.
+    {9,
+     {0x1901,
+      0,
+      {k1080p60, VideoInput{true, 1920, 540, true, 60, false}, kNoSignal, VideoInput{true, 1280, 720, false, 60, false}},
+      kHdPreview}},
 };
 
 }  // namespace

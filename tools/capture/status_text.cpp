@@ -29,7 +29,6 @@ std::string StatusText(NTSTATUS status) {
 
 std::string RefusalReason(NTSTATUS status, ULONG tableFamily) {
   if (status == STATUS_NO_SUCH_DEVICE && tableFamily == 0) return "no hardware ID names a supported board";
-  if (status == STATUS_NO_SUCH_DEVICE) return "board family " + std::to_string(tableFamily) + " has no driver in this build";
   return "Add failed";
 }
 

@@ -98,6 +98,16 @@ NTSTATUS CVideoCaptureFilter<Family>::DispatchCreate(PKSFILTER filter, PIRP irp)
   return status;
 }
 
+// Whether the family's Match Input takes the first YUY2 range of the input's size whatever its rate
+// (kMatchInputBySizeAlone), rather than the one at 60 where the size has one.
+template <class Family>
+constexpr bool MatchesInputBySizeAlone() {
+  if constexpr (requires { Family::kMatchInputBySizeAlone; })
+    return Family::kMatchInputBySizeAlone;
+  else
+    return false;
+}
+
 template <class Family>
 void CVideoCaptureFilter<Family>::PromoteInputDataRange(ULONG width, ULONG height) {
   LONG winner = -1;
@@ -112,7 +122,7 @@ void CVideoCaptureFilter<Family>::PromoteInputDataRange(ULONG width, ULONG heigh
       continue;
     const LONGLONG interval = video->VideoInfoHeader.AvgTimePerFrame;
     const LONGLONG rate = interval > 0 ? 10000000 / interval : 0;
-    if (rate == 60) {
+    if (rate == 60 || MatchesInputBySizeAlone<Family>()) {
       winner = static_cast<LONG>(i);
       break;
     }

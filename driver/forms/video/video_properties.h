@@ -52,6 +52,29 @@ inline constexpr KSPROPERTY_MEMBERSLIST kZeroMembers[] = {
 inline constexpr KSPROPERTY_VALUES kMidValues = {{ks_guids::kPropTypeSetGeneral, VT_I4, 0}, 2, kMidMembers};
 inline constexpr KSPROPERTY_VALUES kZeroValues = {{ks_guids::kPropTypeSetGeneral, VT_I4, 0}, 2, kZeroMembers};
 
+// The values of the boards whose controls take 0 to 254 and whose advertised defaults are the values they start with
+// (families 7 and 9), in table order: brightness 136, hue 0, contrast 136, saturation 132, sharpness 0.
+inline constexpr KSPROPERTY_STEPPING_LONG kNarrowRange[] = {{1, 0, {{0, 254}}}};
+inline constexpr LONG kStart136 = 136, kStart132 = 132;
+inline constexpr KSPROPERTY_MEMBERSLIST kNarrow136[] = {
+    {{KSPROPERTY_MEMBER_STEPPEDRANGES, sizeof(kNarrowRange), 1, 0}, kNarrowRange},
+    {{KSPROPERTY_MEMBER_VALUES, sizeof(LONG), 1, KSPROPERTY_MEMBER_FLAG_DEFAULT}, &kStart136},
+};
+inline constexpr KSPROPERTY_MEMBERSLIST kNarrow132[] = {
+    {{KSPROPERTY_MEMBER_STEPPEDRANGES, sizeof(kNarrowRange), 1, 0}, kNarrowRange},
+    {{KSPROPERTY_MEMBER_VALUES, sizeof(LONG), 1, KSPROPERTY_MEMBER_FLAG_DEFAULT}, &kStart132},
+};
+inline constexpr KSPROPERTY_MEMBERSLIST kNarrow0[] = {
+    {{KSPROPERTY_MEMBER_STEPPEDRANGES, sizeof(kNarrowRange), 1, 0}, kNarrowRange},
+    {{KSPROPERTY_MEMBER_VALUES, sizeof(LONG), 1, KSPROPERTY_MEMBER_FLAG_DEFAULT}, &kDefaultZero},
+};
+inline constexpr KSPROPERTY_VALUES kNarrow136Values = {{ks_guids::kPropTypeSetGeneral, VT_I4, 0}, 2, kNarrow136};
+inline constexpr KSPROPERTY_VALUES kNarrow132Values = {{ks_guids::kPropTypeSetGeneral, VT_I4, 0}, 2, kNarrow132};
+inline constexpr KSPROPERTY_VALUES kNarrow0Values = {{ks_guids::kPropTypeSetGeneral, VT_I4, 0}, 2, kNarrow0};
+inline constexpr const KSPROPERTY_VALUES* kNarrowProcAmpValues[5] = {&kNarrow136Values, &kNarrow0Values,
+                                                                     &kNarrow136Values, &kNarrow132Values,
+                                                                     &kNarrow0Values};
+
 template <class Family>
 constexpr KSPROPERTY_ITEM ProcAmpItem(ULONG id, const KSPROPERTY_VALUES* values) {
   KSPROPERTY_ITEM item{};

@@ -1,6 +1,5 @@
 // Board family 7's video descriptors: eight filters, one per input, named by their component Version, each offering
-// one capture pin with the family's twelve ranges; the filters' property sets with the family's picture-control
-// values; and the instantiation of the filter and property forms.
+// one capture pin with the family's twelve ranges; and the instantiation of the filter and property forms.
 #include "driver/families/f7/video/video_descriptors.h"
 
 #include "driver/families/f7/video/video_pin.h"
@@ -10,22 +9,6 @@
 
 namespace family7 {
 namespace {
-
-// VT_I4 values 0 to 254 in steps of 1, and each control's default.
-constexpr KSPROPERTY_STEPPING_LONG kControlRange[] = {{1, 0, {{0, 254}}}};
-constexpr LONG kDefault136 = 136, kDefault132 = 132, kDefault0 = 0;
-
-constexpr KSPROPERTY_MEMBERSLIST kRange = {{KSPROPERTY_MEMBER_STEPPEDRANGES, sizeof(kControlRange), 1, 0},
-                                          kControlRange};
-constexpr KSPROPERTY_MEMBERSLIST Default(const LONG* value) {
-  return {{KSPROPERTY_MEMBER_VALUES, sizeof(LONG), 1, KSPROPERTY_MEMBER_FLAG_DEFAULT}, value};
-}
-constexpr KSPROPERTY_MEMBERSLIST kMembers136[] = {kRange, Default(&kDefault136)};
-constexpr KSPROPERTY_MEMBERSLIST kMembers132[] = {kRange, Default(&kDefault132)};
-constexpr KSPROPERTY_MEMBERSLIST kMembers0[] = {kRange, Default(&kDefault0)};
-constexpr KSPROPERTY_VALUES kValues136 = {{ks_guids::kPropTypeSetGeneral, VT_I4, 0}, 2, kMembers136};
-constexpr KSPROPERTY_VALUES kValues132 = {{ks_guids::kPropTypeSetGeneral, VT_I4, 0}, 2, kMembers132};
-constexpr KSPROPERTY_VALUES kValues0 = {{ks_guids::kPropTypeSetGeneral, VT_I4, 0}, 2, kMembers0};
 
 // Channel ch's filter names Version ch + 1; revisions 21 to 24, the last for channels 3 to 7.
 constexpr ULONG kLastRevision = 24;
@@ -51,9 +34,6 @@ constinit const KSPIN_DESCRIPTOR_EX kCapturePin[] = {MakeCapturePin()};
 
 }  // namespace
 
-// In the property form's table order: brightness, hue, contrast, saturation, sharpness.
-constinit const KSPROPERTY_VALUES* const ProcAmpValues[5] = {&kValues136, &kValues0, &kValues136, &kValues132,
-                                                             &kValues0};
 
 constinit const KSPIN_DISPATCH VideoPinDispatch = {
     .Create = CVideoCapturePin::DispatchCreate,

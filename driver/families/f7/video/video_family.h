@@ -10,6 +10,7 @@
 #include "driver/families/f7/video/family7_ranges.h"
 #include "driver/forms/video/device_access.h"
 #include "driver/forms/video/older_generation_filter.h"
+#include "driver/forms/video/video_properties.h"
 #include "driver/lib/ks/capture_channel_info.h"
 
 #include <ks.h>
@@ -19,9 +20,6 @@ namespace family7 {
 class CVideoCapturePin;
 struct VideoFamily;
 using CVideoCaptureFilter = forms::OlderGenerationFilter<VideoFamily>;
-
-// The picture controls' values: 0 to 254, the defaults the board starts with (video_descriptors.cpp).
-extern const KSPROPERTY_VALUES* const ProcAmpValues[5];
 
 struct VideoFamily : forms::DeviceFormsAccess<family7::Device> {
   using Pin = CVideoCapturePin;
@@ -39,7 +37,8 @@ struct VideoFamily : forms::DeviceFormsAccess<family7::Device> {
   static bool BoardStopped(const Device* device) { return LoadShared(device->m_bBoardStopped) != 0; }
   // The channel-information answer: the filter's channel, with its input's size where it is known.
   static void GetInputSignalInfo(const CVideoCaptureFilter* filter, CaptureChannelInfo* answer);
-  static constexpr const KSPROPERTY_VALUES* const* kProcAmpValues = ProcAmpValues;
+  // The picture controls' values: 0 to 254, the defaults the board starts with.
+  static constexpr const KSPROPERTY_VALUES* const* kProcAmpValues = forms::video_properties::kNarrowProcAmpValues;
 };
 
 }  // namespace family7
