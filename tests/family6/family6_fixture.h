@@ -8,6 +8,7 @@
 #include "sim/family6/board6.h"
 #include "tests/support/second_generation_rig.h"
 #include "tests/support/slot_client.h"
+#include "tests/support/stand_in_video_filters.h"
 
 namespace family6_testing {
 
@@ -24,7 +25,7 @@ inline sim::family6::BoardConfig ConfigWith(const sim::InputState& input = Input
 }
 
 // Eight pinless video filters, filter ch naming its input by component Version ch + 1.
-extern DescriptorSet<KSFILTER_DESCRIPTOR, 8> StandInVideoFilters;
+inline constexpr auto& StandInVideoFilters = test_support::StandInVideoFilters<8>;
 
 // What the test driver's Add hands the device as its filter-factory routine.
 enum class Factories { kNone, kFamily };

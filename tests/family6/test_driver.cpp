@@ -1,16 +1,10 @@
 // A driver that binds every board it is given to family 6's device side on the second-generation life cycle: with no
 // filter factories, or through the family's device-callback table over stand-in video filters.
-#include "driver/common/ks_guids.h"
 #include "driver/families/f6/device_dispatch.h"
 #include "tests/family6/family6_fixture.h"
 
 namespace family6_testing {
 namespace {
-
-constexpr auto kVideoComponentIds = MakeDescriptorSet<8>([](ULONG ch) {
-  return KSCOMPONENTID{ks_guids::kNameFilter, ks_guids::kNameFilter, ks_guids::kNameFilter, ks_guids::kNameFilter,
-                       ch + 1, ch + 21};
-});
 
 constexpr KSDEVICE_DISPATCH kFamilyDispatch = family6::DeviceDispatchOver<StandInVideoFilters>();
 constexpr KSDEVICE_DESCRIPTOR kFamilyDescriptor = {
@@ -22,14 +16,6 @@ NTSTATUS FamilyEntry(PDRIVER_OBJECT driver, PUNICODE_STRING registryPath) {
 }
 
 }  // namespace
-
-constinit DescriptorSet<KSFILTER_DESCRIPTOR, 8> StandInVideoFilters = MakeDescriptorSet<8>([](ULONG ch) {
-  KSFILTER_DESCRIPTOR d{};
-  d.Version = KSFILTER_DESCRIPTOR_VERSION;
-  d.ReferenceGuid = &ks_guids::kNameFilter;
-  d.ComponentId = &kVideoComponentIds[ch];
-  return d;
-});
 
 PDRIVER_INITIALIZE DriverEntryWith(Factories factories) {
   namespace rig = second_generation_testing;

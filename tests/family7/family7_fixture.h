@@ -8,6 +8,7 @@
 #include "sim/family7/board7.h"
 #include "tests/support/second_generation_rig.h"
 #include "tests/support/slot_client.h"
+#include "tests/support/stand_in_video_filters.h"
 
 namespace family7_testing {
 
@@ -24,7 +25,7 @@ inline sim::family7::BoardConfig ConfigWith(const sim::InputState& input = Input
 }
 
 // Eight pinless video filters, filter ch naming its input by component Version ch + 1.
-extern DescriptorSet<KSFILTER_DESCRIPTOR, 8> StandInVideoFilters;
+inline constexpr auto& StandInVideoFilters = test_support::StandInVideoFilters<8>;
 
 enum class Factories { kNone, kFamily };
 

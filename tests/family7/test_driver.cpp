@@ -1,26 +1,9 @@
 // A driver that binds every board it is given to family 7's device side: with no filter factories, or with the
 // family's own over stand-in video filters.
-#include "driver/common/ks_guids.h"
 #include "driver/families/f7/filter_factories.h"
 #include "tests/family7/family7_fixture.h"
 
 namespace family7_testing {
-namespace {
-
-constexpr auto kVideoComponentIds = MakeDescriptorSet<8>([](ULONG ch) {
-  return KSCOMPONENTID{ks_guids::kNameFilter, ks_guids::kNameFilter, ks_guids::kNameFilter, ks_guids::kNameFilter,
-                       ch + 1, ch + 21};
-});
-
-}  // namespace
-
-constinit DescriptorSet<KSFILTER_DESCRIPTOR, 8> StandInVideoFilters = MakeDescriptorSet<8>([](ULONG ch) {
-  KSFILTER_DESCRIPTOR d{};
-  d.Version = KSFILTER_DESCRIPTOR_VERSION;
-  d.ReferenceGuid = &ks_guids::kNameFilter;
-  d.ComponentId = &kVideoComponentIds[ch];
-  return d;
-});
 
 PDRIVER_INITIALIZE DriverEntryWith(Factories factories) {
   namespace rig = second_generation_testing;

@@ -8,6 +8,7 @@
 #include "sim/family8/board8.h"
 #include "tests/support/second_generation_rig.h"
 #include "tests/support/slot_client.h"
+#include "tests/support/stand_in_video_filters.h"
 
 namespace family8_testing {
 
@@ -26,7 +27,7 @@ inline sim::family8::BoardConfig ConfigWith(const sim::InputState& input = Input
 }
 
 // Eight pinless video filters, filter ch naming its input by component Version ch + 1.
-extern DescriptorSet<KSFILTER_DESCRIPTOR, 8> StandInVideoFilters;
+inline constexpr auto& StandInVideoFilters = test_support::StandInVideoFilters<8>;
 
 enum class Factories { kNone, kFamily };
 

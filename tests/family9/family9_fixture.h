@@ -9,6 +9,7 @@
 #include "sim/family9/board9.h"
 #include "tests/support/second_generation_rig.h"
 #include "tests/support/slot_client.h"
+#include "tests/support/stand_in_video_filters.h"
 
 namespace family9_testing {
 
@@ -32,7 +33,7 @@ inline sim::family9::BoardConfig ConfigWith(const sim::InputState& input = Input
 }
 
 // Four pinless video filters, filter ch naming its input by component Version ch + 1.
-extern DescriptorSet<KSFILTER_DESCRIPTOR, 4> StandInVideoFilters;
+inline constexpr auto& StandInVideoFilters = test_support::StandInVideoFilters<4>;
 
 enum class Factories { kNone, kFamily };
 

@@ -1,26 +1,9 @@
 // A driver that binds every board it is given to family 9's device side: with no filter factories, or with the
 // family's own over stand-in video filters.
-#include "driver/common/ks_guids.h"
 #include "driver/families/f9/filter_factories.h"
 #include "tests/family9/family9_fixture.h"
 
 namespace family9_testing {
-namespace {
-
-constexpr auto kVideoComponentIds = MakeDescriptorSet<4>([](ULONG ch) {
-  return KSCOMPONENTID{ks_guids::kNameFilter, ks_guids::kNameFilter, ks_guids::kNameFilter, ks_guids::kNameFilter,
-                       ch + 1, ch + 21};
-});
-
-}  // namespace
-
-constinit DescriptorSet<KSFILTER_DESCRIPTOR, 4> StandInVideoFilters = MakeDescriptorSet<4>([](ULONG ch) {
-  KSFILTER_DESCRIPTOR d{};
-  d.Version = KSFILTER_DESCRIPTOR_VERSION;
-  d.ReferenceGuid = &ks_guids::kNameFilter;
-  d.ComponentId = &kVideoComponentIds[ch];
-  return d;
-});
 
 PDRIVER_INITIALIZE DriverEntryWith(Factories factories) {
   namespace rig = second_generation_testing;

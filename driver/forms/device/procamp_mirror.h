@@ -21,8 +21,8 @@ static_assert(ProcampValue(136, 136, 0, 132) == 0x84008808, "the values channels
 // m_nContrast, m_nHue, m_nSaturation and m_nSharpness[ch] (PictureControls).
 template <class Device>
 struct ProcampMirror {
-  // Add's values for channel ch: what the board is first given, which differ from the defaults the property set
-  // advertises (128, sharpness 0).
+  // Add's values for channel ch, which the board is first given: brightness and contrast 136, saturation 132, hue and
+  // sharpness 0.
   void SetMirroredStartControls(ULONG ch) {
     Device& device = static_cast<Device&>(*this);
     device.m_nBrightness[ch] = 136;
