@@ -188,8 +188,14 @@ TEST(Lifecycle, BackFromD3TheEngineRunsAgainWithItsRunningChannels) {
   machine.Machine().SetPower(machine.Node(), PowerDeviceD3);
   EXPECT_TRUE(Writes(machine.Board().TakeTrace()).empty());
   machine.Machine().SetPower(machine.Node(), PowerDeviceD0);
+  // The start sequence in its order; the polling thread may write the picture controls in between.
   const std::vector<Write> writes = Writes(machine.Board().TakeTrace());
-  EXPECT_NE(std::search(writes.begin(), writes.end(), kStartSequence.begin(), kStartSequence.end()), writes.end());
+  auto found = writes.begin();
+  for (const Write& step : kStartSequence) {
+    found = std::find(found, writes.end(), step);
+    ASSERT_NE(found, writes.end()) << "a start-sequence write missing or out of order";
+    ++found;
+  }
   EXPECT_EQ(machine.Board().PeekRegister(simreg::kVideoEnable) & 0x0F, 0x09u);
   EXPECT_NE(machine.Board().PeekRegister(simreg::kControl) & simreg::kControlRunning, 0u);
   device->StopVideoChannel(0);
