@@ -21,7 +21,7 @@ void ConvertPixel(int32_t y, int32_t d, int32_t e, uint8_t* bgr) {
 }
 
 template <int BytesPerPixel>
-void ConvertRow_C(const uint8_t* yuy2, uint8_t* rgb, int32_t macropixels) {
+void ConvertRow_C(const uint8_t* yuy2, uint8_t* rgb, int32_t macropixels, uint8_t fourthByte) {
   for (int32_t m = 0; m < macropixels; ++m) {
     const uint8_t* in = yuy2 + 4 * m;
     uint8_t* out = rgb + 2 * BytesPerPixel * m;
@@ -29,7 +29,7 @@ void ConvertRow_C(const uint8_t* yuy2, uint8_t* rgb, int32_t macropixels) {
     const int32_t e = in[3] - 128;
     ConvertPixel(in[0], d, e, out);
     ConvertPixel(in[2], d, e, out + BytesPerPixel);
-    if (BytesPerPixel == 4) out[3] = out[7] = 0xFF;
+    if (BytesPerPixel == 4) out[3] = out[7] = fourthByte;
   }
 }
 
@@ -96,10 +96,9 @@ IMAGING_INLINE EvenOddBgr8 ConvertEightMacropixels(const uint8_t* yuy2, const Mu
           _mm_xor_si128(_mm_packs_epi16(even.r, odd.r), topBit)};
 }
 
-// Sixteen pixels as four stores of B, G, R, 0xFF.
-IMAGING_INLINE void ConvertSixteenToRgb32(const uint8_t* yuy2, uint8_t* out, const Multipliers& k) {
+// Sixteen pixels as four stores of B, G, R and the fourth byte, `alpha` (every byte of it the same).
+IMAGING_INLINE void ConvertSixteenToRgb32(const uint8_t* yuy2, uint8_t* out, const Multipliers& k, __m128i alpha) {
   const EvenOddBgr8 px = ConvertEightMacropixels(yuy2, k);
-  const __m128i alpha = _mm_set1_epi8(static_cast<char>(0xFF));
   const __m128i bgEven = _mm_unpacklo_epi8(px.b, px.g), bgOdd = _mm_unpackhi_epi8(px.b, px.g);
   const __m128i raEven = _mm_unpacklo_epi8(px.r, alpha), raOdd = _mm_unpackhi_epi8(px.r, alpha);
   const __m128i even0 = _mm_unpacklo_epi16(bgEven, raEven), even1 = _mm_unpackhi_epi16(bgEven, raEven);
@@ -136,22 +135,23 @@ IMAGING_INLINE void ConvertSixteenToRgb24(const uint8_t* yuy2, uint8_t* out, con
 
 }  // namespace
 
-void Yuy2ToRgb24Row_C(const uint8_t* yuy2, uint8_t* rgb, int32_t macropixels) {
-  ConvertRow_C<3>(yuy2, rgb, macropixels);
+void Yuy2ToRgb24Row_C(const uint8_t* yuy2, uint8_t* rgb, int32_t macropixels, uint8_t) {
+  ConvertRow_C<3>(yuy2, rgb, macropixels, 0);
 }
 
-void Yuy2ToRgb32Row_C(const uint8_t* yuy2, uint8_t* rgb, int32_t macropixels) {
-  ConvertRow_C<4>(yuy2, rgb, macropixels);
+void Yuy2ToRgb32Row_C(const uint8_t* yuy2, uint8_t* rgb, int32_t macropixels, uint8_t fourthByte) {
+  ConvertRow_C<4>(yuy2, rgb, macropixels, fourthByte);
 }
 
-void Yuy2ToRgb32Row_SSE2(const uint8_t* yuy2, uint8_t* rgb, int32_t macropixels) {
+void Yuy2ToRgb32Row_SSE2(const uint8_t* yuy2, uint8_t* rgb, int32_t macropixels, uint8_t fourthByte) {
   const Multipliers k = LoadMultipliers();
+  const __m128i alpha = _mm_set1_epi8(static_cast<char>(fourthByte));
   int32_t m = 0;
-  for (; m + 8 <= macropixels; m += 8) ConvertSixteenToRgb32(yuy2 + 4 * m, rgb + 8 * m, k);
-  if (m < macropixels) ConvertRow_C<4>(yuy2 + 4 * m, rgb + 8 * m, macropixels - m);
+  for (; m + 8 <= macropixels; m += 8) ConvertSixteenToRgb32(yuy2 + 4 * m, rgb + 8 * m, k, alpha);
+  if (m < macropixels) ConvertRow_C<4>(yuy2 + 4 * m, rgb + 8 * m, macropixels - m, fourthByte);
 }
 
-void Yuy2ToRgb24Row_SSE2(const uint8_t* yuy2, uint8_t* rgb, int32_t macropixels) {
+void Yuy2ToRgb24Row_SSE2(const uint8_t* yuy2, uint8_t* rgb, int32_t macropixels, uint8_t) {
   const Multipliers k = LoadMultipliers();
   int32_t m = 0;
   // While a macropixel follows the block, the block's two spare bytes land on it.
@@ -161,7 +161,7 @@ void Yuy2ToRgb24Row_SSE2(const uint8_t* yuy2, uint8_t* rgb, int32_t macropixels)
     ConvertSixteenToRgb24(yuy2 + 4 * m, block, k);
     memcpy(rgb + 6 * m, block, 48);
   } else if (m < macropixels) {
-    ConvertRow_C<3>(yuy2 + 4 * m, rgb + 6 * m, macropixels - m);
+    ConvertRow_C<3>(yuy2 + 4 * m, rgb + 6 * m, macropixels - m, 0);
   }
 }
 

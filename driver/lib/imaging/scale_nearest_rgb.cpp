@@ -11,7 +11,10 @@ namespace imaging {
 
 namespace {
 
-using ConvertRowFn = void (*)(const uint8_t*, uint8_t*, int32_t);
+using ConvertRowFn = void (*)(const uint8_t*, uint8_t*, int32_t, uint8_t);
+
+// The fourth byte of the RGB32 pixels this scaler writes.
+constexpr uint8_t kOpaque = 0xFF;
 
 // Macropixels gathered per run: 256 bytes on the stack, a whole number of the SSE2 rows' eight-macropixel steps.
 constexpr int32_t kRunMacropixels = 64;
@@ -20,7 +23,7 @@ void NearestRow(ConvertRowFn convert, const uint8_t* sourceRow, uint8_t* rgb, in
                 int32_t lastMacropixel, int32_t bytesPerPixel) {
   // A unit step picks every source macropixel in turn: the row converts as it is.
   if (dx == 0x10000) {
-    convert(sourceRow, rgb, macropixels);
+    convert(sourceRow, rgb, macropixels, kOpaque);
     return;
   }
   uint8_t gathered[4 * kRunMacropixels];
@@ -32,7 +35,7 @@ void NearestRow(ConvertRowFn convert, const uint8_t* sourceRow, uint8_t* rgb, in
       const int64_t pick = from > static_cast<uint64_t>(lastMacropixel) ? lastMacropixel : static_cast<int64_t>(from);
       memcpy(gathered + 4 * j, sourceRow + 4 * pick, 4);
     }
-    convert(gathered, rgb + static_cast<int64_t>(2) * bytesPerPixel * done, run);
+    convert(gathered, rgb + static_cast<int64_t>(2) * bytesPerPixel * done, run, kOpaque);
   }
 }
 

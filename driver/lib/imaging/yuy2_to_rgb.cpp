@@ -9,7 +9,7 @@ namespace imaging {
 
 namespace {
 
-using RgbRowFn = void (*)(const uint8_t*, uint8_t*, int32_t);
+using RgbRowFn = void (*)(const uint8_t*, uint8_t*, int32_t, uint8_t);
 
 RgbRowFn PickRow(int32_t bytesPerPixel) {
   const bool reference = ImagingReferenceRowsForced();
@@ -36,10 +36,7 @@ void VideoConvertYUY2ToRGB(int32_t bitCount, bool bottomUp, const uint8_t* sourc
   for (int32_t i = 0; i < height; ++i) {
     const int64_t dstRow = bottomUp ? height - 1 - i : i;
     uint8_t* out = destination + dstRow * pitch;
-    row(source + static_cast<int64_t>(i) * 2 * width, out, width / 2);
-    // The rows write 0xFF; a board whose RGB32 carries another fourth byte has it written over.
-    if (bytesPerPixel == 4 && fourthByte != 0xFF)
-      for (int32_t x = 0; x < width; ++x) out[4 * x + 3] = fourthByte;
+    row(source + static_cast<int64_t>(i) * 2 * width, out, width / 2, fourthByte);
     memset(out + rowBytes, 0, padding);
   }
 }
