@@ -17,6 +17,7 @@ struct Faults {
   bool systemThread = false;
   int irpAllocationFaults = 0;
   bool pendConfigurationReads = false;
+  bool extendedStateSave = false;
 };
 
 std::mutex g_lock;
@@ -62,6 +63,11 @@ void FailNextIrpAllocations(int count) {
   g_faults.irpAllocationFaults = count;
 }
 
+void FailNextExtendedStateSave() {
+  std::lock_guard<std::mutex> guard(g_lock);
+  g_faults.extendedStateSave = true;
+}
+
 void PendConfigurationReads(bool pend) {
   std::lock_guard<std::mutex> guard(g_lock);
   g_faults.pendConfigurationReads = pend;
@@ -79,6 +85,7 @@ bool TakeIoSpaceMappingFault() { return Take(g_faults.ioSpaceMapping); }
 bool TakeDmaAdapterFault() { return Take(g_faults.dmaAdapter); }
 bool TakeInterruptConnectFault() { return Take(g_faults.interruptConnect); }
 bool TakeSystemThreadFault() { return Take(g_faults.systemThread); }
+bool TakeExtendedStateSaveFault() { return Take(g_faults.extendedStateSave); }
 
 bool TakeCommonBufferFault() {
   std::lock_guard<std::mutex> guard(g_lock);

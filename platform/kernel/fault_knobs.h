@@ -15,6 +15,8 @@ void FailNextInterruptConnect();
 void FailNextSystemThreadCreation();
 // The next `count` IoAllocateIrp calls return NULL.
 void FailNextIrpAllocations(int count);
+// The next KeSaveExtendedProcessorState fails with STATUS_INSUFFICIENT_RESOURCES.
+void FailNextExtendedStateSave();
 // While set, the PCI bus answers IRP_MN_READ_CONFIG later from a worker thread and returns STATUS_PENDING.
 void PendConfigurationReads(bool pend);
 
@@ -28,6 +30,7 @@ bool TakeCommonBufferFault();
 bool TakeInterruptConnectFault();
 bool TakeSystemThreadFault();
 bool TakeIrpAllocationFault();
+bool TakeExtendedStateSaveFault();
 bool ConfigurationReadsPend();
 
 }  // namespace platform

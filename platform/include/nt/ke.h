@@ -149,3 +149,26 @@ typedef BOOLEAN KSYNCHRONIZE_ROUTINE(PVOID synchronizeContext);
 typedef KSYNCHRONIZE_ROUTINE* PKSYNCHRONIZE_ROUTINE;
 EXTERN_C BOOLEAN KeSynchronizeExecution(PKINTERRUPT interrupt, PKSYNCHRONIZE_ROUTINE synchronizeRoutine,
                                         PVOID synchronizeContext);
+
+// Extended processor state (the AVX registers) that kernel code must save before it uses them and restore after.
+// Mask bits are XSAVE feature numbers: 0 x87, 1 SSE, 2 AVX (its upper register halves, "GSSE").
+#define XSTATE_LEGACY_FLOATING_POINT 0
+#define XSTATE_LEGACY_SSE 1
+#define XSTATE_GSSE 2
+#define XSTATE_MASK_LEGACY_FLOATING_POINT (1ULL << XSTATE_LEGACY_FLOATING_POINT)
+#define XSTATE_MASK_LEGACY_SSE (1ULL << XSTATE_LEGACY_SSE)
+#define XSTATE_MASK_LEGACY (XSTATE_MASK_LEGACY_FLOATING_POINT | XSTATE_MASK_LEGACY_SSE)
+#define XSTATE_MASK_GSSE (1ULL << XSTATE_GSSE)
+#define XSTATE_MASK_AVX XSTATE_MASK_GSSE
+
+// Caller-owned storage of one save; the caller only passes it from the save to its restore.
+typedef struct _XSTATE_SAVE {
+  struct _XSTATE_SAVE* Prev;  // the save made before this one on the same thread
+  ULONG64 Mask;
+  KIRQL Irql;
+  PVOID PlatformOwner;  // the stand-in's own bookkeeping: not a Windows field, never used by driver code
+} XSTATE_SAVE, *PXSTATE_SAVE;
+
+// At most DISPATCH_LEVEL. Saves nest; each restore must take the thread's latest save, at the IRQL of that save.
+EXTERN_C NTSTATUS KeSaveExtendedProcessorState(ULONG64 mask, PXSTATE_SAVE xStateSave);
+EXTERN_C void KeRestoreExtendedProcessorState(PXSTATE_SAVE xStateSave);
