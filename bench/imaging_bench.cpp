@@ -298,9 +298,16 @@ std::vector<Case> Cases() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // OSTREL_IMAGING_REFERENCE=1 runs the reference rows instead of the SSE2 ones.
+  // OSTREL_IMAGING_REFERENCE=1 runs the reference rows instead of the fast ones; OSTREL_IMAGING_SSE2=1 keeps the
+  // fast rows to SSE2 where the library would choose AVX2. Otherwise the cases time what the library chooses.
   const char* reference = getenv("OSTREL_IMAGING_REFERENCE");
   imaging::ImagingUseReferenceRows(reference != nullptr && strcmp(reference, "1") == 0);
+  const char* sse2 = getenv("OSTREL_IMAGING_SSE2");
+  imaging::ImagingLimitToSse2Rows(sse2 != nullptr && strcmp(sse2, "1") == 0);
+  const imaging::RowKind kind = imaging::ImagingFastestRowKind();
+  benchmark::AddCustomContext("imaging_rows", kind == imaging::RowKind::Reference ? "reference"
+                                              : kind == imaging::RowKind::Sse2    ? "SSE2"
+                                                                                  : "AVX2");
 
   std::vector<size_t> yardsticks;
   for (const Case& c : Cases()) {

@@ -27,6 +27,11 @@
 #if defined(_WIN32)
 // Declared only in ntifs.h, which cannot be combined with ntddk.h here.
 extern "C" NTSYSAPI NTSTATUS NTAPI ZwWaitForSingleObject(HANDLE handle, BOOLEAN alertable, PLARGE_INTEGER timeout);
+// mingw-w64's kernel headers name the AVX state only by its older name, GSSE, and write that mask with an MSVC
+// literal suffix (1i64) that g++ does not parse.
+#ifndef XSTATE_MASK_AVX
+#define XSTATE_MASK_AVX (1ULL << XSTATE_GSSE)
+#endif
 // mingw-w64 defines the barrier for 32-bit x86 only; on x64 it is a full fence.
 #ifndef KeMemoryBarrier
 #define KeMemoryBarrier() __atomic_thread_fence(__ATOMIC_SEQ_CST)

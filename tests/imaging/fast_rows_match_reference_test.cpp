@@ -1,5 +1,8 @@
-// The fast (SSE2) rows give the same bytes as the reference rows, for every plane function that has both.
+// Every fast row kind this machine runs (SSE2, AVX2) gives the same bytes as the reference rows, for every plane
+// function that has them; and an AVX2 frame whose state save fails runs on the SSE2 rows.
 #include <gtest/gtest.h>
+
+#include <ntddk.h>
 
 #include <functional>
 #include <string>
@@ -8,8 +11,11 @@
 #include "driver/lib/imaging/area_scale.h"
 #include "driver/lib/imaging/colour_convert.h"
 #include "driver/lib/imaging/picture_adjust.h"
+#include "driver/lib/imaging/row_path.h"
 #include "driver/lib/imaging/scaler.h"
 #include "driver/lib/imaging/transport_decode.h"
+#include "platform/kernel/fault_knobs.h"
+#include "platform/kernel/xstate.h"
 #include "tests/imaging/imaging_test_support.h"
 
 namespace {
@@ -50,8 +56,10 @@ void ExpectPathsAgree(const std::vector<Operation>& operations) {
     for (int kind = 0; kind < 3; ++kind) {
       const Bytes source = SourceFor(op.sourceBytes, kind, seed++);
       const Bytes reference = RunOn(RowPath::Reference, op, source);
-      const Bytes fast = RunOn(RowPath::Fast, op, source);
-      ASSERT_TRUE(reference == fast) << op.name << " source kind " << kind;
+      for (RowPath path : imaging_test::FastRowPathsHere()) {
+        ASSERT_TRUE(reference == RunOn(path, op, source))
+            << imaging_test::RowPathName(path) << " " << op.name << " source kind " << kind;
+      }
     }
   }
 }
@@ -123,26 +131,45 @@ TEST(FastRowsMatchReference, PictureAdjustment) {
   ExpectPathsAgree(ops);
 }
 
+// Widths past one AVX2 block of 32 pixels and around two, three and four of them, so that each block count meets
+// every tail: whole SSE2 blocks of 16 pixels, C macropixels, and the RGB24 last block that has no room to spare.
+std::vector<int> ColourWidths(bool even) {
+  std::vector<int> widths;
+  for (int w = 1; w <= 42; ++w) widths.push_back(w);
+  for (int blocks : {2, 3, 4}) {
+    for (int d = -3; d <= 3; ++d) widths.push_back(32 * blocks + d);
+  }
+  for (int d : {-16, 16}) widths.push_back(128 + d);
+  std::vector<int> kept;
+  for (int w : widths) {
+    if ((w % 2 == 0) == even) kept.push_back(w);
+  }
+  return kept;
+}
+
 TEST(FastRowsMatchReference, ColourConversions) {
   std::vector<Operation> ops;
-  for (int w = 2; w <= 42; w += 2) {
+  for (int w : ColourWidths(true)) {
     for (int h : {1, 2, 5}) {
       for (int bitCount : {24, 32}) {
         for (int extra : {0, 3}) {
           const int aligned = (bitCount / 8 * w + 3) / 4 * 4;
           const int pitch = aligned + extra;
           for (bool bottomUp : {false, true}) {
+            // Bottom-up frames carry a zero fourth byte, top-down ones the usual 0xFF.
+            const uint8_t fourthByte = bottomUp ? 0x00 : 0xFF;
             ops.push_back({Name(bitCount == 24 ? "RGB24" : "RGB32", w, h, pitch, bottomUp ? " bottom-up" : ""),
                            static_cast<size_t>(2 * w * h), static_cast<size_t>(pitch) * h,
                            [=](const uint8_t* s, uint8_t* d) {
-                             imaging::VideoConvertYUY2ToRGB(bitCount, bottomUp, s, d, w, h, extra ? pitch : 0);
+                             imaging::VideoConvertYUY2ToRGB(bitCount, bottomUp, s, d, w, h, extra ? pitch : 0,
+                                                            fourthByte);
                            }});
           }
         }
       }
     }
   }
-  for (int w = 1; w <= 41; w += 2) {
+  for (int w : ColourWidths(false)) {
     for (int h : {1, 2, 5}) {
       for (int pitch : {w, w + 3}) {
         ops.push_back({Name("NV12", w, h, pitch), static_cast<size_t>(2 * w * h),
@@ -173,8 +200,39 @@ TEST(FastRowsMatchReference, RgbOfEveryYuvTriple) {
                          static_cast<size_t>(bitCount / 8 * kWidth * kHeight), [=](const uint8_t* s, uint8_t* d) {
                            imaging::VideoConvertYUY2ToRGB(bitCount, false, s, d, kWidth, kHeight, 0);
                          }};
-      ASSERT_TRUE(RunOn(RowPath::Reference, op, frame) == RunOn(RowPath::Fast, op, frame)) << op.name;
+      const Bytes reference = RunOn(RowPath::Reference, op, frame);
+      for (RowPath path : imaging_test::FastRowPathsHere()) {
+        ASSERT_TRUE(reference == RunOn(path, op, frame)) << imaging_test::RowPathName(path) << " " << op.name;
+      }
     }
+  }
+}
+
+// The AVX2 rows run inside one extended-state save per frame, restored before the call returns; a save that fails
+// leaves the frame to the SSE2 rows, with the same bytes.
+TEST(FastRowsMatchReference, AvxStateSavedPerFrameOrSse2Instead) {
+  if (!imaging::ImagingAvx2Available()) GTEST_SKIP() << "no AVX2 here";
+  constexpr int kWidth = 72, kHeight = 5;  // RGB24 rows of 216 bytes need no padding
+  const Bytes source = imaging_test::RandomBytes(2 * kWidth * kHeight, 7);
+  const std::vector<Operation> ops = {
+      {"RGB24", source.size(), 3 * kWidth * kHeight,
+       [](const uint8_t* s, uint8_t* d) { imaging::VideoConvertYUY2ToRGB(24, false, s, d, kWidth, kHeight, 0); }},
+      {"RGB32", source.size(), 4 * kWidth * kHeight,
+       [](const uint8_t* s, uint8_t* d) { imaging::VideoConvertYUY2ToRGB(32, true, s, d, kWidth, kHeight, 0); }},
+      {"NV12", source.size(), kWidth * (kHeight + kHeight / 2),
+       [](const uint8_t* s, uint8_t* d) { imaging::VideoConvertYUY2ToNV12(s, d, kWidth, kHeight, kWidth); }},
+  };
+  for (const Operation& op : ops) {
+    const Bytes reference = RunOn(RowPath::Reference, op, source);
+    EXPECT_TRUE(reference == RunOn(RowPath::Avx2, op, source)) << op.name;
+    EXPECT_EQ(platform::OpenExtendedStateSaves(), 0) << op.name;
+    platform::FailNextExtendedStateSave();
+    EXPECT_TRUE(reference == RunOn(RowPath::Avx2, op, source)) << op.name << " after a failed save";
+    EXPECT_EQ(platform::OpenExtendedStateSaves(), 0) << op.name;
+    // The frame asked for the save, so the fault is used up.
+    XSTATE_SAVE probe;
+    ASSERT_EQ(KeSaveExtendedProcessorState(XSTATE_MASK_AVX, &probe), STATUS_SUCCESS) << op.name;
+    KeRestoreExtendedProcessorState(&probe);
   }
 }
 

@@ -63,8 +63,25 @@ void FillPattern(uint8_t* bytes, size_t size, uint8_t salt) {
 ReferenceRows::ReferenceRows() { imaging::ImagingUseReferenceRows(true); }
 ReferenceRows::~ReferenceRows() { imaging::ImagingUseReferenceRows(false); }
 
-const char* RowPathName(RowPath path) { return path == RowPath::Reference ? "reference" : "fast"; }
+const char* RowPathName(RowPath path) {
+  switch (path) {
+    case RowPath::Reference: return "reference";
+    case RowPath::Sse2: return "SSE2";
+    case RowPath::Avx2: return "AVX2";
+    case RowPath::Fast: break;
+  }
+  return "fast";
+}
 
-void UseRowPath(RowPath path) { imaging::ImagingUseReferenceRows(path == RowPath::Reference); }
+void UseRowPath(RowPath path) {
+  imaging::ImagingUseReferenceRows(path == RowPath::Reference);
+  imaging::ImagingLimitToSse2Rows(path == RowPath::Sse2);
+}
+
+std::vector<RowPath> FastRowPathsHere() {
+  std::vector<RowPath> paths{RowPath::Sse2};
+  if (imaging::ImagingAvx2Available()) paths.push_back(RowPath::Avx2);
+  return paths;
+}
 
 }  // namespace imaging_test

@@ -45,9 +45,12 @@ class ReferenceRows {
   ~ReferenceRows();
 };
 
-// Both row paths, for tests that must hold on each.
-enum class RowPath { Reference, Fast };
+// The row paths, for tests that must hold on each: Fast is the kind the library chooses on this machine; Sse2 and
+// Avx2 name one fast kind each.
+enum class RowPath { Reference, Fast, Sse2, Avx2 };
 const char* RowPathName(RowPath path);
 void UseRowPath(RowPath path);
+// The fast kinds this machine runs: SSE2, and AVX2 where the processor and the system have it.
+std::vector<RowPath> FastRowPathsHere();
 
 }  // namespace imaging_test

@@ -1,7 +1,7 @@
 // VideoConvertYUY2ToNV12: a tight YUY2 frame into an NV12 luma plane and a chroma plane of the even rows.
 #include "driver/lib/imaging/colour_convert.h"
 #include "driver/lib/imaging/colour_rows.h"
-#include "driver/lib/imaging/row_path.h"
+#include "driver/lib/imaging/frame_rows.h"
 
 namespace imaging {
 
@@ -10,9 +10,16 @@ void VideoConvertYUY2ToNV12(const uint8_t* source, uint8_t* destination, int32_t
   // Each plane row holds `width` bytes; a shorter pitch would overlap rows and run past the chroma plane.
   if (pitch < width) return;
 
-  const bool reference = ImagingReferenceRowsForced();
-  auto* const lumaRow = reference ? Yuy2LumaRow_C : Yuy2LumaRow_SSE2;
-  auto* const chromaRow = reference ? Yuy2ChromaRow_C : Yuy2ChromaRow_SSE2;
+  const FrameRows rows;
+  auto* lumaRow = Yuy2LumaRow_SSE2;
+  auto* chromaRow = Yuy2ChromaRow_SSE2;
+  if (rows.kind() == RowKind::Reference) {
+    lumaRow = Yuy2LumaRow_C;
+    chromaRow = Yuy2ChromaRow_C;
+  } else if (rows.kind() == RowKind::Avx2) {
+    lumaRow = Yuy2LumaRow_AVX2;
+    chromaRow = Yuy2ChromaRow_AVX2;
+  }
   const int64_t sourcePitch = 2 * static_cast<int64_t>(width);
 
   for (int32_t i = 0; i < height; ++i) {

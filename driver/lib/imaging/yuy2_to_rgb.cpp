@@ -3,7 +3,7 @@
 
 #include "driver/lib/imaging/colour_convert.h"
 #include "driver/lib/imaging/colour_rows.h"
-#include "driver/lib/imaging/row_path.h"
+#include "driver/lib/imaging/frame_rows.h"
 
 namespace imaging {
 
@@ -11,10 +11,14 @@ namespace {
 
 using RgbRowFn = void (*)(const uint8_t*, uint8_t*, int32_t, uint8_t);
 
-RgbRowFn PickRow(int32_t bytesPerPixel) {
-  const bool reference = ImagingReferenceRowsForced();
-  if (bytesPerPixel == 3) return reference ? Yuy2ToRgb24Row_C : Yuy2ToRgb24Row_SSE2;
-  return reference ? Yuy2ToRgb32Row_C : Yuy2ToRgb32Row_SSE2;
+RgbRowFn PickRow(RowKind kind, int32_t bytesPerPixel) {
+  const bool rgb24 = bytesPerPixel == 3;
+  switch (kind) {
+    case RowKind::Reference: return rgb24 ? Yuy2ToRgb24Row_C : Yuy2ToRgb32Row_C;
+    case RowKind::Avx2: return rgb24 ? Yuy2ToRgb24Row_AVX2 : Yuy2ToRgb32Row_AVX2;
+    case RowKind::Sse2: break;
+  }
+  return rgb24 ? Yuy2ToRgb24Row_SSE2 : Yuy2ToRgb32Row_SSE2;
 }
 
 }  // namespace
@@ -31,7 +35,8 @@ void VideoConvertYUY2ToRGB(int32_t bitCount, bool bottomUp, const uint8_t* sourc
   if (pitch <= 0) pitch = static_cast<int32_t>(alignedRow);
   if (pitch < alignedRow) return;
 
-  const RgbRowFn row = PickRow(bytesPerPixel);
+  const FrameRows rows;
+  const RgbRowFn row = PickRow(rows.kind(), bytesPerPixel);
   const size_t padding = static_cast<size_t>(pitch - rowBytes);
   for (int32_t i = 0; i < height; ++i) {
     const int64_t dstRow = bottomUp ? height - 1 - i : i;
