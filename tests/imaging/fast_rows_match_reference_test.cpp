@@ -117,7 +117,11 @@ TEST(FastRowsMatchReference, PictureAdjustment) {
   std::vector<Operation> ops;
   for (const Values& v : settings) {
     const auto adjustment = imaging::MakePictureAdjustment(v.brightness, v.contrast, v.saturation);
-    for (int w = 1; w <= 37; w += 3) {
+    std::vector<int> widths;
+    for (int w = 1; w <= 37; w += 3) widths.push_back(w);
+    // Around the AVX2 row's blocks of 8 and 32 macropixels, and past two of the latter with every tail.
+    for (int w : {62, 64, 66, 80, 128, 142, 143, 158, 206}) widths.push_back(w);
+    for (int w : widths) {
       for (int h : {1, 3}) {
         for (int padding : {0, 1, 6}) {
           const int pitch = 2 * w + padding;

@@ -18,5 +18,8 @@ void AdjustRow_C(uint8_t* pixels, size_t macropixels, const AdjustGains& gains);
 // brightness 0); AdjustRowFitsSSE2 says whether `gains` are within that range.
 bool AdjustRowFitsSSE2(const AdjustGains& gains);
 void AdjustRow_SSE2(uint8_t* pixels, size_t macropixels, const AdjustGains& gains);
+// Exact for the same gains as the SSE2 row; runs only where RowKind::Avx2 was chosen, inside the frame's
+// extended-state save (frame_rows.h).
+void AdjustRow_AVX2(uint8_t* pixels, size_t macropixels, const AdjustGains& gains);
 
 }  // namespace imaging

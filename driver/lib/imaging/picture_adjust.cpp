@@ -2,7 +2,7 @@
 #include "driver/lib/imaging/picture_adjust.h"
 
 #include "driver/lib/imaging/adjust_rows.h"
-#include "driver/lib/imaging/row_path.h"
+#include "driver/lib/imaging/frame_rows.h"
 
 namespace imaging {
 
@@ -10,9 +10,9 @@ namespace {
 
 using AdjustRowFn = void (*)(uint8_t*, size_t, const AdjustGains&);
 
-AdjustRowFn PickRow(const AdjustGains& gains) {
-  if (ImagingReferenceRowsForced() || !AdjustRowFitsSSE2(gains)) return AdjustRow_C;
-  return AdjustRow_SSE2;
+AdjustRowFn PickRow(RowKind kind, const AdjustGains& gains) {
+  if (kind == RowKind::Reference || !AdjustRowFitsSSE2(gains)) return AdjustRow_C;
+  return kind == RowKind::Avx2 ? AdjustRow_AVX2 : AdjustRow_SSE2;
 }
 
 constexpr uint8_t kNeutral = 128;
@@ -37,7 +37,8 @@ void VideoAdjustBuffer(uint8_t* frame, int32_t width, int32_t height, int32_t co
   const int32_t macropixels = product / 2;
   if (macropixels <= 0 || frame == nullptr) return;
   const AdjustGains gains{contrastGain, brightnessOffset, saturationGain};
-  PickRow(gains)(frame, static_cast<size_t>(macropixels), gains);
+  const FrameRows rows;
+  PickRow(rows.kind(), gains)(frame, static_cast<size_t>(macropixels), gains);
 }
 
 void VideoAdjustParamsSSE(const PictureAdjustment& adjustment, uint8_t* frame, int32_t width, int32_t height,
@@ -55,7 +56,8 @@ void VideoAdjustParamsSSE(const PictureAdjustment& adjustment, uint8_t* frame, i
   // A pitch shorter than a row would adjust bytes twice and run past the last row.
   if (pitch < rowBytes) return;
   const AdjustGains gains{adjustment.contrastGain, adjustment.brightnessOffset, adjustment.saturationGain};
-  const AdjustRowFn row = PickRow(gains);
+  const FrameRows rows;
+  const AdjustRowFn row = PickRow(rows.kind(), gains);
   for (int32_t i = 0; i < height; ++i) {
     row(frame + static_cast<int64_t>(i) * pitch, static_cast<size_t>(width / 2), gains);
   }

@@ -5,7 +5,7 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "driver/lib/imaging/row_path.h"
+#include "driver/lib/imaging/frame_rows.h"
 #include "driver/lib/imaging/transport_rows.h"
 
 namespace imaging {
@@ -19,8 +19,12 @@ struct RowFunctions {
   PackedRowFn luma;
 };
 
-RowFunctions PickRows() {
-  if (ImagingReferenceRowsForced()) return {PackedLineToYuy2Row_C, LumaLineToYuy2Row_C};
+RowFunctions PickRows(RowKind kind) {
+  switch (kind) {
+    case RowKind::Reference: return {PackedLineToYuy2Row_C, LumaLineToYuy2Row_C};
+    case RowKind::Avx2: return {PackedLineToYuy2Row_AVX2, LumaLineToYuy2Row_AVX2};
+    case RowKind::Sse2: break;
+  }
   return {PackedLineToYuy2Row_SSE2, LumaLineToYuy2Row_SSE2};
 }
 
@@ -105,7 +109,8 @@ void DecodeGroupLayout(const RowFunctions& rows, const uint8_t* source, const Ou
 void DecodeTransportMode1(bool referenceLayout, const uint8_t* source, uint8_t* destination, int32_t width,
                           int32_t height, bool interlaced, int32_t pitch) {
   if (!Accept(source, destination, width, height, referenceLayout ? 8 : 16, &pitch)) return;
-  const RowFunctions rows = PickRows();
+  const FrameRows frameRows;
+  const RowFunctions rows = PickRows(frameRows.kind());
   const OutputRows out(destination, width, pitch, interlaced);
   const int32_t lines = LineCount(height, interlaced);
   if (referenceLayout) {
@@ -119,7 +124,8 @@ void DecodeTransportMode1RepeatTail(const uint8_t* source, uint8_t* destination,
                                     bool interlaced) {
   int32_t pitch = 0;
   if (!Accept(source, destination, width, height, 16, &pitch)) return;
-  const RowFunctions rows = PickRows();
+  const FrameRows frameRows;
+  const RowFunctions rows = PickRows(frameRows.kind());
   const OutputRows out(destination, width, pitch, interlaced);
   const int32_t lines = LineCount(height, interlaced);
   const size_t lineBytes = 3 * static_cast<size_t>(width) / 2;
@@ -139,7 +145,8 @@ void DecodeTransportMode1RepeatTail(const uint8_t* source, uint8_t* destination,
 void DecodeTransportMode1BlackTail(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height) {
   int32_t pitch = 0;
   if (!Accept(source, destination, width, height, 8, &pitch)) return;
-  const RowFunctions rows = PickRows();
+  const FrameRows frameRows;
+  const RowFunctions rows = PickRows(frameRows.kind());
   const OutputRows out(destination, width, pitch, false);
   const size_t lineBytes = 3 * static_cast<size_t>(width) / 2;
   // Rows h-2 and h-1 end up black, so only lines 0..h-3 are decoded: the last of them pairs with line h-2, and
@@ -159,7 +166,8 @@ void DecodeTransportMode1BlackTail(const uint8_t* source, uint8_t* destination, 
 void DecodeTransportMode2(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height, bool interlaced,
                           int32_t pitch) {
   if (!Accept(source, destination, width, height, 16, &pitch)) return;
-  const RowFunctions rows = PickRows();
+  const FrameRows frameRows;
+  const RowFunctions rows = PickRows(frameRows.kind());
   const OutputRows out(destination, width, pitch, interlaced);
   const int32_t lines = LineCount(height, interlaced);
 

@@ -21,4 +21,10 @@ void LumaLineToYuy2Row_C(const uint8_t* luma, const uint8_t* uLine, const uint8_
 void LumaLineToYuy2Row_SSE2(const uint8_t* luma, const uint8_t* uLine, const uint8_t* vLine, uint8_t* out,
                             int32_t width);
 
+// The AVX2 rows run only where RowKind::Avx2 was chosen, inside the frame's extended-state save (frame_rows.h).
+void PackedLineToYuy2Row_AVX2(const uint8_t* lumaLine, const uint8_t* uLine, const uint8_t* vLine, uint8_t* out,
+                              int32_t width);
+void LumaLineToYuy2Row_AVX2(const uint8_t* luma, const uint8_t* uLine, const uint8_t* vLine, uint8_t* out,
+                            int32_t width);
+
 }  // namespace imaging
