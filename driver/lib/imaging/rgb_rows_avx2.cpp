@@ -1,6 +1,7 @@
 // AVX2 rows of the YUY2 to RGB24 and RGB32 conversion; compiled with -mavx2, called only where the chooser allows.
-// Each 128-bit lane evaluates exactly the sums of the SSE2 rows (rgb_rows.cpp) on eight macropixels: lane 0 takes
-// macropixels 0..7 of a block of sixteen and lane 1 macropixels 8..15, because the packs and unpacks stay in lanes.
+// Each 128-bit lane evaluates exactly the sums of the SSE2 rows (rgb_rows.cpp) on eight macropixels of a block of
+// sixteen, because the packs and unpacks stay in lanes: lane 0 takes the pairs of macropixels 0, 1, 4, 5, 8, 9,
+// 12, 13 and lane 1 the pairs 2, 3, 6, 7, 10, 11, 14, 15, so that each output vector holds four adjacent ones.
 #include <immintrin.h>
 #include <string.h>
 
@@ -56,16 +57,13 @@ struct EvenOddBgr8 {
   __m256i b, g, r;
 };
 
-// Loads a 16-byte half into each lane: macropixels 0..3 and 8..11, then 4..7 and 12..15, so that the packs below
-// put macropixels 0..7 in lane 0 and 8..15 in lane 1.
-IMAGING_AVX2_INLINE __m256i LoadLanes(const uint8_t* low, const uint8_t* high) {
-  const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(low));
-  const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(high));
-  return _mm256_inserti128_si256(_mm256_castsi128_si256(l), h, 1);
+// Eight macropixels, four pairs of them in qwords 0..3, as pairs 0, 2 in lane 0 and pairs 1, 3 in lane 1.
+IMAGING_AVX2_INLINE __m256i LoadAlternatePairs(const uint8_t* yuy2) {
+  return _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(yuy2)), 0xD8);
 }
 
 IMAGING_AVX2_INLINE EvenOddBgr8 ConvertSixteenMacropixels(const uint8_t* yuy2, const Multipliers& k) {
-  const __m256i x0 = LoadLanes(yuy2, yuy2 + 32), x1 = LoadLanes(yuy2 + 16, yuy2 + 48);
+  const __m256i x0 = LoadAlternatePairs(yuy2), x1 = LoadAlternatePairs(yuy2 + 32);
   const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
   const __m256i luma = _mm256_subs_epu8(
       _mm256_packus_epi16(_mm256_and_si256(x0, lowBytes), _mm256_and_si256(x1, lowBytes)), _mm256_set1_epi8(16));
@@ -79,8 +77,8 @@ IMAGING_AVX2_INLINE EvenOddBgr8 ConvertSixteenMacropixels(const uint8_t* yuy2, c
           _mm256_xor_si256(_mm256_packs_epi16(even.r, odd.r), topBit)};
 }
 
-// Per lane, four vectors of two macropixels each as in the SSE2 row: pairs[j] holds macropixels 2j, 2j + 1 in
-// lane 0 and 8 + 2j, 9 + 2j in lane 1.
+// Per lane, four vectors of two macropixels each as in the SSE2 row: pairs[j] holds macropixels 4j, 4j + 1 in
+// lane 0 and 4j + 2, 4j + 3 in lane 1.
 struct MacropixelPairs {
   __m256i pairs[4];
 };
@@ -95,15 +93,12 @@ IMAGING_AVX2_INLINE MacropixelPairs Rgb32Pairs(const EvenOddBgr8& px, __m256i al
            _mm256_unpackhi_epi32(even1, odd1)}};
 }
 
-// Thirty-two pixels as four 32-byte stores of B, G, R and the fourth byte, in macropixel order across the lanes.
+// Thirty-two pixels as four 32-byte stores of B, G, R and the fourth byte.
 IMAGING_AVX2_INLINE void ConvertThirtyTwoToRgb32(const uint8_t* yuy2, uint8_t* out, const Multipliers& k,
                                                  __m256i alpha) {
   const MacropixelPairs p = Rgb32Pairs(ConvertSixteenMacropixels(yuy2, k), alpha);
   __m256i* o = reinterpret_cast<__m256i*>(out);
-  _mm256_storeu_si256(o, _mm256_permute2x128_si256(p.pairs[0], p.pairs[1], 0x20));
-  _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(p.pairs[2], p.pairs[3], 0x20));
-  _mm256_storeu_si256(o + 2, _mm256_permute2x128_si256(p.pairs[0], p.pairs[1], 0x31));
-  _mm256_storeu_si256(o + 3, _mm256_permute2x128_si256(p.pairs[2], p.pairs[3], 0x31));
+  for (int j = 0; j < 4; ++j) _mm256_storeu_si256(o + j, p.pairs[j]);
 }
 
 // Thirty-two pixels as 96 bytes B, G, R: per lane, each pair of macropixels is gathered into its first twelve
@@ -125,10 +120,10 @@ IMAGING_AVX2_INLINE void ConvertThirtyTwoToRgb24(const uint8_t* yuy2, uint8_t* o
                             _mm256_shuffle_epi8(_mm256_unpackhi_epi32(first03, last03), gather),
                             _mm256_shuffle_epi8(_mm256_unpacklo_epi32(first47, last47), gather),
                             _mm256_shuffle_epi8(_mm256_unpackhi_epi32(first47, last47), gather)};
-  for (int j = 0; j < 4; ++j)
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12 * j), _mm256_castsi256_si128(pairs[j]));
-  for (int j = 0; j < 4; ++j)
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 48 + 12 * j), _mm256_extracti128_si256(pairs[j], 1));
+  for (int j = 0; j < 4; ++j) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 24 * j), _mm256_castsi256_si128(pairs[j]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 24 * j + 12), _mm256_extracti128_si256(pairs[j], 1));
+  }
 }
 
 }  // namespace
