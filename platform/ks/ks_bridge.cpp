@@ -120,6 +120,13 @@ void CancelKsIo(KsFileId id) {
   processing.Release();
 }
 
+bool KsPinProcessingTimes(KsFileId id, ProcessingTimes* times) {
+  FileObject* file = FileOf(id, FileKind::kPin);
+  if (file == nullptr) return false;
+  *times = file->pin->processingTimes.Summary();
+  return true;
+}
+
 void CloseKsFile(KsFileId id) {
   FileObject* file = LiveFileObject(id);
   if (file == nullptr) return;

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/ks/processing_times.h"
+
 namespace platform {
 
 using KsFileId = void*;
@@ -28,6 +30,10 @@ void CancelKsIo(KsFileId file);
 // Closes a filter, pin or clock, once no call on it is still running. A closing pin's pending reads complete as
 // cancelled before this returns.
 void CloseKsFile(KsFileId file);
+
+// How long the minidriver's passes took per frame the pin delivered with data (processing_times.h); false when `pin`
+// is no open pin. The machine's own measure, which Windows does not offer.
+bool KsPinProcessingTimes(KsFileId pin, ProcessingTimes* times);
 
 // How the class driver turns an application's handle into one of its files (for properties that carry handles,
 // such as the master clock). The application side installs it.

@@ -6,6 +6,7 @@
 
 #include "ks.h"
 #include "platform/ks/filter.h"
+#include "platform/ks/processing_times.h"
 #include "platform/ks/reference_clock.h"
 #include "platform/ks/stream_queue.h"
 
@@ -23,6 +24,7 @@ struct PinRecord {
   KSPROCESSPIN processPin{};
   bool processing = false;  // in the filter's set of process pins (ACQUIRE and above); changed under a hold
   PinClockInterface clock;  // the master clock as KsPinGetReferenceClockInterface hands it out
+  ProcessingTimeHistogram processingTimes;  // of the frames it delivered with data, filled by its queue
 };
 
 PinRecord* PinRecordOf(PKSPIN pin, const char* call);

@@ -1,6 +1,8 @@
 // Filter-centric processing: attempts, the gate, passes over the process-pin index, holds and the work item.
 #include "platform/ks/processing.h"
 
+#include <chrono>
+
 #include "platform/kernel/bugcheck.h"
 #include "platform/kernel/irql.h"
 #include "platform/kernel/pool.h"
@@ -58,11 +60,14 @@ void FilterProcessing::RunPasses() {
       const KIRQL caller = KeGetCurrentIrql();
       const bool raise = ProcessesAtDispatchLevel(filter_) && caller < DISPATCH_LEVEL;
       if (raise) KfRaiseIrql(DISPATCH_LEVEL);
+      using std::chrono::steady_clock;
+      const steady_clock::time_point started = steady_clock::now();
       status = dispatch->Process(&filter_.ks.object, index_.data());
+      const auto took = std::chrono::duration_cast<std::chrono::nanoseconds>(steady_clock::now() - started);
       if (KeGetCurrentIrql() != (raise ? DISPATCH_LEVEL : caller))
         BugCheck(kIrqlUnexpectedValue, "filter Process dispatch", "returned at another IRQL than it was called at");
       if (raise) KeLowerIrql(caller);
-      FinishPins();
+      FinishPins(static_cast<uint64_t>(took.count()));
     }
     std::lock_guard<std::mutex> guard(lock_);
     // STATUS_SUCCESS asks for another pass at once; an attempt made meanwhile asks for one too. A hold that is
@@ -106,9 +111,13 @@ bool FilterProcessing::BuildIndex() {
   return true;
 }
 
-void FilterProcessing::FinishPins() {
+// One Process call serves every process pin, and how it shared its time between them only the minidriver knows: each
+// pin whose frame the pass advanced or ended is given the whole pass, so that a pin's figure is the time its frame
+// waited on the minidriver (an upper bound of its own share), never a split the class driver would have to invent.
+void FilterProcessing::FinishPins(uint64_t passNanoseconds) {
   for (const std::vector<PKSPROCESSPIN>& pins : pinsById_)
-    for (PKSPROCESSPIN processPin : pins) PinRecordOf(processPin->Pin, "filter processing")->queue.FinishProcessPin(processPin);
+    for (PKSPROCESSPIN processPin : pins)
+      PinRecordOf(processPin->Pin, "filter processing")->queue.FinishProcessPin(processPin, passNanoseconds);
 }
 
 void FilterProcessing::Hold() {

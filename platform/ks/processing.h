@@ -3,6 +3,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -33,7 +34,7 @@ class FilterProcessing {
  private:
   void RunPasses();
   bool BuildIndex();  // false when the gate is closed
-  void FinishPins();
+  void FinishPins(uint64_t passNanoseconds);
   void ScheduleWorkItem();
   void WorkItemLoop();
 

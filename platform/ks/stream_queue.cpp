@@ -113,7 +113,10 @@ void StreamQueue::PrepareProcessPin(KSPROCESSPIN* processPin) {
   processPin->BytesAvailable = edge_.OffsetOut.Remaining;
 }
 
-void StreamQueue::FinishProcessPin(KSPROCESSPIN* processPin) {
+// Only the passes are timed: a frame the minidriver completes with its own stream-pointer calls inside a pass is not,
+// as the pass's time is known only once the pass has ended. A pass that found nothing new for the frame (nothing used,
+// no end) did no work towards it.
+void StreamQueue::FinishProcessPin(KSPROCESSPIN* processPin, uint64_t passNanoseconds) {
   if (processPin->StreamPointer == nullptr) return;
   Completed completed;
   {
@@ -124,7 +127,12 @@ void StreamQueue::FinishProcessPin(KSPROCESSPIN* processPin) {
                "a process pin's BytesUsed exceeds the bytes that were available", processPin->BytesUsed,
                front.extent - front.used);
     front.used += processPin->BytesUsed;
-    if (processPin->Terminate || front.used == front.extent) EjectFront(&completed);
+    if (processPin->BytesUsed != 0 || processPin->Terminate) front.processingNs += passNanoseconds;
+    if (processPin->Terminate || front.used == front.extent) {
+      // Counted before the application hears of the frame, so that a count read after a completed read includes it.
+      if (front.used != 0) pin_.processingTimes.Add(front.processingNs);
+      EjectFront(&completed);
+    }
     locked_ = false;
   }
   Complete(completed);

@@ -34,8 +34,10 @@ class StreamQueue {
 
   // The process pin of a pass: the leading edge, locked, or no frame.
   void PrepareProcessPin(KSPROCESSPIN* processPin);
-  // Applies BytesUsed and Terminate after the pass, and unlocks the leading edge.
-  void FinishProcessPin(KSPROCESSPIN* processPin);
+  // Applies BytesUsed and Terminate after the pass, and unlocks the leading edge. A pass that advanced or ended the
+  // frame adds `passNanoseconds` to its processing time, which the pin's histogram takes when the frame ends with
+  // data.
+  void FinishProcessPin(KSPROCESSPIN* processPin, uint64_t passNanoseconds);
 
   // The KsStreamPointer* calls on the leading edge.
   PKSSTREAM_POINTER LeadingEdge(KSSTREAM_POINTER_STATE state);
@@ -59,6 +61,7 @@ class StreamQueue {
     PUCHAR data;                       // the frame's buffer and its size, as submitted
     ULONG extent;
     ULONG used = 0;                    // bytes the leading edge has moved through the frame
+    uint64_t processingNs = 0;         // of the passes that advanced or ended it
   };
   using Completed = std::vector<std::shared_ptr<Request>>;
 

@@ -1,9 +1,12 @@
 // Pins as an application drives them: creation with a format, one-step state changes, stream reads with headers,
-// frame information and time stamps, cancellation, and closing in any order.
+// frame information and time stamps, the machine's timing of each pin's frames, cancellation, and closing in any
+// order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
+#include "platform/user/pin_processing_times.h"
 #include "tests/ks/test_driver_control.h"
 #include "tests/ks/test_rig.h"
 #include "tests/user/ks_app.h"
@@ -201,6 +204,44 @@ TEST_F(Streaming, BothPinsJoinTheProcessIndexByPinId) {
   EXPECT_EQ(previewFrame.Header().DataUsed, 32u * 24 * 2);
   std::vector<std::string> calls = ks_test::DriverCalls();
   EXPECT_NE(std::find(calls.begin(), calls.end(), "process 1 1"), calls.end());
+  CloseHandle(preview);
+}
+
+// Every pass serves both pins; a pin is timed only for the frames it delivered with data.
+TEST_F(Streaming, EachPinIsTimedForTheFramesItDeliveredWithData) {
+  CreateCapturePin();
+  HANDLE preview = nullptr;
+  ASSERT_EQ(ks_app::CreatePin(filter_, ks_test::kPreviewPin, Format(), &preview), 0u);
+  ASSERT_TRUE(ks_app::SetState(pin_, KSSTATE_RUN));
+  ASSERT_TRUE(ks_app::SetState(preview, KSSTATE_RUN));
+  auto framesOf = [](HANDLE pin) {
+    const std::optional<platform::ProcessingTimes> times = platform::user::PinProcessingTimes(pin);
+    return times ? static_cast<int64_t>(times->frames) : -1;
+  };
+  DWORD bytes = 0;
+  for (int i = 0; i < 3; ++i) {
+    ks_app::Frame frame(kImageBytes);
+    frame.Read(pin_);
+    ASSERT_TRUE(frame.Wait(pin_, &bytes));
+  }
+  const std::optional<platform::ProcessingTimes> capture = platform::user::PinProcessingTimes(pin_);
+  ASSERT_TRUE(capture.has_value());
+  EXPECT_EQ(capture->frames, 3u);
+  EXPECT_GT(capture->worstNs, 0u);
+  EXPECT_LE(capture->medianNs, capture->worstNs);
+  EXPECT_EQ(framesOf(preview), 0) << "the preview pin had no frame in those passes";
+
+  ks_app::Frame tooSmall(kImageBytes - 1);
+  tooSmall.Read(preview);
+  ASSERT_TRUE(tooSmall.Wait(preview, &bytes));
+  EXPECT_EQ(tooSmall.Header().DataUsed, 0u);
+  EXPECT_EQ(framesOf(preview), 0) << "a frame that came back empty is not timed";
+  ks_app::Frame whole(kImageBytes);
+  whole.Read(preview);
+  ASSERT_TRUE(whole.Wait(preview, &bytes));
+  EXPECT_EQ(framesOf(preview), 1);
+  EXPECT_EQ(framesOf(pin_), 3);
+  EXPECT_EQ(framesOf(filter_), -1) << "a filter has no processing times of its own";
   CloseHandle(preview);
 }
 
