@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 # ostrel-capture as a user runs it: the default demo (3 s) in an empty folder, its files read back with Python's own
 # zlib, a plain YUV4MPEG2 reader and the wave module, its counts checked against the rates of its inputs and against
-# the files; short runs on family 2's boards and of the demos of families 3, 4 and 5 (their multi-input boards, family
-# 5's in the 12-bit transport); runs ended early by SIGTERM and by a full disk, which must leave whole files and a
-# truthful summary; a second run into the first one's folder; the warnings; and the exit codes and messages of runs
-# that must fail.
+# the files, and each video stream's processing time per frame present and in order; short runs on family 2's boards
+# and of the demos of families 3, 4 and 5 (their multi-input boards, family 5's in the 12-bit transport); runs ended
+# early by SIGTERM and by a full disk, which must leave whole files and a truthful summary; a second run into the
+# first one's folder; the warnings; and the exit codes and messages of runs that must fail.
 import os
 import re
 import resource
@@ -200,6 +200,28 @@ def check_files_as_summarised(out, streams, audio, what):
             check_wav(path, int(match.group(2)) - 44)
 
 
+PROCESSING_LINE = re.compile(r"^median (\d+\.\d\d) ms, worst (\d+\.\d\d) ms per frame \((\d+) frames?\)$")
+
+
+def check_processing(streams, what):
+    """Each video stream gives the driver's processing time per frame: a median no larger than the worst, over at
+    least the frames the stream delivered (the pin may have filled one more as the tool stopped reading), or says
+    that it delivered none. The times themselves are the machine's and are not judged."""
+    for name, stream in streams.items():
+        line = stream.get("processing", "")
+        delivered = leading_int(stream.get("delivered", ""))
+        if line == "no frame delivered":
+            check(delivered == 0, f"{what}: {name} processing: {line}, but delivered {stream.get('delivered')}")
+            continue
+        match = PROCESSING_LINE.match(line)
+        if not check(match is not None, f"{what}: {name} processing: {line!r}"):
+            continue
+        median, worst, frames = float(match.group(1)), float(match.group(2)), int(match.group(3))
+        check(0 < worst and median <= worst, f"{what}: {name} processing: {line}")
+        check(delivered is not None and 0 < frames and delivered <= frames,
+              f"{what}: {name} processing: {line}, delivered {stream.get('delivered')}")
+
+
 def seconds(text):
     match = re.match(r"^([\d.]+) s$", text)
     return float(match.group(1)) if match else None
@@ -284,6 +306,7 @@ def default_demo(folder):
             check_stamp_steps(name, [stamp(y4m.luma_plane(i), width, height) for i in range(y4m.frames)], every, stream,
                               paced)
     check_files_as_summarised(out, streams, audio, "default demo")
+    check_processing(streams, "default demo")
     check_png(os.path.join(out, "contact-sheet.png"))
     check(set(audio) == {"hdaudio1", "hdaudio2"}, f"audio streams: {sorted(audio)}")
     for name in ("hdaudio1", "hdaudio2"):
@@ -383,6 +406,7 @@ def family2_runs(folder):
                   f"{what}: {name} format {stream.get('format')}")
             check(stream.get("failed reads") == "0", f"{what}: {name} failed reads {stream.get('failed reads')}")
         check_files_as_summarised(out, streams, audio, what)
+        check_processing(streams, what)
         check_png(os.path.join(out, "contact-sheet.png"))
 
 
@@ -419,6 +443,7 @@ def interrupted_run(folder):
           f"interrupted run: duration {top.get('duration')}")
     check(len(streams) == 3 and len(audio) == 2, f"interrupted run: streams {sorted(streams)} {sorted(audio)}")
     check_files_as_summarised(out, streams, audio, "interrupted run")
+    check_processing(streams, "interrupted run")
     check("outcome: interrupted by SIGTERM" in stdout, "interrupted run: the summary is printed")
 
 
@@ -445,6 +470,7 @@ def full_disk_run(folder):
         check(streams.get(name, {}).get("file", "").startswith(name + ".y4m (0 frames "),
               f"full disk: {streams.get(name, {}).get('file')}")
     check_files_as_summarised(out, streams, audio, "full disk")
+    check_processing(streams, "full disk")
 
 
 def rerun_and_warnings(folder):
@@ -592,6 +618,7 @@ def family_run(folder, family):
         check(delivered is not None and int(delivered.group(1)) > 0, f"{what}: {name} delivered {stream.get('delivered')}")
         check(stream.get("failed reads") == "0", f"{what}: {name} failed reads {stream.get('failed reads')}")
     check_files_as_summarised(out, streams, audio, what)
+    check_processing(streams, what)
     check_png(os.path.join(out, "contact-sheet.png"))
 
 

@@ -1,5 +1,6 @@
-// The summary's lines on losses and rates: the four loss counts side by side, the rate a stream delivered at, and
-// the notes on a stream at another rate than it negotiated, one that stopped, and one that delivered nothing.
+// The summary's lines on losses, rates and the driver's time: the four loss counts side by side, the rate a stream
+// delivered at, the notes on a stream at another rate than it negotiated, one that stopped, and one that delivered
+// nothing, and each video stream's processing time per frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,6 +72,19 @@ TEST(Summary, LossesAreCountedBesideTheDriversAndEveryOddRateOrStallIsNoted) {
             std::string::npos)
       << text;
   EXPECT_NE(text.find("note: silent delivered no frame\n"), std::string::npos) << text;
+}
+
+TEST(Summary, GivesEachVideoStreamTheDriversProcessingTimePerFrame) {
+  RunSummary run;
+  run.streams.push_back(Stream("busy", 1234, kFrame60, 0));
+  run.streams.back().processing = platform::ProcessingTimes{1234, 520'000, 1'310'000};
+  run.streams.push_back(Stream("single", 1, kFrame60, 0));
+  run.streams.back().processing = platform::ProcessingTimes{1, 46'000, 46'000};
+  run.streams.push_back(Stream("silent", 0, kFrame60, 0));
+  const std::string text = SummaryText(run);
+  EXPECT_EQ(LineOf(text, "busy", "processing"), "median 0.52 ms, worst 1.31 ms per frame (1234 frames)") << text;
+  EXPECT_EQ(LineOf(text, "single", "processing"), "median 0.05 ms, worst 0.05 ms per frame (1 frame)");
+  EXPECT_EQ(LineOf(text, "silent", "processing"), "no frame delivered");
 }
 
 TEST(Summary, SaysHowTheRunEndedAndWhatItWarnedOf) {

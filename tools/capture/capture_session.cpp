@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/user/pin_processing_times.h"
 #include "tools/capture/audio_recorder.h"
 #include "tools/capture/capture_filter.h"
 #include "tools/capture/format_choice.h"
@@ -415,10 +416,13 @@ int FinishStreams(const std::vector<std::unique_ptr<Stream>>& streams,
     }
     const StreamSetup& setup = recorder.Setup();
     const KS_VIDEOINFOHEADER& info = reader.VideoInfo();
+    // The pin has stopped and is still open: its times are final and not yet gone with it.
+    const platform::ProcessingTimes processing = platform::user::PinProcessingTimes(reader.Handle()).value_or(
+        platform::ProcessingTimes{});
     summary.streams.push_back(StreamSummary{setup.name, stream->source, setup.layout, info.AvgTimePerFrame,
                                             info.bmiHeader.biSizeImage, setup.name + ".y4m", recorder.FileRate(),
                                             recorder.File().Frames(), recorder.File().Bytes(), recorder.NotWritten(),
-                                            recorder.Tally(), reader.FailedReads(), reader.LastFailure()});
+                                            recorder.Tally(), reader.FailedReads(), reader.LastFailure(), processing});
     rows.push_back(SheetRow{SheetTitle(setup), recorder.Samples()});
     if (reader.FailedReads() != 0) {
       AddError(error, std::to_string(reader.FailedReads()) + " reads of " + setup.name + " failed (last: " +

@@ -60,6 +60,9 @@ class PinReader {
   // STOP (the rest come back cancelled).
   void Stop(const std::function<void(const DeliveredFrame&)>& take);
 
+  // The pin's handle, for the machine's own queries (platform/user/pin_processing_times.h).
+  HANDLE Handle() const { return pin_; }
+
   // Reads that came back with an error other than a cancellation, and the last such error.
   uint64_t FailedReads() const { return failedReads_; }
   const std::string& LastFailure() const { return lastFailure_; }

@@ -30,6 +30,19 @@ std::string Milliseconds(int64_t hundredNs) {
   return text;
 }
 
+// Two decimals: a frame takes the driver about a millisecond, of which tenths would say little.
+std::string FineMilliseconds(uint64_t nanoseconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f ms", static_cast<double>(nanoseconds) / 1e6);
+  return text;
+}
+
+std::string ProcessingLine(const platform::ProcessingTimes& times) {
+  if (times.frames == 0) return "no frame delivered";
+  return "median " + FineMilliseconds(times.medianNs) + ", worst " + FineMilliseconds(times.worstNs) + " per frame (" +
+         std::to_string(times.frames) + (times.frames == 1 ? " frame)" : " frames)");
+}
+
 std::string Count(const GapCount& gaps) { return gaps.advances == 0 ? "-" : std::to_string(gaps.missing); }
 
 std::string RateLine(const StreamSummary& s, Fraction negotiated) {
@@ -57,6 +70,7 @@ std::string StreamBlock(const StreamSummary& s) {
                                   ")");
   text += "  " + Line("delivered", std::to_string(t.delivered));
   text += "  " + Line("delivery rate", RateLine(s, rate));
+  text += "  " + Line("processing", ProcessingLine(s.processing));
   text += "  " + Line("pictures", std::to_string(t.pictures) + " (" + std::to_string(t.stamped) + " with a readable stamp)");
   text += "  " + Line("repeated", std::to_string(t.repeated));
   text += "  " + Line("message frames", std::to_string(t.messages));
@@ -149,7 +163,11 @@ std::string SummaryText(const RunSummary& run) {
           "pin stamps none) show gaps: the usual step between consecutive pictures is measured, and a step of k usual\n"
           "steps misses k - 1 pictures ('-': nothing to compare). After the last frame, the frames due before the\n"
           "capture ended, but one, are missing too. Dropped is the driver's count or, when larger, the larger gap count\n"
-          "plus those missing at the end.\n";
+          "plus those missing at the end.\n"
+          "Processing is the time the driver's processing dispatch took per frame it delivered with data, as the\n"
+          "emulated machine's class driver timed each call: a frame's time is that of the calls that filled it, and a\n"
+          "call that filled frames of two pins (a filter's capture and preview pins) counts whole for each. The worst\n"
+          "is exact, the median within 1/64 of the true one.\n";
   if (!run.audioStreams.empty())
     text += "\nHow audio is counted: each buffer is cut into 5 ms units (960 bytes); the driver pads what it has not\n"
             "received yet with silence (family 6's returns only what it received), so a unit is silence when all its\n"

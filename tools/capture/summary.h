@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ks/processing_times.h"
 #include "tools/capture/audio_tally.h"
 #include "tools/capture/frame_tally.h"
 #include "tools/capture/option_values.h"
@@ -38,6 +39,7 @@ struct StreamSummary {
   FrameTally tally;
   uint64_t failedReads = 0;
   std::string lastFailure;
+  platform::ProcessingTimes processing;  // the driver's, per frame, as the machine's class driver timed its passes
 };
 
 struct AudioStreamSummary {
