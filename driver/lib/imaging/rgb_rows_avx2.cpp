@@ -19,27 +19,30 @@ IMAGING_AVX2_INLINE __m256i Opaque(__m256i v) {
   return v;
 }
 
+// The luma multiplier, and the chroma ones as byte pairs (of D, of E) for the multiply-adds below.
 struct Multipliers {
-  __m256i c149, c50, c104, c204;
+  __m256i c149, d2, g, r;
 };
 
+IMAGING_AVX2_INLINE __m256i BytePair(int ofD, int ofE) { return _mm256_set1_epi16(static_cast<short>(ofD | ofE << 8)); }
+
 IMAGING_AVX2_INLINE Multipliers LoadMultipliers() {
-  return {Opaque(_mm256_set1_epi16(149)), Opaque(_mm256_set1_epi16(50)), Opaque(_mm256_set1_epi16(104)),
-          Opaque(_mm256_set1_epi16(204))};
+  return {Opaque(_mm256_set1_epi16(149)), BytePair(2, 0), BytePair(50, 104), BytePair(0, 204)};
 }
 
-// 2D, 2D + 64, 64 - 50D - 104E and 204E + V / 2, one macropixel per 16-bit lane (see rgb_rows.cpp).
+// 2D, 2D + 64, 64 - 50D - 104E and 204E + V / 2, one macropixel per 16-bit lane (see rgb_rows.cpp), from its
+// U, V byte pair. D and E are those bytes less 128, as signed bytes; each term is one multiply-add of them by
+// unsigned byte multipliers, whose sums (at most 154 x 128 in size) never reach the saturation of the instruction.
 struct ChromaTerms {
   __m256i d2, b, g, r;
 };
 
-IMAGING_AVX2_INLINE ChromaTerms MakeChromaTerms(__m256i u, __m256i v, const Multipliers& k) {
-  const __m256i c128 = _mm256_set1_epi16(128), c64 = _mm256_set1_epi16(64);
-  const __m256i d = _mm256_sub_epi16(u, c128), e = _mm256_sub_epi16(v, c128);
-  const __m256i d2 = _mm256_add_epi16(d, d);
-  return {d2, _mm256_add_epi16(d2, c64),
-          _mm256_sub_epi16(_mm256_sub_epi16(c64, _mm256_mullo_epi16(d, k.c50)), _mm256_mullo_epi16(e, k.c104)),
-          _mm256_add_epi16(_mm256_mullo_epi16(e, k.c204), _mm256_srli_epi16(v, 1))};
+IMAGING_AVX2_INLINE ChromaTerms MakeChromaTerms(__m256i chroma, const Multipliers& k) {
+  const __m256i c64 = _mm256_set1_epi16(64);
+  const __m256i de = _mm256_xor_si256(chroma, _mm256_set1_epi8(static_cast<char>(0x80)));
+  const __m256i d2 = _mm256_maddubs_epi16(k.d2, de);
+  return {d2, _mm256_add_epi16(d2, c64), _mm256_sub_epi16(c64, _mm256_maddubs_epi16(k.g, de)),
+          _mm256_add_epi16(_mm256_maddubs_epi16(k.r, de), _mm256_srli_epi16(chroma, 9))};
 }
 
 struct Bgr16 {
@@ -68,7 +71,7 @@ IMAGING_AVX2_INLINE EvenOddBgr8 ConvertSixteenMacropixels(const uint8_t* yuy2, c
   const __m256i luma = _mm256_subs_epu8(
       _mm256_packus_epi16(_mm256_and_si256(x0, lowBytes), _mm256_and_si256(x1, lowBytes)), _mm256_set1_epi8(16));
   const __m256i chroma = _mm256_packus_epi16(_mm256_srli_epi16(x0, 8), _mm256_srli_epi16(x1, 8));
-  const ChromaTerms c = MakeChromaTerms(_mm256_and_si256(chroma, lowBytes), _mm256_srli_epi16(chroma, 8), k);
+  const ChromaTerms c = MakeChromaTerms(chroma, k);
   const Bgr16 even = ConvertLuma(_mm256_and_si256(luma, lowBytes), c, k);
   const Bgr16 odd = ConvertLuma(_mm256_srli_epi16(luma, 8), c, k);
   const __m256i topBit = _mm256_set1_epi8(static_cast<char>(0x80));
@@ -77,28 +80,27 @@ IMAGING_AVX2_INLINE EvenOddBgr8 ConvertSixteenMacropixels(const uint8_t* yuy2, c
           _mm256_xor_si256(_mm256_packs_epi16(even.r, odd.r), topBit)};
 }
 
-// Per lane, four vectors of two macropixels each as in the SSE2 row: pairs[j] holds macropixels 4j, 4j + 1 in
-// lane 0 and 4j + 2, 4j + 3 in lane 1.
-struct MacropixelPairs {
-  __m256i pairs[4];
-};
-
-// `alpha` holds the fourth byte in every byte.
-IMAGING_AVX2_INLINE MacropixelPairs Rgb32Pairs(const EvenOddBgr8& px, __m256i alpha) {
+// Thirty-two pixels as four 32-byte stores of B, G, R and the fourth byte (`alpha`, in every byte). Per lane, as
+// in the SSE2 row, each of the four vectors holds two macropixels: 4j, 4j + 1 in lane 0 and 4j + 2, 4j + 3 in
+// lane 1, so vector j is output pixels 8j..8j + 7. (Stored one by one: an array of vectors goes through the stack.)
+IMAGING_AVX2_INLINE void ConvertThirtyTwoToRgb32(const uint8_t* yuy2, uint8_t* out, const Multipliers& k,
+                                                 __m256i alpha) {
+  const EvenOddBgr8 px = ConvertSixteenMacropixels(yuy2, k);
   const __m256i bgEven = _mm256_unpacklo_epi8(px.b, px.g), bgOdd = _mm256_unpackhi_epi8(px.b, px.g);
   const __m256i raEven = _mm256_unpacklo_epi8(px.r, alpha), raOdd = _mm256_unpackhi_epi8(px.r, alpha);
   const __m256i even0 = _mm256_unpacklo_epi16(bgEven, raEven), even1 = _mm256_unpackhi_epi16(bgEven, raEven);
   const __m256i odd0 = _mm256_unpacklo_epi16(bgOdd, raOdd), odd1 = _mm256_unpackhi_epi16(bgOdd, raOdd);
-  return {{_mm256_unpacklo_epi32(even0, odd0), _mm256_unpackhi_epi32(even0, odd0), _mm256_unpacklo_epi32(even1, odd1),
-           _mm256_unpackhi_epi32(even1, odd1)}};
+  __m256i* o = reinterpret_cast<__m256i*>(out);
+  _mm256_storeu_si256(o, _mm256_unpacklo_epi32(even0, odd0));
+  _mm256_storeu_si256(o + 1, _mm256_unpackhi_epi32(even0, odd0));
+  _mm256_storeu_si256(o + 2, _mm256_unpacklo_epi32(even1, odd1));
+  _mm256_storeu_si256(o + 3, _mm256_unpackhi_epi32(even1, odd1));
 }
 
-// Thirty-two pixels as four 32-byte stores of B, G, R and the fourth byte.
-IMAGING_AVX2_INLINE void ConvertThirtyTwoToRgb32(const uint8_t* yuy2, uint8_t* out, const Multipliers& k,
-                                                 __m256i alpha) {
-  const MacropixelPairs p = Rgb32Pairs(ConvertSixteenMacropixels(yuy2, k), alpha);
-  __m256i* o = reinterpret_cast<__m256i*>(out);
-  for (int j = 0; j < 4; ++j) _mm256_storeu_si256(o + j, p.pairs[j]);
+// Four macropixels of B, G, R: two in the first twelve bytes of each lane, stored sixteen wide each.
+IMAGING_AVX2_INLINE void StoreRgb24Pair(uint8_t* out, __m256i pair) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(pair));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm256_extracti128_si256(pair, 1));
 }
 
 // Thirty-two pixels as 96 bytes B, G, R: per lane, each pair of macropixels is gathered into its first twelve
@@ -116,14 +118,10 @@ IMAGING_AVX2_INLINE void ConvertThirtyTwoToRgb24(const uint8_t* yuy2, uint8_t* o
   const __m256i gather =
       _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, -1, -1, -1, -1, 0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13,
                        -1, -1, -1, -1);
-  const __m256i pairs[4] = {_mm256_shuffle_epi8(_mm256_unpacklo_epi32(first03, last03), gather),
-                            _mm256_shuffle_epi8(_mm256_unpackhi_epi32(first03, last03), gather),
-                            _mm256_shuffle_epi8(_mm256_unpacklo_epi32(first47, last47), gather),
-                            _mm256_shuffle_epi8(_mm256_unpackhi_epi32(first47, last47), gather)};
-  for (int j = 0; j < 4; ++j) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 24 * j), _mm256_castsi256_si128(pairs[j]));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 24 * j + 12), _mm256_extracti128_si256(pairs[j], 1));
-  }
+  StoreRgb24Pair(out, _mm256_shuffle_epi8(_mm256_unpacklo_epi32(first03, last03), gather));
+  StoreRgb24Pair(out + 24, _mm256_shuffle_epi8(_mm256_unpackhi_epi32(first03, last03), gather));
+  StoreRgb24Pair(out + 48, _mm256_shuffle_epi8(_mm256_unpacklo_epi32(first47, last47), gather));
+  StoreRgb24Pair(out + 72, _mm256_shuffle_epi8(_mm256_unpackhi_epi32(first47, last47), gather));
 }
 
 }  // namespace
