@@ -1,5 +1,5 @@
-// Benchmarks of the video processing library at 1080p and 4K, each against a memcpy of its larger frame and, where
-// libyuv has one, against libyuv's equivalent.
+// Benchmarks of the video processing library and of whole frame fills, each against a memcpy of its larger frame
+// and, where libyuv has one, against libyuv's equivalent.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <string.h>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/fill_cases.h"
 #include "bench/library_cases.h"
 #include "bench/libyuv_counterparts.h"
 #include "bench/timed_case.h"
@@ -27,7 +28,8 @@ int main(int argc, char** argv) {
                                                                                   : "AVX2");
   benchmark::AddCustomContext("libyuv", LibyuvVersion());
 
-  const std::vector<TimedCase> cases = LibraryCases();
+  std::vector<TimedCase> cases = LibraryCases();
+  for (TimedCase& fill : FillCases()) cases.push_back(std::move(fill));
   std::vector<size_t> yardsticks;
   for (const TimedCase& c : cases) {
     benchmark::RegisterBenchmark(c.name.c_str(), [c](benchmark::State& state) {
