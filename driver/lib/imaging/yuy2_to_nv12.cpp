@@ -22,13 +22,13 @@ void VideoConvertYUY2ToNV12(const uint8_t* source, uint8_t* destination, int32_t
   }
   const int64_t sourcePitch = 2 * static_cast<int64_t>(width);
 
-  for (int32_t i = 0; i < height; ++i) {
-    lumaRow(source + i * sourcePitch, destination + static_cast<int64_t>(i) * pitch, width);
-  }
-  // Chroma rows come from the even source rows only; an odd last row gives none.
+  // Chroma rows come from the even source rows only; an odd last row gives none. Each is taken right after the
+  // row's luma, while the source row is still in the first-level cache.
   uint8_t* const chromaPlane = destination + static_cast<int64_t>(height) * pitch;
-  for (int32_t k = 0; 2 * k + 1 < height; ++k) {
-    chromaRow(source + 2 * k * sourcePitch, chromaPlane + static_cast<int64_t>(k) * pitch, width);
+  for (int32_t i = 0; i < height; ++i) {
+    const uint8_t* row = source + i * sourcePitch;
+    lumaRow(row, destination + static_cast<int64_t>(i) * pitch, width);
+    if (i % 2 == 0 && i + 1 < height) chromaRow(row, chromaPlane + static_cast<int64_t>(i / 2) * pitch, width);
   }
 }
 
