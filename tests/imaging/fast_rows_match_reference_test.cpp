@@ -212,8 +212,8 @@ TEST(FastRowsMatchReference, RgbOfEveryYuvTriple) {
   }
 }
 
-// The AVX2 rows run inside one extended-state save per frame, restored before the call returns; a save that fails
-// leaves the frame to the SSE2 rows, with the same bytes.
+// The AVX2 rows run inside one extended-state save per plane call over a frame, restored before the call returns;
+// a save that fails leaves the frame to the SSE2 rows, with the same bytes.
 TEST(FastRowsMatchReference, AvxStateSavedPerFrameOrSse2Instead) {
   if (!imaging::ImagingAvx2Available()) GTEST_SKIP() << "no AVX2 here";
   constexpr int kWidth = 72, kHeight = 5;  // RGB24 rows of 216 bytes need no padding
@@ -225,6 +225,12 @@ TEST(FastRowsMatchReference, AvxStateSavedPerFrameOrSse2Instead) {
        [](const uint8_t* s, uint8_t* d) { imaging::VideoConvertYUY2ToRGB(32, true, s, d, kWidth, kHeight, 0); }},
       {"NV12", source.size(), kWidth * (kHeight + kHeight / 2),
        [](const uint8_t* s, uint8_t* d) { imaging::VideoConvertYUY2ToNV12(s, d, kWidth, kHeight, kWidth); }},
+      {"adjust", 0, 2 * kWidth * kHeight,
+       [](const uint8_t*, uint8_t* d) {
+         imaging::VideoAdjustParamsSSE(imaging::MakePictureAdjustment(90, 140, 30), d, kWidth, kHeight, 0);
+       }},
+      {"transport 1", source.size(), 2 * kWidth * kHeight,
+       [](const uint8_t* s, uint8_t* d) { imaging::DecodeTransportMode1(true, s, d, kWidth, kHeight, false, 0); }},
   };
   for (const Operation& op : ops) {
     const Bytes reference = RunOn(RowPath::Reference, op, source);
