@@ -35,6 +35,18 @@ std::vector<Write> Writes(const std::vector<sim::RegisterAccess>& trace) {
   return writes;
 }
 
+// Without the polling thread's writes, which may fall between any two steps of a test on a slow machine: the part
+// lengths of an input whose format it finds changed, and the picture controls.
+std::vector<Write> WithoutPolling(std::vector<Write> writes) {
+  auto polled = [](const Write& w) {
+    for (unsigned ch = 0; ch < 8; ++ch)
+      if (w.first == simreg::PartLength(ch) || w.first == simreg::ProcAmp(ch)) return true;
+    return false;
+  };
+  writes.erase(std::remove_if(writes.begin(), writes.end(), polled), writes.end());
+  return writes;
+}
+
 // The board's start sequence, each write as it stands.
 const std::vector<Write> kStartSequence = {
     {simreg::kIntEnable, 0x3FFFF}, {simreg::kVideoEnable, 0x15090}, {simreg::kAudioEnable, 0x80},
@@ -113,7 +125,7 @@ TEST(Lifecycle, AStopQuiescesTheEngineAndTheNextStartProgramsItsNewBuffers) {
   EXPECT_EQ(LoadShared(device->m_bBoardStopped), 0);
   EXPECT_EQ(device->m_dwVideoBuffer[0], 0x0A000000u);
   EXPECT_EQ(machine.Board().PeekRegister(simreg::VideoDmaAddr(0)), (1u << 29) + 0x0A000000u);
-  const std::vector<Write> restart = Writes(machine.Board().TakeTrace());
+  const std::vector<Write> restart = WithoutPolling(Writes(machine.Board().TakeTrace()));
   ASSERT_GE(restart.size(), kStartSequence.size());
   EXPECT_EQ(std::vector<Write>(restart.end() - kStartSequence.size(), restart.end()), kStartSequence);
 }
@@ -186,7 +198,7 @@ TEST(Lifecycle, BackFromD3TheEngineRunsAgainWithItsRunningChannels) {
   machine.Board().ChangeFaults([](sim::FaultKnobs& faults) { faults.forgetsEngineStateInD3 = true; });
   machine.Board().TraceRegisters(true);
   machine.Machine().SetPower(machine.Node(), PowerDeviceD3);
-  EXPECT_TRUE(Writes(machine.Board().TakeTrace()).empty());
+  EXPECT_TRUE(WithoutPolling(Writes(machine.Board().TakeTrace())).empty());
   machine.Machine().SetPower(machine.Node(), PowerDeviceD0);
   // The start sequence in its order; the polling thread may write the picture controls in between.
   const std::vector<Write> writes = Writes(machine.Board().TakeTrace());
